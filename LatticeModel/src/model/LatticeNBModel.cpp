@@ -1,0 +1,235 @@
+#include "LatticeNBModel.h"
+
+#include "LatticeNBModelConstVisitor.h"
+
+#include <cassert>
+#include <cfloat>
+
+LatticeNBModel::LatticeNBModel()
+    : MinRadius(DBL_MAX), MaxRadius(-DBL_MAX), BoxMin{DBL_MAX, DBL_MAX, DBL_MAX},
+      BoxMax{-DBL_MAX, -DBL_MAX, -DBL_MAX} {}
+
+LatticeNBModel::~LatticeNBModel() = default;
+
+HRESULT LatticeNBModel::Accept(LatticeNBModelConstVisitor& visitor) const {
+  return visitor.VisitConcrete(*this);
+}
+
+LatticeNBModel::Node<double>& LatticeNBModel::operator[](const vertex_descriptor& v) {
+  assert(v < boost::num_vertices(Store.LatticeGraph));
+  return Store.LatticeGraph[v];
+}
+
+const LatticeNBModel::Node<double>& LatticeNBModel::operator[](const vertex_descriptor& v) const {
+  assert(v < boost::num_vertices(Store.LatticeGraph));
+  return Store.LatticeGraph[v];
+}
+
+LatticeNBModel::Beam<double>& LatticeNBModel::operator[](const edge_descriptor& e) {
+  assert(e.get_property() != nullptr);
+  return Store.LatticeGraph[e];
+}
+
+const LatticeNBModel::Beam<double>& LatticeNBModel::operator[](const edge_descriptor& e) const {
+  assert(e.get_property() != nullptr);
+  return Store.LatticeGraph[e];
+}
+
+LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, double z,
+                                                          std::uint32_t id) {
+  Node<double> node;
+  node.X = x;
+  node.Y = y;
+  node.Z = z;
+  node.Radius = 0.0;
+  node.Id = id;
+
+  // Written so that a NaN coordinate is taken into both ends of its axis.
+  const double coordinates[3] = {x, y, z};
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!(coordinates[axis] > BoxMin[axis])) {
+      BoxMin[axis] = coordinates[axis];
+    }
+    if (!(BoxMax[axis] > coordinates[axis])) {
+      BoxMax[axis] = coordinates[axis];
+    }
+  }
+
+  std::vector<vertex_descriptor>& idTable = Store.IdTable;
+  if (id >= idTable.size()) {
+    // Widened first: (id + 1) * 2 does not fit in 32 bits from 0x7FFFFFFF on.
+    idTable.resize((static_cast<std::size_t>(id) + 1) * 2, 0);
+  }
+  const vertex_descriptor v = boost::add_vertex(Store.LatticeGraph);
+  idTable[id] = v;
+  Store.LatticeGraph[v] = node;
+
+  if (id > Store.NodeSupId) {
+    Store.NodeSupId = id;
+  }
+  Store.KnownNodeIds.insert(id);
+  return v;
+}
+
+std::pair<LatticeNBModel::edge_descriptor, bool>
+LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_t beamId,
+                        double startRadius, double endRadius) {
+  Beam<double> beam;
+  beam.StartId = startId;
+  beam.EndId = endId;
+  beam.Id = beamId;
+  beam.StartRadius = startRadius;
+  beam.EndRadius = endRadius;
+
+  // Folded before anything is tested, so refused beams count too; NaN is never taken.
+  if (startRadius < MinRadius) {
+    MinRadius = startRadius;
+  }
+  if (endRadius < MinRadius) {
+    MinRadius = endRadius;
+  }
+  if (startRadius > MaxRadius) {
+    MaxRadius = startRadius;
+  }
+  if (endRadius > MaxRadius) {
+    MaxRadius = endRadius;
+  }
+
+  const std::pair<edge_descriptor, bool> result = Store.AddEdge(beam);
+  if (result.second) {
+    Node<double>& start = Store.LatticeGraph[result.first.m_source];
+    if (beam.StartRadius > start.Radius) {
+      start.Radius = beam.StartRadius;
+    }
+    Node<double>& end = Store.LatticeGraph[result.first.m_target];
+    if (beam.EndRadius > end.Radius) {
+      end.Radius = beam.EndRadius;
+    }
+  }
+  return result;
+}
+
+LatticeNBModel::vertex_descriptor LatticeNBModel::GetNodeFromId(std::uint32_t id) const {
+  const std::vector<vertex_descriptor>& idTable = Store.IdTable;
+  return id < idTable.size() ? idTable[id] : boost::graph_traits<Graph>::null_vertex();
+}
+
+std::pair<LatticeNBModel::edge_descriptor, bool>
+LatticeNBModel::GetBeamFromNodeIds(std::uint32_t idA, std::uint32_t idB) const {
+  const vertex_descriptor u = GetNodeFromId(idA);
+  const vertex_descriptor v = GetNodeFromId(idB);
+  if (idA >= Store.IdTable.size()) {
+    // The first id names no vertex, so there is no out-edge set to search.
+    return {edge_descriptor(u, v, nullptr), false};
+  }
+  return boost::edge(u, v, Store.LatticeGraph);
+}
+
+std::pair<LatticeNBModel::vertex_iterator, LatticeNBModel::vertex_iterator>
+LatticeNBModel::GetNodes() const {
+  return boost::vertices(Store.LatticeGraph);
+}
+
+std::pair<std::size_t, std::size_t> LatticeNBModel::GetNodes(const edge_descriptor& e) const {
+  return {e.m_source, e.m_target};
+}
+
+std::pair<LatticeNBModel::edge_iterator, LatticeNBModel::edge_iterator>
+LatticeNBModel::GetBeams() const {
+  return boost::edges(Store.LatticeGraph);
+}
+
+std::pair<LatticeNBModel::out_edge_iterator, LatticeNBModel::out_edge_iterator>
+LatticeNBModel::GetOutEdges(const vertex_descriptor& v) const {
+  if (v >= boost::num_vertices(Store.LatticeGraph)) {
+    return {out_edge_iterator(), out_edge_iterator()};
+  }
+  return boost::out_edges(v, Store.LatticeGraph);
+}
+
+std::pair<LatticeNBModel::out_edge_iterator, LatticeNBModel::out_edge_iterator>
+LatticeNBModel::GetOutEdgesById(std::uint32_t id) const {
+  // Every entry below the table's end names a vertex, so this one test guards the lookup.
+  if (id >= Store.IdTable.size()) {
+    return {out_edge_iterator(), out_edge_iterator()};
+  }
+  return boost::out_edges(Store.IdTable[id], Store.LatticeGraph);
+}
+
+std::pair<LatticeNBModel::adjacency_iterator, LatticeNBModel::adjacency_iterator>
+LatticeNBModel::GetAdjacentNodes(const vertex_descriptor& v) const {
+  if (v >= boost::num_vertices(Store.LatticeGraph)) {
+    return {adjacency_iterator(), adjacency_iterator()};
+  }
+  return boost::adjacent_vertices(v, Store.LatticeGraph);
+}
+
+std::pair<LatticeNBModel::adjacency_iterator, LatticeNBModel::adjacency_iterator>
+LatticeNBModel::GetAdjacentNodesById(std::uint32_t id) const {
+  if (id >= Store.IdTable.size()) {
+    return {adjacency_iterator(), adjacency_iterator()};
+  }
+  return boost::adjacent_vertices(Store.IdTable[id], Store.LatticeGraph);
+}
+
+std::uint32_t LatticeNBModel::NumNodes() const {
+  return static_cast<std::uint32_t>(boost::num_vertices(Store.LatticeGraph));
+}
+
+std::uint32_t LatticeNBModel::NumBeams() const {
+  return static_cast<std::uint32_t>(boost::num_edges(Store.LatticeGraph));
+}
+
+std::uint32_t LatticeNBModel::NodeSupId() const { return Store.NodeSupId; }
+
+std::uint32_t LatticeNBModel::BeamSupId() const { return Store.BeamSupId; }
+
+double LatticeNBModel::GetMinRadius() const { return MinRadius; }
+
+double LatticeNBModel::GetMaxRadius() const { return MaxRadius; }
+
+void LatticeNBModel::GetBoundingBox(double (&oMin)[3], double (&oMax)[3]) const {
+  for (int axis = 0; axis < 3; ++axis) {
+    oMin[axis] = BoxMin[axis] - MaxRadius;
+    oMax[axis] = BoxMax[axis] + MaxRadius;
+  }
+}
+
+void LatticeNBModel::SetMinRadius(double minRadius) {
+  if (minRadius == MinRadius) {
+    return;
+  }
+  MinRadius = minRadius;
+
+  Graph& graph = Store.LatticeGraph;
+  // Strict tests, so a NaN minimum raises nothing.
+  for (vertex_descriptor v = 0, n = boost::num_vertices(graph); v < n; ++v) {
+    Node<double>& node = graph[v];
+    if (MinRadius > node.Radius) {
+      node.Radius = MinRadius;
+    }
+  }
+  edge_iterator beam, beamsEnd;
+  for (boost::tie(beam, beamsEnd) = boost::edges(graph); beam != beamsEnd; ++beam) {
+    Beam<double>& record = graph[*beam];
+    if (MinRadius > record.StartRadius) {
+      record.StartRadius = MinRadius;
+    }
+    if (MinRadius > record.EndRadius) {
+      record.EndRadius = MinRadius;
+    }
+  }
+}
+
+int LatticeNBModel::GetNbConnectedComponents(int*& oComponents, int*& oSizes) const {
+  return Store.GetNbConnectedComponents(oComponents, oSizes);
+}
+
+int LatticeNBModel::GetNbConnectedComponents() const {
+  int* components = nullptr;
+  int* sizes = nullptr;
+  const int count = Store.GetNbConnectedComponents(components, sizes);
+  delete[] components;
+  delete[] sizes;
+  return count;
+}

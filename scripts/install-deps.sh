@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs, with Debian's apt-get, whichever of the named package groups' packages are missing.
+# Groups: build (compiler, CMake, Boost, GoogleTest, Google Benchmark), tools (the lattice tool's
+# libraries), fuzz (clang and its libFuzzer runtime), windows (MinGW-w64 cross compiler, Wine).
+set -euo pipefail
+
+declare -A groups=(
+  [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev"
+  [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev"
+  [fuzz]="clang libclang-rt-dev"
+  [windows]="g++-mingw-w64-x86-64-posix wine wine64"
+)
+
+missing=()
+for group in "$@"; do
+  for package in ${groups[$group]:?unknown package group: $group}; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+      missing+=("$package")
+    fi
+  done
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}" >&2
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
