@@ -3,9 +3,16 @@
 #define LATTICEMODEL_RESULT_H
 
 #if defined(_WIN32)
-// The platform's own HRESULT, S_OK, E_FAIL and E_INVALIDARG.
+// The platform's own codes, from <winerror.h> alone: <wtypes.h> or <windows.h> would drag the
+// whole Windows API and its macros (ERROR, small, interface, ...) into every host's sources.
+// HRESULT is the platform's type, long, defined under the platform's own guard, so that
+// <windows.h> included before or after agrees with it.
 #include <winerror.h>
-#include <wtypes.h>
+
+#ifndef _HRESULT_DEFINED
+#define _HRESULT_DEFINED
+typedef long HRESULT;
+#endif
 #else
 #include <cstdint>
 
