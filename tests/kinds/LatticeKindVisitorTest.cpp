@@ -286,7 +286,8 @@ TEST(LatticeKindTypes, FixedValuesWidthsAndAccess) {
   static_assert(LatticeNBModelTypeVisitor::BaseLattice == 0);
   static_assert(LatticeNBModelTypeVisitor::PatternLattice == 1);
 
-  static_assert(std::is_same_v<HRESULT, std::int32_t>);
+  // A 32-bit signed integer: std::int32_t here, the platform's own long on Windows.
+  static_assert(std::is_integral_v<HRESULT> && std::is_signed_v<HRESULT> && sizeof(HRESULT) == 4);
   static_assert(S_OK == 0);
   static_assert(E_FAIL == static_cast<std::int32_t>(0x80004005u));
   static_assert(E_INVALIDARG == static_cast<std::int32_t>(0x80070057u));
