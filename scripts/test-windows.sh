@@ -3,6 +3,7 @@
 # Windows with MinGW-w64 (warnings are errors), runs the whole suite under Wine, headless, in a
 # Wine prefix of the build folder's own, and checks the DLLs' export and import tables (CTest
 # tests WindowsDll.*). Fails when this machine cannot run it: it never passes without running.
+# JOBS=<n> caps the parallel build and test jobs (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd -P)
