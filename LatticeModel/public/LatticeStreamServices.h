@@ -16,7 +16,6 @@
 class LatticeNBModel;
 class LatticePatternNBModel;
 
-
 class LATTICEMODEL_API LatticeStreamServices {
 public:
   // Writes the lattice. Returns S_OK; the failure of the kind lookup (only the tag written);
