@@ -138,17 +138,15 @@ TEST(LatticeStreamRead, NonNullOutputIsRefusedWithTheMessageAndNothingRead) {
 
   HRESULT result = S_OK;
   std::string output;
-  int flushes = 0;
   {
     const CapturedOutput captured;
     result = LatticeStreamServices::UnStream(stream, lattice);
+    // Read before anything here flushes: the line is there only if UnStream flushed it.
     output = captured.Text();
-    flushes = captured.Flushes();
   }
   EXPECT_EQ(result, E_INVALIDARG);
   EXPECT_EQ(output,
             "Error in LatticeStreamServices::UnStream, provided oLattice is not a nullptr.\n");
-  EXPECT_GE(flushes, 1);
   EXPECT_EQ(stream.ReadPosition(), 0u);
   EXPECT_EQ(lattice, &existing);
   EXPECT_EQ(existing.NumNodes(), 1u);

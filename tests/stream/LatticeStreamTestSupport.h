@@ -8,13 +8,23 @@
 #include "LatticePatternNBModel.h"
 #include "ZURMathStream.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace LatticeStreamTest {
 
@@ -112,27 +122,65 @@ inline ZURMathStream StreamOf(const std::vector<Value>& values) {
   return stream;
 }
 
-// Standard output while it lives: what was written, and how often it was flushed.
+// Standard output while it lives, taken at file descriptor 1. The library's std::cout need not be
+// this program's (a Windows DLL links its C++ runtime in statically), but descriptor 1 is the
+// process's. Text() reads what has reached the descriptor without flushing anything first, so a
+// line the library wrote without flushing it is missing from it.
 class CapturedOutput {
 public:
-  CapturedOutput() : Previous(std::cout.rdbuf(&Buffer)) {}
-  ~CapturedOutput() { std::cout.rdbuf(Previous); }
+  CapturedOutput() {
+    std::cout.flush();
+    std::fflush(stdout);
+#if defined(_WIN32)
+    // Deleted by the system when closed; the binary mode passes to descriptor 1 with _dup2.
+    char* path = _tempnam(nullptr, "lattice");
+    File = path != nullptr ? _open(path, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
+                                   _S_IREAD | _S_IWRITE)
+                           : -1;
+    std::free(path);
+    Saved = _dup(1);
+    _dup2(File, 1);
+#else
+    Temporary = std::tmpfile();
+    File = Temporary != nullptr ? fileno(Temporary) : -1;
+    Saved = dup(1);
+    dup2(File, 1);
+#endif
+  }
+  ~CapturedOutput() {
+    std::cout.flush();
+    std::fflush(stdout);
+#if defined(_WIN32)
+    _dup2(Saved, 1);
+    _close(Saved);
+    _close(File);
+#else
+    dup2(Saved, 1);
+    close(Saved);
+    std::fclose(Temporary);
+#endif
+  }
   CapturedOutput(const CapturedOutput&) = delete;
   CapturedOutput& operator=(const CapturedOutput&) = delete;
 
-  std::string Text() const { return Buffer.str(); }
-  int Flushes() const { return Buffer.Syncs; }
+  std::string Text() const {
+    std::string text(4096, '\0');
+#if defined(_WIN32)
+    _lseek(File, 0, SEEK_SET);
+    const int length = _read(File, &text[0], static_cast<unsigned>(text.size()));
+#else
+    const ssize_t length = pread(File, &text[0], text.size(), 0);
+#endif
+    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0u);
+    return text;
+  }
 
 private:
-  struct CountingBuffer : std::stringbuf {
-    int Syncs = 0;
-    int sync() override {
-      ++Syncs;
-      return std::stringbuf::sync();
-    }
-  };
-  CountingBuffer Buffer;
-  std::streambuf* Previous;
+#if !defined(_WIN32)
+  std::FILE* Temporary = nullptr;
+#endif
+  int File = -1;
+  int Saved = -1;
 };
 
 // The kind a type visitor names.
