@@ -53,7 +53,7 @@ if ! wine cmd.exe /c "exit 0" </dev/null >"$build/wine-check.log" 2>&1; then
 fi
 
 echo "== cross build with MinGW-w64 (warnings are errors)"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON \
   -DLATTICEMODEL_BUILD_TOOLS=OFF -DLATTICEMODEL_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
