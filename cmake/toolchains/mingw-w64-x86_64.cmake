@@ -15,9 +15,11 @@ set(CMAKE_C_COMPILER ${_lattice_mingw_target}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_lattice_mingw_target}-g++-posix)
 set(CMAKE_RC_COMPILER ${_lattice_mingw_target}-windres)
 
-# Libraries, headers and packages for the target come from the MinGW-w64 tree only; programs that
-# run during the build are the build machine's.
-set(CMAKE_FIND_ROOT_PATH /usr/${_lattice_mingw_target})
+# Libraries, headers and packages for the target come from the MinGW-w64 tree, and from the
+# folders given with -DCMAKE_FIND_ROOT_PATH (Windows packages installed elsewhere), only; programs
+# that run during the build are the build machine's.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${_lattice_mingw_target})
+list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
