@@ -16,7 +16,6 @@
 class LatticeNBModel;
 class LatticePatternNBModel;
 
-
 class LATTICEMODEL_API LatticeStreamServices {
 public:
   // Writes the lattice. Returns S_OK; the failure of the kind lookup (only the tag written);
@@ -26,8 +25,11 @@ public:
 
   // Reads one lattice into a new model that becomes the caller's (release it with delete).
   // oLattice must be null: otherwise a line goes to standard output and E_INVALIDARG comes back
-  // with nothing read. A wrong tag or kind gives E_FAIL with no model made. The model is handed
-  // over before its blocks are read, so an exception of the stream leaves it in oLattice.
+  // with nothing read. A wrong tag (one value read) or kind (two read) gives E_FAIL with no model
+  // made. The entries are replayed through AddNode and AddBeam unchecked, so every derived value
+  // is rebuilt and a beam AddBeam refuses is left out; the counts are honoured in full. The model
+  // is handed over before its blocks are read, so an exception of the stream (ZURMathStreamError
+  // when the data ends or holds another type) or of AddNode/AddBeam leaves it in oLattice.
   static HRESULT UnStream(ZURMathStream& stream, LatticeNBModel*& oLattice);
 
   ~LatticeStreamServices();

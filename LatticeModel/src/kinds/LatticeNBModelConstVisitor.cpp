@@ -5,8 +5,7 @@
 
 LatticeNBModelConstVisitor::LatticeNBModelConstVisitor() = default;
 
-LatticeNBModelConstVisitor::LatticeNBModelConstVisitor(const LatticeNBModelConstVisitor&) =
-    default;
+LatticeNBModelConstVisitor::LatticeNBModelConstVisitor(const LatticeNBModelConstVisitor&) = default;
 
 LatticeNBModelConstVisitor&
 LatticeNBModelConstVisitor::operator=(const LatticeNBModelConstVisitor&) = default;
@@ -17,7 +16,9 @@ HRESULT LatticeNBModelConstVisitor::Visit(const LatticeNBModel& model) {
   return model.Accept(*this);
 }
 
-HRESULT LatticeNBModelConstVisitor::VisitDefault(const LatticeNBModel&) { return E_FAIL; }
+HRESULT LatticeNBModelConstVisitor::VisitDefault(const LatticeNBModel&) {
+  return E_FAIL;
+}
 
 HRESULT LatticeNBModelConstVisitor::VisitConcrete(const LatticePatternNBModel& model) {
   return VisitDefault(model);

@@ -10,9 +10,13 @@ HRESULT LatticePatternNBModel::Accept(LatticeNBModelConstVisitor& visitor) const
   return visitor.VisitConcrete(*this);
 }
 
-LatticeNBModel& LatticePatternNBModel::GetPattern() { return Pattern; }
+LatticeNBModel& LatticePatternNBModel::GetPattern() {
+  return Pattern;
+}
 
-const LatticeNBModel& LatticePatternNBModel::GetPattern() const { return Pattern; }
+const LatticeNBModel& LatticePatternNBModel::GetPattern() const {
+  return Pattern;
+}
 
 void LatticePatternNBModel::AddPattern(double dx, double dy, double dz) {
   // Taken once: the additions below raise the sup ids as they go. Unsigned, so they wrap.

@@ -6,8 +6,9 @@
 #include <cfloat>
 
 LatticeNBModel::LatticeNBModel()
-    : MinRadius(DBL_MAX), MaxRadius(-DBL_MAX), BoxMin{DBL_MAX, DBL_MAX, DBL_MAX},
-      BoxMax{-DBL_MAX, -DBL_MAX, -DBL_MAX} {}
+    : MinRadius(DBL_MAX),
+      MaxRadius(-DBL_MAX), BoxMin{DBL_MAX, DBL_MAX, DBL_MAX}, BoxMax{-DBL_MAX, -DBL_MAX, -DBL_MAX} {
+}
 
 LatticeNBModel::~LatticeNBModel() = default;
 
@@ -180,13 +181,21 @@ std::uint32_t LatticeNBModel::NumBeams() const {
   return static_cast<std::uint32_t>(boost::num_edges(Store.LatticeGraph));
 }
 
-std::uint32_t LatticeNBModel::NodeSupId() const { return Store.NodeSupId; }
+std::uint32_t LatticeNBModel::NodeSupId() const {
+  return Store.NodeSupId;
+}
 
-std::uint32_t LatticeNBModel::BeamSupId() const { return Store.BeamSupId; }
+std::uint32_t LatticeNBModel::BeamSupId() const {
+  return Store.BeamSupId;
+}
 
-double LatticeNBModel::GetMinRadius() const { return MinRadius; }
+double LatticeNBModel::GetMinRadius() const {
+  return MinRadius;
+}
 
-double LatticeNBModel::GetMaxRadius() const { return MaxRadius; }
+double LatticeNBModel::GetMaxRadius() const {
+  return MaxRadius;
+}
 
 void LatticeNBModel::GetBoundingBox(double (&oMin)[3], double (&oMax)[3]) const {
   for (int axis = 0; axis < 3; ++axis) {
