@@ -41,11 +41,29 @@ private:
   std::size_t Lines = 0;
 };
 
+// The stream library's message without the path it starts with, which ours names already.
+std::string Detail(const ZURMathStreamError& error, const std::string& path) {
+  const std::string text = error.what();
+  const std::string prefix = "'" + path + "': ";
+  return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
+}
+
 ZURMathStream ReadStream(const std::string& path) {
+  using Reason = ZURMathStreamError::Reason;
   try {
     return ZURMathStream::LoadFromFile(path);
   } catch (const ZURMathStreamError& error) {
-    throw ToolError(path + ": not a lattice file (" + error.what() + ")");
+    switch (error.GetReason()) {
+    case Reason::NotAStream:
+      throw ToolError(path + ": not a lattice file (it does not start as a ZURMathStream file)");
+    case Reason::UnsupportedVersion:
+      throw ToolError(path + ": a stream format this tool cannot read (" + Detail(error, path) +
+                      ")");
+    case Reason::FileAccess:
+      throw ToolError("cannot open " + path + ": " + Detail(error, path));
+    default:
+      throw ToolError(path + ": damaged lattice file (" + Detail(error, path) + ")");
+    }
   }
 }
 
@@ -67,17 +85,21 @@ std::unique_ptr<LatticeNBModel> LatticeFile::Load(const std::string& path) {
   } catch (const ZURMathStreamError& error) {
     // UnStream hands over the model before it reads the blocks; a partly read one is ours.
     delete loaded;
-    throw ToolError(path + ": damaged lattice file (" + error.what() + ")");
+    throw ToolError(path + ": damaged lattice file (the lattice stream is cut short: " +
+                    Detail(error, path) + ")");
   } catch (...) {
     delete loaded;
     throw;
   }
   std::unique_ptr<LatticeNBModel> lattice(loaded);
   if (result < 0 || !lattice) {
-    throw ToolError(path + ": not a lattice file (no lattice stream header)");
+    throw ToolError(path + ": not a lattice file (the stream does not start with a lattice)");
   }
   if (stream.ReadPosition() != stream.Size()) {
-    throw ToolError(path + ": damaged lattice file (data after the end of the lattice)");
+    const std::size_t extra = stream.Size() - stream.ReadPosition();
+    throw ToolError(path + ": damaged lattice file (" + std::to_string(extra) +
+                    (extra == 1 ? " value follows" : " values follow") +
+                    " the end of the lattice)");
   }
   if (refusedBeams > 0) {
     std::cerr << "lattice: warning: " << path << ": " << refusedBeams

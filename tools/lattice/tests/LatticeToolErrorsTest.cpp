@@ -4,6 +4,10 @@
 #include "ThreeMfFile.h"
 #include "ToolRun.h"
 
+#include "LatticeNBModel.h"
+#include "LatticeStreamServices.h"
+#include "ZURMathStream.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -46,6 +50,28 @@ protected:
     Folder.Write("text.3mf", "not a package\n");
     ThreeMfFile::WriteTriangle(Folder.File("triangle.3mf"));
     ASSERT_EQ(::mkdir(Folder.File("folder.svg").c_str(), 0755), 0);
+
+    // Sound streams that hold something else than exactly one lattice.
+    ZURMathStream other;
+    other.WriteUShort(4201, "");
+    other.WriteUShort(0, "");
+    other.SaveToFile(Folder.File("other.zms"));
+    ZURMathStream cut;
+    cut.WriteUShort(4202, "");
+    cut.WriteUShort(0, "");
+    cut.WriteULong(2, "");
+    cut.WriteULong(0, "");
+    cut.WriteULong(1, "");
+    for (double coordinate : {0.0, 0.0, 0.0}) {
+      cut.WriteDouble(coordinate, "");
+    }
+    cut.SaveToFile(Folder.File("cut.zms"));
+    LatticeNBModel single;
+    single.AddNode(0, 0, 0, 1);
+    ZURMathStream extra;
+    ASSERT_EQ(LatticeStreamServices::Stream(extra, single), S_OK);
+    extra.WriteULong(7, "");
+    extra.SaveToFile(Folder.File("extra.zms"));
   }
 
   ScratchFolder Folder;
