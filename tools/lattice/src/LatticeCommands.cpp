@@ -70,13 +70,14 @@ std::vector<std::string> CaptionOf(const LatticeSummary& summary, const std::str
   const LatticeSummary::Figures& figures = summary.Lattice();
   std::vector<std::string> caption;
   std::string first = source + ": " + summary.Kind() + " lattice, " +
-                      std::to_string(figures.Nodes) + " nodes, " + std::to_string(figures.Beams) +
-                      " beams, " + std::to_string(figures.Parts) + " connected parts";
+                      LatticeSummary::Counted(figures.Nodes, "node") + ", " +
+                      LatticeSummary::Counted(figures.Beams, "beam") + ", " +
+                      LatticeSummary::Counted(figures.Parts, "connected part");
   caption.push_back(first);
   if (figures.HasRadii) {
     caption.push_back("box " + LatticeSummary::PointText(figures.BoxMin) + " to " +
-                      LatticeSummary::PointText(figures.BoxMax) + ", radius " +
-                      NumberText::Shortest(figures.MinRadius) + " to " +
+                      LatticeSummary::PointText(figures.BoxMax));
+    caption.push_back("radius " + NumberText::Shortest(figures.MinRadius) + " to " +
                       NumberText::Shortest(figures.MaxRadius) + ", " + view);
   } else {
     caption.push_back("no beams, " + view);

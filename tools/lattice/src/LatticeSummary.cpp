@@ -32,12 +32,14 @@ nlohmann::ordered_json FiguresJson(const LatticeSummary::Figures& figures) {
 
 std::string PartsText(const LatticeSummary::Figures& figures) {
   std::string text = std::to_string(figures.Parts);
-  if (!figures.LargestParts.empty()) {
-    text += figures.LargestParts.size() == 1 ? ", of " : ", the largest of ";
+  if (figures.LargestParts.size() > 1) {
+    text += " (nodes in the largest: ";
     for (std::size_t i = 0; i < figures.LargestParts.size(); ++i) {
       text += (i == 0 ? "" : ", ") + std::to_string(figures.LargestParts[i]);
     }
-    text += " nodes";
+    text += figures.Parts > static_cast<int>(figures.LargestParts.size()) ? ", ...)" : ")";
+  } else if (figures.LargestParts.size() == 1) {
+    text += " (" + std::to_string(figures.LargestParts[0]) + " nodes)";
   }
   return text;
 }
@@ -98,6 +100,10 @@ LatticeSummary LatticeSummary::Of(const LatticeNBModel& lattice) {
   return summary;
 }
 
+std::string LatticeSummary::Counted(long long count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string LatticeSummary::PointText(const double (&point)[3]) {
   return "(" + NumberText::Shortest(point[0]) + ", " + NumberText::Shortest(point[1]) + ", " +
          NumberText::Shortest(point[2]) + ")";
@@ -141,13 +147,12 @@ void LatticeSummary::Print(std::ostream& out, const std::string& source) const {
   if (PatternFigures) {
     const Figures& pattern = *PatternFigures;
     line("pattern", std::to_string(pattern.Nodes) + " nodes, " + std::to_string(pattern.Beams) +
-                        " beams, " + std::to_string(pattern.Parts) + " connected parts");
+                        " beams, " + LatticeSummary::Counted(pattern.Parts, "connected part"));
     line("  radius", radiusText(pattern));
     line("  bounding box", boxText(pattern));
     const std::optional<std::uint32_t> copies = CopiesByCount(Own, pattern);
     if (copies) {
-      line("  copies",
-           "the lattice holds " + std::to_string(*copies) + " times the pattern's nodes and beams");
+      line("  copies", std::to_string(*copies) + ", by the node and beam counts");
     }
   }
 }

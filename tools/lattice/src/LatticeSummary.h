@@ -49,6 +49,8 @@ public:
   // The figures as aligned text lines, headed by source (a file name).
   void Print(std::ostream& out, const std::string& source) const;
 
+  // "1 node", "2 nodes": the count and the noun, plural unless the count is 1.
+  static std::string Counted(long long count, const std::string& noun);
   // "(x, y, z)" with each number in its shortest exact form.
   static std::string PointText(const double (&point)[3]);
 

@@ -11,7 +11,9 @@
 namespace {
 
 constexpr double Margin = 24.0;
-constexpr double CaptionLineHeight = 20.0;
+constexpr double CaptionLineHeight = 18.0;
+// The caption's text starts right of the axis key.
+constexpr double CaptionIndent = 64.0;
 constexpr int ShadeCount = 24;
 // A beam narrower than this on screen would vanish; it is drawn at this half width.
 constexpr double ThinnestHalfWidth = 0.35;
@@ -159,7 +161,7 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
   const double captionTop = Margin + drawnHeight + Margin;
   const double height =
       captionTop +
-      CaptionLineHeight * static_cast<double>(std::max<std::size_t>(settings.Caption.size(), 2)) +
+      CaptionLineHeight * static_cast<double>(std::max<std::size_t>(settings.Caption.size(), 3)) +
       Margin / 2;
   const auto screenX = [&](std::uint32_t v) { return offsetX + points[v].X * scale; };
   const auto screenY = [&](std::uint32_t v) { return offsetY + points[v].Y * scale; };
@@ -200,7 +202,7 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
   }
   out << "<style>\n"
       << "path, circle { stroke-width: " << Number(outline) << "; stroke-linejoin: round; }\n"
-      << "text { font-family: sans-serif; font-size: 14px; fill: #1a1a1a; }\n"
+      << "text { font-family: sans-serif; font-size: 13px; fill: #1a1a1a; }\n"
       << ".key { stroke: #444; stroke-width: 1.2; }\n";
   for (int shade = 0; shade < ShadeCount; ++shade) {
     out << ".s" << shade << " { fill: " << ShadeColour(shade, 1.0)
@@ -243,12 +245,12 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
 
   out << "<g id=\"caption\">\n";
   for (std::size_t line = 0; line < settings.Caption.size(); ++line) {
-    out << "<text x=\"" << Number(Margin) << "\" y=\""
+    out << "<text x=\"" << Number(Margin + CaptionIndent) << "\" y=\""
         << Number(captionTop + CaptionLineHeight * (static_cast<double>(line) + 0.7)) << "\">"
         << Escaped(settings.Caption[line]) << "</text>\n";
   }
   // The axis key: where +x, +y and +z point in this view.
-  const double keyX = width - Margin - 30, keyY = captionTop + 24;
+  const double keyX = Margin + 26, keyY = captionTop + 28;
   const double keyLength = 22;
   const struct {
     const char* Name;
