@@ -16,7 +16,9 @@ mkdir -p out
 echo
 "$lattice" info out/lattice.zms
 echo
-"$lattice" export out/lattice.zms -o out/lattice.svg
+# Turned off the exact isometric view, in which the repeats of a regular block line up and the
+# picture reads flat.
+"$lattice" export out/lattice.zms -o out/lattice.svg --azimuth 30 --elevation 25
 "$lattice" export out/lattice.zms -o out/lattice.3mf
 
 out=$(pwd)/out

@@ -5,21 +5,24 @@
 #include "ProgressReporter.h"
 
 #include <functional>
+#include <string>
 
 namespace {
 
-void WriteNodeScalars(const LatticeNBModel& lattice, std::ostream& out, const char* header,
-                      const std::function<void(const LatticeNBModel::Node<double>&)>& value) {
-  out << header << "LOOKUP_TABLE default\n";
+// Writes header, then one value per node in vertex order.
+void WriteNodeValues(const LatticeNBModel& lattice, std::ostream& out, const std::string& header,
+                     const std::function<void(const LatticeNBModel::Node<double>&)>& value) {
+  out << header;
   LatticeNBModel::vertex_iterator node, nodesEnd;
   for (boost::tie(node, nodesEnd) = lattice.GetNodes(); node != nodesEnd; ++node) {
     value(lattice[*node]);
   }
 }
 
-void WriteBeamScalars(const LatticeNBModel& lattice, std::ostream& out, const char* header,
-                      const std::function<void(const LatticeNBModel::Beam<double>&)>& value) {
-  out << header << "LOOKUP_TABLE default\n";
+// Writes header, then one value per beam in the order of the beam list.
+void WriteBeamValues(const LatticeNBModel& lattice, std::ostream& out, const std::string& header,
+                     const std::function<void(const LatticeNBModel::Beam<double>&)>& value) {
+  out << header;
   LatticeNBModel::edge_iterator beam, beamsEnd;
   for (boost::tie(beam, beamsEnd) = lattice.GetBeams(); beam != beamsEnd; ++beam) {
     value(lattice[*beam]);
@@ -54,30 +57,33 @@ void LatticeVtkWriter::Write(const LatticeNBModel& lattice, std::ostream& out,
     progress.Advance();
   }
 
+  // One SCALARS array per attribute set, which every reader takes as the active scalars; the
+  // others go into a FIELD, which readers take whole (a second SCALARS may be skipped).
   out << "POINT_DATA " << nodes << '\n';
-  WriteNodeScalars(lattice, out, "SCALARS radius double 1\n",
-                   [&out](const LatticeNBModel::Node<double>& record) {
-                     out << NumberText::Shortest(record.Radius) << '\n';
-                   });
-  WriteNodeScalars(
-      lattice, out, "SCALARS node_id unsigned_int 1\n",
-      [&out](const LatticeNBModel::Node<double>& record) { out << record.Id << '\n'; });
+  WriteNodeValues(lattice, out, "SCALARS radius double 1\nLOOKUP_TABLE default\n",
+                  [&out](const LatticeNBModel::Node<double>& record) {
+                    out << NumberText::Shortest(record.Radius) << '\n';
+                  });
+  out << "FIELD NodeData 1\n";
+  WriteNodeValues(lattice, out, "node_id 1 " + std::to_string(nodes) + " unsigned_int\n",
+                  [&out](const LatticeNBModel::Node<double>& record) { out << record.Id << '\n'; });
 
   out << "CELL_DATA " << beams << '\n';
-  WriteBeamScalars(lattice, out, "SCALARS start_radius double 1\n",
-                   [&out](const LatticeNBModel::Beam<double>& record) {
-                     out << NumberText::Shortest(record.StartRadius) << '\n';
-                   });
-  WriteBeamScalars(lattice, out, "SCALARS end_radius double 1\n",
-                   [&out](const LatticeNBModel::Beam<double>& record) {
-                     out << NumberText::Shortest(record.EndRadius) << '\n';
-                   });
-  WriteBeamScalars(lattice, out, "SCALARS radius double 1\n",
-                   [&out](const LatticeNBModel::Beam<double>& record) {
-                     out << NumberText::Shortest(0.5 * (record.StartRadius + record.EndRadius))
-                         << '\n';
-                   });
-  WriteBeamScalars(
-      lattice, out, "SCALARS beam_id unsigned_int 1\n",
-      [&out](const LatticeNBModel::Beam<double>& record) { out << record.Id << '\n'; });
+  WriteBeamValues(lattice, out, "SCALARS radius double 1\nLOOKUP_TABLE default\n",
+                  [&out](const LatticeNBModel::Beam<double>& record) {
+                    out << NumberText::Shortest(0.5 * (record.StartRadius + record.EndRadius))
+                        << '\n';
+                  });
+  out << "FIELD BeamData 3\n";
+  const std::string count = " 1 " + std::to_string(beams);
+  WriteBeamValues(lattice, out, "start_radius" + count + " double\n",
+                  [&out](const LatticeNBModel::Beam<double>& record) {
+                    out << NumberText::Shortest(record.StartRadius) << '\n';
+                  });
+  WriteBeamValues(lattice, out, "end_radius" + count + " double\n",
+                  [&out](const LatticeNBModel::Beam<double>& record) {
+                    out << NumberText::Shortest(record.EndRadius) << '\n';
+                  });
+  WriteBeamValues(lattice, out, "beam_id" + count + " unsigned_int\n",
+                  [&out](const LatticeNBModel::Beam<double>& record) { out << record.Id << '\n'; });
 }

@@ -1,7 +1,8 @@
-// Writes a lattice as legacy VTK polydata (ASCII): the nodes as points, the beams as lines, with
-// point data `radius` (each node's radius) and `node_id`, and cell data `start_radius`,
-// `end_radius`, `radius` (their mean) and `beam_id`. In ParaView, the Tube filter with "Vary
-// Radius: By Absolute Scalar" on `radius` draws the beams at their size.
+// Writes a lattice as legacy VTK polydata (ASCII): the nodes as points in vertex order, the beams
+// as lines in the order of the beam list. Point data: the scalars `radius` (each node's radius)
+// and the field array `node_id`; cell data: the scalars `radius` (the mean of the two end radii)
+// and the field arrays `start_radius`, `end_radius` and `beam_id`. In ParaView, the Tube filter
+// with "Vary Radius: By Absolute Scalar" on the point `radius` draws the beams at their size.
 #ifndef LATTICE_TOOL_LATTICEVTKWRITER_H
 #define LATTICE_TOOL_LATTICEVTKWRITER_H
 

@@ -276,47 +276,57 @@ TEST_F(ExportTest, VtkHoldsPointsLinesAndRadii) {
     beams.push_back((*Lattice)[*beam]);
   }
 
-  // Point data: radius, then node_id; cell data: start_radius, end_radius, radius, beam_id.
-  vtk >> word >> count;
-  ASSERT_EQ(std::tie(word, count), std::make_tuple("POINT_DATA", Lattice->NumNodes()));
-  std::getline(vtk, line);
-  std::getline(vtk, line);
-  EXPECT_EQ(line, "SCALARS radius double 1");
-  std::getline(vtk, line);
-  for (std::size_t v = 0; v < count; ++v) {
+  // Point data: the scalars radius and the field node_id. Cell data: the scalars radius (the
+  // mean of the two ends) and the fields start_radius, end_radius and beam_id.
+  const auto expectHeader = [&vtk](const std::vector<std::string>& expected) {
+    for (const std::string& word : expected) {
+      std::string read;
+      vtk >> read;
+      ASSERT_EQ(read, word);
+    }
+  };
+  const std::string nodeCount = std::to_string(Lattice->NumNodes());
+  const std::string beamCount = std::to_string(Lattice->NumBeams());
+  expectHeader(
+      {"POINT_DATA", nodeCount, "SCALARS", "radius", "double", "1", "LOOKUP_TABLE", "default"});
+  for (std::size_t v = 0; v < Lattice->NumNodes(); ++v) {
     double radius;
     vtk >> radius;
     EXPECT_EQ(radius, (*Lattice)[v].Radius);
   }
-  std::getline(vtk, line);
-  std::getline(vtk, line);
-  EXPECT_EQ(line, "SCALARS node_id unsigned_int 1");
-  std::getline(vtk, line);
-  for (std::size_t v = 0; v < count; ++v) {
+  expectHeader({"FIELD", "NodeData", "1", "node_id", "1", nodeCount, "unsigned_int"});
+  for (std::size_t v = 0; v < Lattice->NumNodes(); ++v) {
     std::uint32_t id;
     vtk >> id;
     EXPECT_EQ(id, (*Lattice)[v].Id);
   }
-  vtk >> word >> count;
-  ASSERT_EQ(std::tie(word, count), std::make_tuple("CELL_DATA", Lattice->NumBeams()));
-  std::getline(vtk, line);
-  std::getline(vtk, line);
-  EXPECT_EQ(line, "SCALARS start_radius double 1");
-  std::getline(vtk, line);
+  expectHeader(
+      {"CELL_DATA", beamCount, "SCALARS", "radius", "double", "1", "LOOKUP_TABLE", "default"});
+  for (const auto& record : beams) {
+    double radius;
+    vtk >> radius;
+    EXPECT_EQ(radius, 0.5 * (record.StartRadius + record.EndRadius));
+  }
+  expectHeader({"FIELD", "BeamData", "3", "start_radius", "1", beamCount, "double"});
   for (const auto& record : beams) {
     double radius;
     vtk >> radius;
     EXPECT_EQ(radius, record.StartRadius);
   }
-  std::getline(vtk, line);
-  std::getline(vtk, line);
-  EXPECT_EQ(line, "SCALARS end_radius double 1");
-  std::getline(vtk, line);
+  expectHeader({"end_radius", "1", beamCount, "double"});
   for (const auto& record : beams) {
     double radius;
     vtk >> radius;
     EXPECT_EQ(radius, record.EndRadius);
   }
+  expectHeader({"beam_id", "1", beamCount, "unsigned_int"});
+  for (const auto& record : beams) {
+    std::uint32_t id;
+    vtk >> id;
+    EXPECT_EQ(id, record.Id);
+  }
+  vtk >> word;
+  EXPECT_TRUE(vtk.eof()) << "after the last array: " << word;
 }
 
 std::size_t Occurrences(const std::string& text, const std::string& word) {
