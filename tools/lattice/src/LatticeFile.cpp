@@ -16,7 +16,7 @@ namespace {
 
 // Above this many beams, saving and loading take long enough to be announced.
 constexpr std::uint32_t LargeBeamCount = 1000000;
-constexpr std::uint64_t LargeFileBytes = 64u * 1024 * 1024;
+constexpr std::uint64_t LargeFileBytes = std::uint64_t{64} * 1024 * 1024;
 
 // Takes what the library writes to standard output (its refused-beam lines) for the life of the
 // object, so that `info --json` output stays JSON; the lines are counted, not kept.

@@ -50,6 +50,7 @@ ToolRun ToolRun::Of(const std::vector<std::string>& arguments, const std::string
   std::vector<std::string> words{LATTICE_TOOL_PATH};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
