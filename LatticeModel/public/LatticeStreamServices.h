@@ -32,7 +32,9 @@ public:
   // when the data ends or holds another type) or of AddNode/AddBeam leaves it in oLattice.
   static HRESULT UnStream(ZURMathStream& stream, LatticeNBModel*& oLattice);
 
-  ~LatticeStreamServices();
+  // Does nothing; defined in the library, whose export list names it.
+  ~LatticeStreamServices(); // NOLINT(performance-trivially-destructible)
+  // Copies nothing, there being no data, and returns this object.
   LatticeStreamServices& operator=(const LatticeStreamServices& other);
 
 private:
