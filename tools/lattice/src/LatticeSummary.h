@@ -36,6 +36,7 @@ public:
 
   // Reads the figures of lattice (and of its pattern, for a pattern lattice).
   static LatticeSummary Of(const LatticeNBModel& lattice);
+  // The figures of one model alone, whatever its kind.
   static Figures FiguresOf(const LatticeNBModel& lattice);
 
   // "plain" or "pattern".

@@ -19,7 +19,11 @@
 // NOLINTBEGIN(bugprone-reserved-identifier): the names LeakSanitizer looks for.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_options();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libzip.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libzip.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 // NOLINTEND(bugprone-reserved-identifier)
 #endif

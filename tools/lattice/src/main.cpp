@@ -5,7 +5,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -29,13 +31,20 @@ void SpreadOverAxes(const std::vector<T>& values, T (&axes)[3]) {
 // Sizes and radii: numbers above zero, neither infinite nor NaN.
 const CLI::Validator PositiveFinite(
     [](std::string& text) {
-      double value = 0.0;
-      if (!CLI::detail::lexical_cast(text, value) || !(value > 0.0) || !std::isfinite(value)) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(value > 0.0) || !std::isfinite(value)) {
         return "must be a positive number, not " + text;
       }
       return std::string();
     },
     "POSITIVE");
+
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
 
 std::string Replaced(const std::string& path, const std::string& extension) {
   const std::string::size_type slash = path.find_last_of('/');
@@ -161,7 +170,7 @@ int main(int argc, char** argv) {
   try {
     if (generate->parsed()) {
       for (const auto& entry : UnitCell::Names()) {
-        if (CLI::detail::to_lower(cellName) == entry.first) {
+        if (Lowered(cellName) == entry.first) {
           settings.Cell = entry.second;
         }
       }
