@@ -1,0 +1,107 @@
+# Install rules and package files, included by the root CMakeLists.txt when LATTICEMODEL_INSTALL
+# is on (the default for the top-level project).
+#
+# Installed layout (GNUInstallDirs):
+#   lib/libLatticeModel.so*, lib/libZURMathStream.so*      the two shared libraries
+#   include/LatticeModel/*.h                               both libraries' public headers
+#   lib/cmake/LatticeModel/                                find_package(LatticeModel CONFIG)
+#   lib/pkgconfig/LatticeModel.pc                          pkg-config --cflags --libs LatticeModel
+#   bin/lattice                                            the command-line tool, when built
+# The imported targets keep the names used inside this tree: LatticeModel::LatticeModel and
+# ZURMathStream::ZURMathStream. Configuring this tree also writes a package for the build tree
+# itself: LatticeModel_DIR=<build folder>.
+include(CMakePackageConfigHelpers)
+
+set(LATTICEMODEL_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/LatticeModel"
+    CACHE STRING "Where the CMake package files are installed, under the prefix")
+mark_as_advanced(LATTICEMODEL_INSTALL_CMAKEDIR)
+
+# Installed side by side, LatticeModel finds ZURMathStream without LD_LIBRARY_PATH.
+if(NOT WIN32 AND NOT APPLE)
+  set_target_properties(LatticeModel PROPERTIES INSTALL_RPATH "$ORIGIN")
+endif()
+
+# The targets list their public headers relative to their own folders, but install() would read
+# them relative to this one.
+foreach(_lattice_target LatticeModel ZURMathStream)
+  get_target_property(_lattice_folder ${_lattice_target} SOURCE_DIR)
+  get_target_property(_lattice_headers ${_lattice_target} PUBLIC_HEADER)
+  set(_lattice_absolute_headers "")
+  foreach(_lattice_header IN LISTS _lattice_headers)
+    cmake_path(ABSOLUTE_PATH _lattice_header BASE_DIRECTORY "${_lattice_folder}")
+    list(APPEND _lattice_absolute_headers "${_lattice_header}")
+  endforeach()
+  set_target_properties(${_lattice_target} PROPERTIES PUBLIC_HEADER "${_lattice_absolute_headers}")
+endforeach()
+
+# One export set per namespace: each target keeps its own namespace, and LatticeModel's
+# dependency on ZURMathStream is recorded across the two.
+install(
+  TARGETS ZURMathStream
+  EXPORT ZURMathStreamTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  # Beside LatticeModel's headers, where the INSTALL_INTERFACE of both targets points.
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LatticeModel COMPONENT Development)
+install(
+  TARGETS LatticeModel
+  EXPORT LatticeModelTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LatticeModel COMPONENT Development)
+if(TARGET lattice)
+  install(TARGETS lattice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+endif()
+
+install(EXPORT ZURMathStreamTargets NAMESPACE ZURMathStream::
+        DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
+install(EXPORT LatticeModelTargets NAMESPACE LatticeModel::
+        DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
+
+# The Boost version the package asks for is the one this tree asks for.
+set(LATTICEMODEL_BOOST_VERSION 1.74)
+
+configure_package_config_file(
+  cmake/LatticeModelConfig.cmake.in "${PROJECT_BINARY_DIR}/package/LatticeModelConfig.cmake"
+  INSTALL_DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR})
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/LatticeModelConfigVersion.cmake"
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES "${PROJECT_BINARY_DIR}/package/LatticeModelConfig.cmake"
+              "${PROJECT_BINARY_DIR}/LatticeModelConfigVersion.cmake"
+        DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
+
+# The build tree as a package of its own, for hosts that build against it without installing.
+export(EXPORT ZURMathStreamTargets NAMESPACE ZURMathStream::
+       FILE "${PROJECT_BINARY_DIR}/ZURMathStreamTargets.cmake")
+export(EXPORT LatticeModelTargets NAMESPACE LatticeModel::
+       FILE "${PROJECT_BINARY_DIR}/LatticeModelTargets.cmake")
+configure_package_config_file(
+  cmake/LatticeModelConfig.cmake.in "${PROJECT_BINARY_DIR}/LatticeModelConfig.cmake"
+  INSTALL_DESTINATION "${PROJECT_BINARY_DIR}" INSTALL_PREFIX "${PROJECT_BINARY_DIR}")
+
+# pkg-config: the prefix is found from the .pc file's own place, so that the installed tree can
+# be moved (cmake --install --prefix, DESTDIR) without editing it.
+set(LATTICEMODEL_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(LATTICEMODEL_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(LATTICEMODEL_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set(LATTICEMODEL_PC_INCLUDEDIR "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
+else()
+  file(RELATIVE_PATH _lattice_pc_up "/prefix/${LATTICEMODEL_PKGCONFIG_DIR}" "/prefix")
+  string(REGEX REPLACE "/$" "" _lattice_pc_up "${_lattice_pc_up}")
+  set(LATTICEMODEL_PC_PREFIX "\${pcfiledir}/${_lattice_pc_up}")
+  set(LATTICEMODEL_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  set(LATTICEMODEL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+# Boost is header-only here; its folder is named only when the compiler would not search it.
+set(LATTICEMODEL_PC_BOOST_CFLAGS "")
+foreach(_lattice_boost_dir IN LISTS Boost_INCLUDE_DIRS)
+  if(NOT _lattice_boost_dir IN_LIST CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    string(APPEND LATTICEMODEL_PC_BOOST_CFLAGS " -I${_lattice_boost_dir}")
+  endif()
+endforeach()
+configure_file(cmake/LatticeModel.pc.in "${PROJECT_BINARY_DIR}/LatticeModel.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/LatticeModel.pc" DESTINATION ${LATTICEMODEL_PKGCONFIG_DIR}
+        COMPONENT Development)

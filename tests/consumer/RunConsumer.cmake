@@ -1,0 +1,91 @@
+# cmake -P RunConsumer.cmake with -D MODE=install|find-package|build-tree|pkg-config|subdirectory
+# and the folders and tools the test registration passes (see CMakeLists.txt). Each mode builds
+# and runs the consumer program one way, and stops with an error at the first step that fails.
+cmake_minimum_required(VERSION 3.25)
+
+function(run_step what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result}):\n${output}")
+  endif()
+  message(STATUS "${what}: ok")
+  set(STEP_OUTPUT "${output}" PARENT_SCOPE)
+endfunction()
+
+# The folder find_package took the package from, in a configured consumer build.
+function(expect_package_from build folder)
+  file(STRINGS "${build}/CMakeCache.txt" line REGEX "^LatticeModel_DIR:")
+  string(REGEX REPLACE "^[^=]*=" "" found "${line}")
+  cmake_path(IS_PREFIX folder "${found}" NORMALIZE inside)
+  if(NOT inside)
+    message(FATAL_ERROR "find_package took LatticeModel from '${found}', not from ${folder}")
+  endif()
+endfunction()
+
+# Builds the consumer project at source with the extra cache settings given, then runs it.
+function(build_and_run source build)
+  file(REMOVE_RECURSE "${build}")
+  run_step("configure ${source}" "${CMAKE_COMMAND}" -S "${source}" -B "${build}" -G "${GENERATOR}"
+           "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+           "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}"
+           ${ARGN})
+  run_step("build" "${CMAKE_COMMAND}" --build "${build}" --parallel 2)
+  run_step("run" "${build}/consumer")
+  message(STATUS "${STEP_OUTPUT}")
+endfunction()
+
+set(consumer "${SOURCE_DIR}/tests/consumer")
+if(MODE STREQUAL "install")
+  file(REMOVE_RECURSE "${PREFIX}")
+  run_step("install into ${PREFIX}" "${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${PREFIX}")
+elseif(MODE STREQUAL "find-package")
+  build_and_run("${consumer}/find-package" "${WORK_DIR}/find-package" "-DCMAKE_PREFIX_PATH=${PREFIX}")
+  expect_package_from("${WORK_DIR}/find-package" "${PREFIX}")
+  # The version file: another major version is not this package.
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -S "${consumer}/find-package" -B "${WORK_DIR}/find-package-v2"
+            -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
+            -DLATTICEMODEL_REQUIRED_VERSION=2.0
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+  if(result EQUAL 0)
+    message(FATAL_ERROR "find_package(LatticeModel 2.0) accepted version ${VERSION}")
+  endif()
+elseif(MODE STREQUAL "build-tree")
+  build_and_run("${consumer}/find-package" "${WORK_DIR}/build-tree" "-DLatticeModel_DIR=${BINARY_DIR}")
+  expect_package_from("${WORK_DIR}/build-tree" "${BINARY_DIR}")
+elseif(MODE STREQUAL "subdirectory")
+  build_and_run("${consumer}/subdirectory" "${WORK_DIR}/subdirectory"
+                "-DLATTICEMODEL_SOURCE_DIR=${SOURCE_DIR}")
+elseif(MODE STREQUAL "pkg-config")
+  # A plain compiler command line, as a Makefile would write it from pkg-config's answers.
+  file(GLOB_RECURSE pc_files "${PREFIX}/LatticeModel.pc")
+  list(LENGTH pc_files pc_count)
+  if(NOT pc_count EQUAL 1)
+    message(FATAL_ERROR "expected one LatticeModel.pc under ${PREFIX}, found: ${pc_files}")
+  endif()
+  get_filename_component(pc_dir "${pc_files}" DIRECTORY)
+  set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+  run_step("pkg-config --validate" "${PKG_CONFIG}" --validate LatticeModel)
+  run_step("pkg-config --modversion" "${PKG_CONFIG}" --modversion LatticeModel)
+  string(STRIP "${STEP_OUTPUT}" modversion)
+  if(NOT modversion STREQUAL VERSION)
+    message(FATAL_ERROR "pkg-config reports version ${modversion}, not ${VERSION}")
+  endif()
+  run_step("pkg-config --cflags" "${PKG_CONFIG}" --cflags LatticeModel)
+  separate_arguments(cflags UNIX_COMMAND "${STEP_OUTPUT}")
+  run_step("pkg-config --libs" "${PKG_CONFIG}" --libs LatticeModel)
+  separate_arguments(libs UNIX_COMMAND "${STEP_OUTPUT}")
+  run_step("pkg-config --variable=libdir" "${PKG_CONFIG}" --variable=libdir LatticeModel)
+  string(STRIP "${STEP_OUTPUT}" libdir)
+  separate_arguments(extra_cxx UNIX_COMMAND "${CXX_FLAGS}")
+  separate_arguments(extra_link UNIX_COMMAND "${LINKER_FLAGS}")
+  file(MAKE_DIRECTORY "${WORK_DIR}/pkg-config")
+  set(program "${WORK_DIR}/pkg-config/consumer")
+  run_step("compile and link" "${CXX_COMPILER}" -std=c++17 ${extra_cxx} ${cflags}
+           "${consumer}/consumer.cpp" -o "${program}" ${extra_link} ${libs} "-Wl,-rpath,${libdir}")
+  run_step("run" "${program}")
+  message(STATUS "${STEP_OUTPUT}")
+else()
+  message(FATAL_ERROR "unknown MODE '${MODE}'")
+endif()

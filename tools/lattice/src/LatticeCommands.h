@@ -1,0 +1,36 @@
+// The work behind each subcommand of the lattice tool, apart from parsing the command line.
+// Every command reports on `out` (standard output) and throws ToolError on failure, leaving no
+// half-written output file behind.
+#ifndef LATTICE_TOOL_LATTICECOMMANDS_H
+#define LATTICE_TOOL_LATTICECOMMANDS_H
+
+#include "LatticeGenerator.h"
+#include "LatticeSvgWriter.h"
+
+#include <ostream>
+#include <string>
+
+class LatticeCommands {
+public:
+  // The formats `export` writes.
+  enum class ExportFormat { ThreeMf, Vtk, Svg };
+
+  // Builds the lattice and saves it to output.
+  static void Generate(const GeneratorSettings& settings, const std::string& output,
+                       std::ostream& out);
+  // Prints the summary of the lattice file input, as text or as one JSON object.
+  static void Info(const std::string& input, bool json, std::ostream& out);
+  // Writes the lattice file input to output in the format given, or else the one output's
+  // extension names (.3mf, .vtk, .svg). svg sets the picture's size and view; its caption is
+  // filled in here.
+  static void Export(const std::string& input, const std::string& output, const std::string& format,
+                     const LatticeSvgWriter::Settings& svg, std::ostream& out);
+  // Reads the beam lattices of the 3MF file input and saves them as a lattice file.
+  static void Import(const std::string& input, const std::string& output, std::ostream& out);
+
+  // The export format: the one named (3mf, vtk, svg), or else the one of output's extension.
+  // Throws ToolError when neither names a known format.
+  static ExportFormat FormatOf(const std::string& output, const std::string& format);
+};
+
+#endif

@@ -1,0 +1,35 @@
+// Draws a lattice as an SVG picture that needs no 3-D viewer: an isometric view (x to the lower
+// right, y to the lower left, z up), beams drawn far to near as capsules whose widths follow
+// their two end radii and whose shade darkens with nearness, scaled to fit, with caption lines
+// and an axis key underneath. Nodes without beams are drawn as dots.
+#ifndef LATTICE_TOOL_LATTICESVGWRITER_H
+#define LATTICE_TOOL_LATTICESVGWRITER_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class LatticeNBModel;
+class ProgressReporter;
+
+class LatticeSvgWriter {
+public:
+  struct Settings {
+    // Width of the picture in pixels; the height follows the lattice's shape.
+    int Width = 960;
+    // The direction the lattice is seen from, in degrees: azimuth around z from +x towards +y,
+    // elevation above the xy plane. The default is the isometric view from (1, 1, 1).
+    double Azimuth = 45.0;
+    double Elevation = 35.26438968275465;
+    // Lines of plain text under the picture.
+    std::vector<std::string> Caption;
+  };
+
+  static void Write(const LatticeNBModel& lattice, const Settings& settings, std::ostream& out,
+                    ProgressReporter& progress);
+
+  // Text with the five characters XML reserves replaced by entities.
+  static std::string Escaped(const std::string& text);
+};
+
+#endif

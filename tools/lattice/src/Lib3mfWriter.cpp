@@ -1,0 +1,89 @@
+#include "Lib3mfWriter.h"
+
+#include "ToolError.h"
+
+#include <Model/COM/NMR_DLLInterfaces.h>
+
+namespace {
+
+// lib3mf reports an invalid argument with this code.
+constexpr LIB3MFRESULT InvalidArgument = static_cast<LIB3MFRESULT>(0x80070057u);
+
+std::string LastError(NMR::PLib3MFBase* instance) {
+  DWORD code = 0;
+  LPCSTR message = nullptr;
+  if (instance != nullptr && NMR::lib3mf_getlasterror(instance, &code, &message) == 0 &&
+      message != nullptr && *message != '\0') {
+    return message;
+  }
+  return "lib3mf error";
+}
+
+void Check(LIB3MFRESULT result, NMR::PLib3MFBase* instance, const std::string& what) {
+  if (result != 0) {
+    throw ToolError(what + ": " + LastError(instance));
+  }
+}
+
+} // namespace
+
+Lib3mfWriter::Lib3mfWriter() {
+  Check(NMR::lib3mf_createmodel(&Model), nullptr, "cannot create a 3MF model");
+  Check(NMR::lib3mf_model_addmeshobject(Model, &Mesh), Model, "cannot create a 3MF mesh");
+}
+
+Lib3mfWriter::~Lib3mfWriter() {
+  if (Mesh != nullptr) {
+    NMR::lib3mf_release(Mesh);
+  }
+  if (Model != nullptr) {
+    NMR::lib3mf_release(Model);
+  }
+}
+
+void Lib3mfWriter::AddVertex(float x, float y, float z) {
+  NMR::MODELMESHVERTEX vertex;
+  vertex.m_fPosition[0] = x;
+  vertex.m_fPosition[1] = y;
+  vertex.m_fPosition[2] = z;
+  Check(NMR::lib3mf_meshobject_addvertex(Mesh, &vertex, nullptr), Mesh, "cannot add a 3MF vertex");
+}
+
+bool Lib3mfWriter::AddBeam(std::uint32_t vertexA, std::uint32_t vertexB, double radiusA,
+                           double radiusB) {
+  if (vertexA == vertexB) {
+    return false;
+  }
+  NMR::MODELMESHBEAM beam;
+  beam.m_nIndices[0] = vertexA;
+  beam.m_nIndices[1] = vertexB;
+  beam.m_dRadius[0] = radiusA;
+  beam.m_dRadius[1] = radiusB;
+  const LIB3MFRESULT result = NMR::lib3mf_meshobject_addbeam(Mesh, &beam, nullptr);
+  if (result == InvalidArgument) {
+    return false;
+  }
+  Check(result, Mesh, "cannot add a 3MF beam");
+  return true;
+}
+
+void Lib3mfWriter::SetDefaultRadius(double radius) {
+  Check(NMR::lib3mf_meshobject_setbeamlattice_radius(Mesh, radius), Mesh,
+        "cannot set the 3MF beam radius");
+}
+
+void Lib3mfWriter::WriteToFile(const std::string& path) {
+  NMR::PLib3MFModelBuildItem* item = nullptr;
+  Check(NMR::lib3mf_model_addbuilditem(Model, Mesh, nullptr, &item), Model,
+        "cannot place the 3MF mesh");
+  NMR::lib3mf_release(item);
+
+  NMR::PLib3MFModelWriter* writer = nullptr;
+  Check(NMR::lib3mf_model_querywriter(Model, "3mf", &writer), Model, "cannot write 3MF");
+  const LIB3MFRESULT result = NMR::lib3mf_writer_writetofileutf8(writer, path.c_str());
+  const std::string message = result != 0 ? LastError(writer) : std::string();
+  NMR::lib3mf_release(writer);
+  if (result != 0) {
+    throw ToolError("cannot write 3MF: " + message);
+  }
+}

@@ -1,0 +1,18 @@
+// Numbers as text: the shortest decimal that reads back as the same value, so that written
+// files neither lose precision nor carry noise digits (0.05, not 0.050000000000000003).
+#ifndef LATTICE_TOOL_NUMBERTEXT_H
+#define LATTICE_TOOL_NUMBERTEXT_H
+
+#include <string>
+
+class NumberText {
+public:
+  // The shortest text that parses back to exactly value ("inf", "-inf", "nan" for those).
+  static std::string Shortest(double value);
+
+  // The double nearest to the shortest decimal of a float: the value a file meant when a reader
+  // could only keep it as a float (0.1f gives 0.1, not 0.100000001490116).
+  static double DecimalOfFloat(float value);
+};
+
+#endif

@@ -1,0 +1,212 @@
+// lattice: generates, describes, exports and imports lattice files, on the LatticeModel library.
+#include "LatticeCommands.h"
+#include "ToolError.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Exit statuses: a failed command, and a command line that could not be understood.
+constexpr int FailureStatus = 1;
+constexpr int UsageStatus = 2;
+
+// Takes one value (all three axes) or three (x, y, z) into a triple.
+template <class T>
+void SpreadOverAxes(const std::vector<T>& values, T (&axes)[3]) {
+  for (int axis = 0; axis < 3; ++axis) {
+    axes[axis] = values.size() == 1 ? values[0] : values[static_cast<std::size_t>(axis)];
+  }
+}
+
+// Sizes and radii: numbers above zero, neither infinite nor NaN.
+const CLI::Validator PositiveFinite(
+    [](std::string& text) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(value > 0.0) || !std::isfinite(value)) {
+        return "must be a positive number, not " + text;
+      }
+      return std::string();
+    },
+    "POSITIVE");
+
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Replaced(const std::string& path, const std::string& extension) {
+  const std::string::size_type slash = path.find_last_of('/');
+  const std::string::size_type dot = path.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? path.substr(0, dot) : path) + extension;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Generates, describes, exports and imports 3-D beam lattice files (.zms)."};
+  app.name("lattice");
+  app.set_version_flag("--version", std::string("lattice ") + LATTICE_TOOL_VERSION);
+  app.require_subcommand(1);
+  app.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return std::string("lattice: ") + error.what() + " (see lattice --help)\n";
+  });
+
+  // generate
+  CLI::App* generate = app.add_subcommand(
+      "generate", "Stamp a unit cell over a block of cells and save the lattice.");
+  GeneratorSettings settings;
+  std::string generateOutput = "lattice.zms";
+  std::vector<std::uint32_t> cells{10};
+  std::vector<double> cellSize{1.0};
+  double radius = 0.0;
+  double innerRadius = 0.0;
+  double minRadius = 0.0;
+  std::string cellName = "bcc";
+  std::vector<std::string> cellNames;
+  for (const auto& entry : UnitCell::Names()) {
+    cellNames.push_back(entry.first);
+  }
+  generate->add_option("-o,--output", generateOutput, "Lattice file to write")
+      ->capture_default_str();
+  generate->add_option("-c,--cell", cellName, "Unit cell: cubic, bcc, fcc or octet")
+      ->check(CLI::IsMember(cellNames, CLI::ignore_case))
+      ->capture_default_str();
+  generate->add_option("-n,--cells", cells, "Cells along x, y and z (one count for all three)")
+      ->expected(1, 3)
+      ->check(CLI::Range(1u, 1000000u))
+      ->default_str("10");
+  generate->add_option("-s,--cell-size", cellSize, "Cell edge along x, y and z (one for all three)")
+      ->expected(1, 3)
+      ->check(PositiveFinite)
+      ->default_str("1");
+  CLI::Option* radiusOption =
+      generate
+          ->add_option("-r,--radius", radius,
+                       "Beam radius at the cell corners (default: 5% of the shortest cell edge)")
+          ->check(PositiveFinite);
+  CLI::Option* innerRadiusOption =
+      generate
+          ->add_option("--inner-radius", innerRadius,
+                       "Beam radius at the nodes inside a cell: body and face centres "
+                       "(default: the radius)")
+          ->check(PositiveFinite);
+  CLI::Option* minRadiusOption =
+      generate
+          ->add_option("--min-radius", minRadius,
+                       "Raise every thinner beam end to this radius (SetMinRadius)")
+          ->check(PositiveFinite);
+
+  // info
+  CLI::App* info = app.add_subcommand("info", "Describe a lattice file.");
+  std::string infoInput;
+  bool infoJson = false;
+  info->add_option("file", infoInput, "Lattice file to read")->required();
+  info->add_flag("--json", infoJson, "Print one JSON object instead of text");
+
+  // export
+  CLI::App* exporting = app.add_subcommand("export", "Write a lattice file as 3MF, VTK or SVG.");
+  std::string exportInput;
+  std::string exportOutput;
+  std::string exportFormat;
+  LatticeSvgWriter::Settings svg;
+  exporting->add_option("file", exportInput, "Lattice file to read")->required();
+  exporting->add_option("-o,--output", exportOutput, "File to write (.3mf, .vtk or .svg)")
+      ->required();
+  exporting
+      ->add_option("-f,--format", exportFormat,
+                   "3mf, vtk or svg (default: from the output's extension)")
+      ->check(CLI::IsMember({"3mf", "vtk", "svg"}, CLI::ignore_case));
+  exporting->add_option("--svg-width", svg.Width, "Width of the SVG picture in pixels")
+      ->check(CLI::Range(120, 100000))
+      ->capture_default_str();
+  exporting
+      ->add_option("--azimuth", svg.Azimuth,
+                   "SVG view direction around z, in degrees from +x towards +y")
+      ->check(CLI::Range(-360.0, 360.0))
+      ->capture_default_str();
+  exporting
+      ->add_option("--elevation", svg.Elevation, "SVG view height above the xy plane, in degrees")
+      ->check(CLI::Range(-90.0, 90.0))
+      ->capture_default_str();
+
+  // import
+  CLI::App* importing =
+      app.add_subcommand("import", "Read the beam lattice of a 3MF file into a lattice file.");
+  std::string importInput;
+  std::string importOutput;
+  importing->add_option("model", importInput, "3MF file to read")->required();
+  importing->add_option("-o,--output", importOutput,
+                        "Lattice file to write (default: the model's name with .zms)");
+
+  try {
+    const std::vector<std::string> commands = {"generate", "info", "export", "import"};
+    if (argc > 1 && argv[1][0] != '-' &&
+        std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
+      throw CLI::ValidationError("unknown command '" + std::string(argv[1]) +
+                                 "': use generate, info, export or import");
+    }
+    app.parse(argc, argv);
+    if (generate->parsed() && (cells.size() == 2 || cellSize.size() == 2)) {
+      throw CLI::ValidationError("--cells and --cell-size take one value or three");
+    }
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? 0 : UsageStatus;
+  }
+
+  try {
+    if (generate->parsed()) {
+      for (const auto& entry : UnitCell::Names()) {
+        if (Lowered(cellName) == entry.first) {
+          settings.Cell = entry.second;
+        }
+      }
+      SpreadOverAxes(cells, settings.Cells);
+      SpreadOverAxes(cellSize, settings.CellSize);
+      const double shortest =
+          std::fmin(settings.CellSize[0], std::fmin(settings.CellSize[1], settings.CellSize[2]));
+      settings.CornerRadius = radiusOption->count() > 0 ? radius : 0.05 * shortest;
+      settings.InnerRadius = innerRadiusOption->count() > 0 ? innerRadius : settings.CornerRadius;
+      if (minRadiusOption->count() > 0) {
+        settings.MinRadius = minRadius;
+      }
+      LatticeCommands::Generate(settings, generateOutput, std::cout);
+    } else if (info->parsed()) {
+      LatticeCommands::Info(infoInput, infoJson, std::cout);
+    } else if (exporting->parsed()) {
+      LatticeCommands::Export(exportInput, exportOutput, exportFormat, svg, std::cout);
+    } else if (importing->parsed()) {
+      LatticeCommands::Import(importInput,
+                              importOutput.empty() ? Replaced(importInput, ".zms") : importOutput,
+                              std::cout);
+    }
+  } catch (const ToolError& error) {
+    std::cerr << "lattice: " << error.what() << '\n';
+    return FailureStatus;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "lattice: out of memory\n";
+    return FailureStatus;
+  } catch (const std::exception& error) {
+    std::cerr << "lattice: " << error.what() << '\n';
+    return FailureStatus;
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "lattice: cannot write to standard output\n";
+    return FailureStatus;
+  }
+  return 0;
+}
