@@ -2,6 +2,12 @@
 # and the folders and tools the test registration passes (see CMakeLists.txt). Each mode builds
 # and runs the consumer program one way, and stops with an error at the first step that fails.
 cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" EMULATOR "${EMULATOR}")
+if(TOOLCHAIN_FILE)
+  set(COMPILER_SETTING "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
+else()
+  set(COMPILER_SETTING "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
+endif()
 
 function(run_step what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
@@ -27,11 +33,11 @@ endfunction()
 function(build_and_run source build)
   file(REMOVE_RECURSE "${build}")
   run_step("configure ${source}" "${CMAKE_COMMAND}" -S "${source}" -B "${build}" -G "${GENERATOR}"
-           "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+           "${COMPILER_SETTING}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
            "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}"
            ${ARGN})
   run_step("build" "${CMAKE_COMMAND}" --build "${build}" --parallel 2)
-  run_step("run" "${build}/consumer")
+  run_step("run" ${EMULATOR} "${build}/consumer${EXECUTABLE_SUFFIX}")
   message(STATUS "${STEP_OUTPUT}")
 endfunction()
 
@@ -40,12 +46,18 @@ if(MODE STREQUAL "install")
   file(REMOVE_RECURSE "${PREFIX}")
   run_step("install into ${PREFIX}" "${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${PREFIX}")
 elseif(MODE STREQUAL "find-package")
-  build_and_run("${consumer}/find-package" "${WORK_DIR}/find-package" "-DCMAKE_PREFIX_PATH=${PREFIX}")
+  # A cross toolchain looks for packages below its find roots only: the prefix becomes one.
+  set(cross_root "")
+  if(TOOLCHAIN_FILE)
+    set(cross_root "-DCMAKE_FIND_ROOT_PATH=${PREFIX}")
+  endif()
+  build_and_run("${consumer}/find-package" "${WORK_DIR}/find-package" "-DCMAKE_PREFIX_PATH=${PREFIX}"
+                ${cross_root})
   expect_package_from("${WORK_DIR}/find-package" "${PREFIX}")
   # The version file: another major version is not this package.
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -S "${consumer}/find-package" -B "${WORK_DIR}/find-package-v2"
-            -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
+            -G "${GENERATOR}" "${COMPILER_SETTING}" "-DCMAKE_PREFIX_PATH=${PREFIX}" ${cross_root}
             -DLATTICEMODEL_REQUIRED_VERSION=2.0
     RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
   if(result EQUAL 0)
@@ -81,10 +93,19 @@ elseif(MODE STREQUAL "pkg-config")
   separate_arguments(extra_cxx UNIX_COMMAND "${CXX_FLAGS}")
   separate_arguments(extra_link UNIX_COMMAND "${LINKER_FLAGS}")
   file(MAKE_DIRECTORY "${WORK_DIR}/pkg-config")
-  set(program "${WORK_DIR}/pkg-config/consumer")
+  set(program "${WORK_DIR}/pkg-config/consumer${EXECUTABLE_SUFFIX}")
+  if(EXECUTABLE_SUFFIX STREQUAL ".exe")
+    # Windows: the libraries are import libraries, which a -static link does not look for, and
+    # the loader finds the DLLs beside the program rather than by a run path.
+    set(libs -Wl,-Bdynamic ${libs} -Wl,-Bstatic)
+    file(GLOB dlls "${PREFIX}/bin/*.dll")
+    file(COPY ${dlls} DESTINATION "${WORK_DIR}/pkg-config")
+  else()
+    list(APPEND libs "-Wl,-rpath,${libdir}")
+  endif()
   run_step("compile and link" "${CXX_COMPILER}" -std=c++17 ${extra_cxx} ${cflags}
-           "${consumer}/consumer.cpp" -o "${program}" ${extra_link} ${libs} "-Wl,-rpath,${libdir}")
-  run_step("run" "${program}")
+           "${consumer}/consumer.cpp" -o "${program}" ${extra_link} ${libs})
+  run_step("run" ${EMULATOR} "${program}")
   message(STATUS "${STEP_OUTPUT}")
 else()
   message(FATAL_ERROR "unknown MODE '${MODE}'")
