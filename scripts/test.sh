@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a native build with warnings as errors, then the same suite under
+# Builds and runs every test: a native build with warnings as errors and clang-tidy, then the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +12,9 @@ cmake -S . -B build/test-native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build/test-native -j "$jobs"
 ctest --test-dir build/test-native --output-on-failure -j "$jobs"
+
+echo "== clang-tidy"
+bash scripts/tidy.sh build/test-native
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/test-sanitize -DCMAKE_BUILD_TYPE=Sanitize \

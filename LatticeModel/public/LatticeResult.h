@@ -16,8 +16,9 @@ typedef long HRESULT;
 #else
 #include <cstdint>
 
-#ifndef _HRESULT_DEFINED
-#define _HRESULT_DEFINED
+// The platform's guard name, so that a host's own definition and this one never clash.
+#ifndef _HRESULT_DEFINED // NOLINT(bugprone-reserved-identifier)
+#define _HRESULT_DEFINED // NOLINT(bugprone-reserved-identifier)
 typedef std::int32_t HRESULT;
 #endif
 
@@ -29,6 +30,14 @@ typedef std::int32_t HRESULT;
 #endif
 #ifndef E_INVALIDARG
 #define E_INVALIDARG (static_cast<HRESULT>(0x80070057u))
+#endif
+
+// Callers test the sign: every failure code is negative.
+#ifndef SUCCEEDED
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#endif
+#ifndef FAILED
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 #endif
 #endif
 

@@ -292,6 +292,8 @@ TEST(LatticeKindTypes, FixedValuesWidthsAndAccess) {
   static_assert(E_FAIL == static_cast<std::int32_t>(0x80004005u));
   static_assert(E_INVALIDARG == static_cast<std::int32_t>(0x80070057u));
   static_assert(E_FAIL < 0 && E_INVALIDARG < 0);
+  static_assert(SUCCEEDED(S_OK) && !FAILED(S_OK) && SUCCEEDED(1));
+  static_assert(FAILED(E_FAIL) && FAILED(E_INVALIDARG) && !SUCCEEDED(E_FAIL));
 
   // Visitors are values; models are neither copied nor assigned.
   static_assert(std::is_copy_constructible_v<LatticeNBModelConstVisitor>);
