@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a native build with warnings as errors and clang-tidy, then the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing first.
+# Builds and runs every test: a native build with warnings as errors and clang-tidy, the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzzing run of the stream
+# reader, and the Windows cross build run under Wine. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,12 +25,9 @@ ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/test-sanitize --output-on-failure -j "$jobs"
 
-if [ -f scripts/test-fuzz.sh ]; then
-  echo "== fuzzing the stream reader"
-  bash scripts/test-fuzz.sh
-fi
-if [ -f scripts/test-windows.sh ]; then
-  echo "== Windows: cross-built, run under Wine"
-  bash scripts/test-windows.sh
-fi
+echo "== fuzzing the stream reader"
+bash scripts/test-fuzz.sh
+
+echo "== Windows: cross-built, run under Wine"
+bash scripts/test-windows.sh
 echo "== all test passes succeeded"
