@@ -1,0 +1,16 @@
+// StreamBenchmarks: LatticeStreamServices::Stream and UnStream through a ZURMathStream in
+// memory, and the stream's file saving and loading, beside writing the same values with memcpy
+// and writing and reading the same bytes whole.
+#ifndef LATTICEMODEL_BENCH_STREAMBENCHMARKS_H
+#define LATTICEMODEL_BENCH_STREAMBENCHMARKS_H
+
+#include "BenchFixture.h"
+
+class StreamBenchmarks {
+public:
+  // Registers them for one lattice. UnStream has no floor of its own: bench/report.py sets it
+  // against building the same lattice by calls.
+  static void Register(BenchLayout layout, const BenchSize& size);
+};
+
+#endif
