@@ -119,8 +119,9 @@ std::pair<LatticeNBModel::edge_descriptor, bool>
 LatticeNBModel::GetBeamFromNodeIds(std::uint32_t idA, std::uint32_t idB) const {
   const vertex_descriptor u = GetNodeFromId(idA);
   const vertex_descriptor v = GetNodeFromId(idB);
-  if (idA >= Store.IdTable.size()) {
-    // The first id names no vertex, so there is no out-edge set to search.
+  if (u >= boost::num_vertices(Store.LatticeGraph)) {
+    // The first id names no vertex (it lies beyond the id table), so there is no out-edge set
+    // to search.
     return {edge_descriptor(u, v, nullptr), false};
   }
   return boost::edge(u, v, Store.LatticeGraph);
@@ -143,34 +144,33 @@ LatticeNBModel::GetBeams() const {
 std::pair<LatticeNBModel::out_edge_iterator, LatticeNBModel::out_edge_iterator>
 LatticeNBModel::GetOutEdges(const vertex_descriptor& v) const {
   if (v >= boost::num_vertices(Store.LatticeGraph)) {
-    return {out_edge_iterator(), out_edge_iterator()};
+    // Built from a value-initialised set iterator so that both ends compare equal and no member
+    // is left indeterminate (the iterators' default constructors leave the source vertex unset).
+    const out_edge_iterator none(out_edge_iterator::base_type(), v);
+    return {none, none};
   }
   return boost::out_edges(v, Store.LatticeGraph);
 }
 
 std::pair<LatticeNBModel::out_edge_iterator, LatticeNBModel::out_edge_iterator>
 LatticeNBModel::GetOutEdgesById(std::uint32_t id) const {
-  // Every entry below the table's end names a vertex, so this one test guards the lookup.
-  if (id >= Store.IdTable.size()) {
-    return {out_edge_iterator(), out_edge_iterator()};
-  }
-  return boost::out_edges(Store.IdTable[id], Store.LatticeGraph);
+  // An id beyond the table gives the null vertex, which GetOutEdges turns into an empty range.
+  return GetOutEdges(GetNodeFromId(id));
 }
 
 std::pair<LatticeNBModel::adjacency_iterator, LatticeNBModel::adjacency_iterator>
 LatticeNBModel::GetAdjacentNodes(const vertex_descriptor& v) const {
   if (v >= boost::num_vertices(Store.LatticeGraph)) {
-    return {adjacency_iterator(), adjacency_iterator()};
+    const adjacency_iterator none(out_edge_iterator(out_edge_iterator::base_type(), v),
+                                  &Store.LatticeGraph);
+    return {none, none};
   }
   return boost::adjacent_vertices(v, Store.LatticeGraph);
 }
 
 std::pair<LatticeNBModel::adjacency_iterator, LatticeNBModel::adjacency_iterator>
 LatticeNBModel::GetAdjacentNodesById(std::uint32_t id) const {
-  if (id >= Store.IdTable.size()) {
-    return {adjacency_iterator(), adjacency_iterator()};
-  }
-  return boost::adjacent_vertices(Store.IdTable[id], Store.LatticeGraph);
+  return GetAdjacentNodes(GetNodeFromId(id));
 }
 
 std::uint32_t LatticeNBModel::NumNodes() const {

@@ -1,0 +1,596 @@
+// Building a lattice: what AddNode and AddBeam store, the derived values they keep up to date
+// (box, extreme radii, node radii, sup ids, id table), how beams are refused, and the records
+// reached through operator[].
+#include "ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+#endif
+
+namespace lattice_test {
+namespace {
+
+// Hosts rely on these: the exact graph type (its selectors fix orders and uniqueness), dense
+// size_t vertex descriptors, no copying of models, deletion through a base pointer.
+static_assert(
+    std::is_same_v<Model::Graph, boost::adjacency_list<boost::mapS, boost::vecS, boost::undirectedS,
+                                                       Model::Node<double>, Model::Beam<double>,
+                                                       boost::no_property, boost::listS>>);
+static_assert(std::is_same_v<Vertex, std::size_t>);
+static_assert(!std::is_copy_constructible_v<Model> && !std::is_copy_assignable_v<Model>);
+static_assert(std::has_virtual_destructor_v<Model>);
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// Records are compared field by field against aggregates written in the fields' declared order.
+void ExpectNode(const Model::Node<double>& expected, const Model::Node<double>& actual) {
+  EXPECT_TRUE(SameDouble(expected.X, actual.X));
+  EXPECT_TRUE(SameDouble(expected.Y, actual.Y));
+  EXPECT_TRUE(SameDouble(expected.Z, actual.Z));
+  EXPECT_TRUE(SameDouble(expected.Radius, actual.Radius));
+  EXPECT_EQ(expected.Id, actual.Id);
+}
+
+void ExpectBeam(const Model::Beam<double>& expected, const Model::Beam<double>& actual) {
+  EXPECT_EQ(expected.StartId, actual.StartId);
+  EXPECT_EQ(expected.EndId, actual.EndId);
+  EXPECT_EQ(expected.Id, actual.Id);
+  EXPECT_TRUE(SameDouble(expected.StartRadius, actual.StartRadius));
+  EXPECT_TRUE(SameDouble(expected.EndRadius, actual.EndRadius));
+}
+
+// The stored box of node positions: GetBoundingBox grows it by GetMaxRadius(), so callers first
+// bring the largest radius to exactly 0.
+void ExpectRawBox(const Model& model, const double (&min)[3], const double (&max)[3]) {
+  ASSERT_TRUE(SameDouble(0.0, model.GetMaxRadius()));
+  double lo[3];
+  double hi[3];
+  model.GetBoundingBox(lo, hi);
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_TRUE(SameDouble(min[axis], lo[axis])) << "minimum, axis " << axis;
+    EXPECT_TRUE(SameDouble(max[axis], hi[axis])) << "maximum, axis " << axis;
+  }
+}
+
+TEST(AddNode, AppendsAVertexWithTheCallersRecord) {
+  Model model;
+  EXPECT_EQ(0u, model.AddNode(1, 2, 3, 7));
+  EXPECT_EQ(1u, model.AddNode(-4.5, 5e300, -0.0, 2));
+  EXPECT_EQ(2u, model.NumNodes());
+  ExpectNode({1, 2, 3, 0.0, 7}, model[Vertex{0}]);
+  ExpectNode({-4.5, 5e300, -0.0, 0.0, 2}, model[Vertex{1}]);
+  EXPECT_EQ(7u, model.NodeSupId());
+}
+
+TEST(AddNode, NodeSupIdIsTheLargestIdEverAdded) {
+  Model model;
+  model.AddNode(0, 0, 0, 0);
+  EXPECT_EQ(0u, model.NodeSupId());
+  model.AddNode(0, 0, 0, 9);
+  model.AddNode(0, 0, 0, 3);
+  EXPECT_EQ(9u, model.NodeSupId());
+}
+
+// The id table, observed through GetNodeFromId: it grows to (id + 1) x 2 entries when an id at or
+// beyond its end arrives; entries of ids never added read 0 (the first vertex), and an id at or
+// beyond the end reads as the null vertex.
+struct IdTableCase {
+  const char* name;
+  std::vector<std::uint32_t> ids;
+  std::vector<std::pair<std::uint32_t, Vertex>> lookups;
+};
+
+// Test names show the case, not its bytes.
+void PrintTo(const IdTableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class IdTable : public ::testing::TestWithParam<IdTableCase> {};
+
+TEST_P(IdTable, GrowsToTwiceTheIdPlusTwo) {
+  const IdTableCase& c = GetParam();
+  Model model;
+  for (std::size_t i = 0; i < c.ids.size(); ++i) {
+    EXPECT_EQ(i, model.AddNode(0, 0, 0, c.ids[i]));
+  }
+  EXPECT_EQ(c.ids.size(), model.NumNodes());
+  for (const auto& [id, vertex] : c.lookups) {
+    EXPECT_EQ(vertex, model.GetNodeFromId(id)) << "id " << id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddNode, IdTable,
+    ::testing::Values(
+        IdTableCase{
+            "NewModel", {}, {{0, kNullVertex}, {1, kNullVertex}, {4294967295u, kNullVertex}}},
+        IdTableCase{"Id0", {0}, {{0, 0}, {1, 0}, {2, kNullVertex}}},
+        IdTableCase{
+            "Id5", {5}, {{5, 0}, {3, 0}, {11, 0}, {12, kNullVertex}, {4294967295u, kNullVertex}}},
+        IdTableCase{"SmallerIdLeavesTable", {5, 7}, {{7, 1}, {11, 0}, {12, kNullVertex}}},
+        IdTableCase{
+            "LargerIdGrowsTable", {5, 7, 12}, {{12, 2}, {7, 1}, {25, 0}, {26, kNullVertex}}},
+        IdTableCase{"Descending", {3, 1}, {{3, 0}, {1, 1}, {7, 0}, {8, kNullVertex}}},
+        IdTableCase{"LastCallWins", {5, 2, 5}, {{5, 2}, {2, 1}, {11, 0}, {12, kNullVertex}}},
+        IdTableCase{"Million", {1000000}, {{1000000, 0}, {2000001, 0}, {2000002, kNullVertex}}}),
+    [](const ::testing::TestParamInfo<IdTableCase>& info) { return std::string(info.param.name); });
+
+// The box of node positions after each AddNode. A coordinate that is not greater than the minimum
+// replaces it, and one that the maximum is not greater than replaces that: so a NaN is taken into
+// both ends of its axis, and the next number on that axis replaces it in both.
+struct BoxCase {
+  const char* name;
+  std::vector<std::array<double, 3>> positions;
+  double min[3];
+  double max[3];
+};
+
+// Test names show the case, not its bytes.
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NodeBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(NodeBox, WidensAxisByAxis) {
+  const BoxCase& c = GetParam();
+  Model model;
+  for (const auto& p : c.positions) {
+    model.AddNode(p[0], p[1], p[2], 1);
+  }
+  // A loop of radii 0 makes the largest radius 0, so the box reads unchanged.
+  ASSERT_TRUE(model.AddBeam(1, 1, 1, 0.0, 0.0).second);
+  ExpectRawBox(model, c.min, c.max);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddNode, NodeBox,
+    ::testing::Values(
+        BoxCase{"OnePoint", {{1, -2, 3}}, {1, -2, 3}, {1, -2, 3}},
+        BoxCase{"ThreePoints", {{0, 0, 0}, {10, 20, 30}, {-5, 25, 15}}, {-5, 0, 0}, {10, 25, 30}},
+        BoxCase{"NaNFirst", {{kNaN, 1, 1}}, {kNaN, 1, 1}, {kNaN, 1, 1}},
+        BoxCase{"NaNTakenOverNumbers",
+                {{1, 1, 1}, {-1, 2, 2}, {kNaN, 3, 3}},
+                {kNaN, 1, 1},
+                {kNaN, 3, 3}},
+        BoxCase{"NumberReplacesNaN", {{kNaN, 0, 0}, {5, 0, 0}}, {5, 0, 0}, {5, 0, 0}},
+        BoxCase{"AfterNaNTheBoxRestarts",
+                {{1, 0, 0}, {kNaN, 0, 0}, {3, 0, 0}, {2, 0, 0}},
+                {2, 0, 0},
+                {3, 0, 0}},
+        BoxCase{"EachAxisOnItsOwn", {{0, kNaN, 0}, {0, 4, kNaN}}, {0, 4, kNaN}, {0, 4, kNaN}},
+        // An infinity never passes the far sentinel: +inf is greater than the minimum's +DBL_MAX,
+        // -inf smaller than the maximum's -DBL_MAX.
+        BoxCase{"InfinityAlone", {{-kInf, kInf, 0}}, {-kInf, DBL_MAX, 0}, {-DBL_MAX, kInf, 0}},
+        BoxCase{"Infinities", {{-kInf, 0, kInf}, {0, 0, 0}}, {-kInf, 0, 0}, {0, 0, kInf}},
+        BoxCase{"SentinelValuedCoordinates",
+                {{DBL_MAX, -DBL_MAX, 0}},
+                {DBL_MAX, -DBL_MAX, 0},
+                {DBL_MAX, -DBL_MAX, 0}}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+TEST(AddNode, RepeatedIdAddsAVertexAndTheIdLeadsToTheNewest) {
+  Model model;
+  EXPECT_EQ(0u, model.AddNode(0, 0, 0, 5));
+  EXPECT_EQ(1u, model.AddNode(10, 20, 30, 5));
+  EXPECT_EQ(2u, model.NumNodes());
+  EXPECT_EQ(1u, model.GetNodeFromId(5));
+  ExpectNode({0, 0, 0, 0.0, 5}, model[Vertex{0}]);
+  ExpectNode({10, 20, 30, 0.0, 5}, model[Vertex{1}]);
+  ASSERT_TRUE(model.AddBeam(5, 5, 1, 0.0, 0.0).second);
+  ExpectRawBox(model, {0, 0, 0}, {10, 20, 30});
+}
+
+TEST(AddNode, RepeatedIdLeavesEarlierBeamsWhereTheyWere) {
+  Model model;
+  model.AddNode(0, 0, 0, 5); // vertex 0
+  model.AddNode(1, 0, 0, 7); // vertex 1
+  const auto first = model.AddBeam(5, 7, 1, 0.5, 0.5);
+  ASSERT_TRUE(first.second);
+  EXPECT_EQ(2u, model.AddNode(2, 0, 0, 5));
+
+  const auto beams = Collect(model.GetBeams());
+  ASSERT_EQ(1u, beams.size());
+  EXPECT_EQ(std::make_pair(Vertex{0}, Vertex{1}), model.GetNodes(beams[0]));
+
+  // Vertex 2 is not joined to vertex 1 yet, so this is a new beam, not a parallel one.
+  const auto second = model.AddBeam(5, 7, 2, 0.25, 0.25);
+  ASSERT_TRUE(second.second);
+  EXPECT_EQ(std::make_pair(Vertex{2}, Vertex{1}), model.GetNodes(second.first));
+  EXPECT_NE(first.first.get_property(), second.first.get_property());
+  EXPECT_EQ(2u, model.NumBeams());
+  EXPECT_TRUE(SameDouble(0.5, model[Vertex{0}].Radius));
+  EXPECT_TRUE(SameDouble(0.25, model[Vertex{2}].Radius));
+}
+
+// Writing through operator[] changes that record alone: no derived value follows it.
+TEST(ElementAccess, WritesChangeTheRecordOnly) {
+  Model model;
+  model.AddNode(1, 2, 3, 7);
+  model.AddNode(0, 0, 0, 8);
+  const auto beam = model.AddBeam(7, 8, 1, 0.0, 0.0);
+  ASSERT_TRUE(beam.second);
+
+  model[Vertex{0}].X = 100;
+  model[Vertex{0}].Id = 99;
+  model[beam.first].StartRadius = 50;
+  model[beam.first].Id = 1000;
+
+  const Model& view = model;
+  EXPECT_EQ(&model[Vertex{0}], &view[Vertex{0}]);
+  EXPECT_EQ(&model[beam.first], &view[beam.first]);
+  ExpectNode({100, 2, 3, 0.0, 99}, view[Vertex{0}]);
+  ExpectBeam({7, 8, 1000, 50, 0.0}, view[beam.first]);
+
+  ExpectRawBox(model, {0, 0, 0}, {1, 2, 3});
+  EXPECT_TRUE(SameDouble(0.0, model.GetMaxRadius()));
+  EXPECT_TRUE(SameDouble(0.0, model[Vertex{0}].Radius));
+  EXPECT_EQ(0u, model.GetNodeFromId(7));
+  EXPECT_EQ(kNullVertex, model.GetNodeFromId(99));
+  EXPECT_EQ(8u, model.NodeSupId());
+  EXPECT_EQ(1u, model.BeamSupId());
+}
+
+// Beam records live in the edge list and never move, while the vertex sequence is reallocated.
+TEST(ElementAccess, BeamRecordsStayPutWhileNodesAreAdded) {
+  Model model;
+  model.AddNode(0, 0, 0, 5);
+  model.AddNode(1, 1, 1, 7);
+  const auto added = model.AddBeam(5, 7, 1, 0.5, 2.0);
+  ASSERT_TRUE(added.second);
+  const Model::Beam<double>& record = model[added.first];
+  ExpectBeam({5, 7, 1, 0.5, 2.0}, record);
+  const Model::edge_iterator firstBeam = model.GetBeams().first;
+
+  for (std::uint32_t id = 100; id < 5100; ++id) {
+    model.AddNode(id, -1.0 * id, 0, id);
+  }
+
+  EXPECT_EQ(&record, &model[added.first]);
+  EXPECT_EQ(&record, &model[*firstBeam]);
+  ExpectBeam({5, 7, 1, 0.5, 2.0}, record);
+  ExpectNode({0, 0, 0, 0.5, 5}, model[Vertex{0}]);
+  ExpectNode({1, 1, 1, 2.0, 7}, model[Vertex{1}]);
+  ExpectNode({5099, -5099, 0, 0.0, 5099}, model[Vertex{5001}]);
+}
+
+// Nodes 5 (vertex 0) and 7 (vertex 1), as most beam tests start.
+class TwoNodes : public ::testing::Test {
+protected:
+  void SetUp() override {
+    model.AddNode(0, 0, 0, 5);
+    model.AddNode(10, 20, 30, 7);
+  }
+  Model model;
+};
+
+TEST_F(TwoNodes, AcceptedBeamHoldsTheCallsArguments) {
+  ::testing::internal::CaptureStdout();
+  const auto added = model.AddBeam(5, 7, 1, 0.5, 2.0);
+  EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+  ASSERT_TRUE(added.second);
+  EXPECT_EQ(std::make_pair(Vertex{0}, Vertex{1}), model.GetNodes(added.first));
+  ExpectBeam({5, 7, 1, 0.5, 2.0}, model[added.first]);
+  EXPECT_TRUE(SameDouble(0.5, model[Vertex{0}].Radius));
+  EXPECT_TRUE(SameDouble(2.0, model[Vertex{1}].Radius));
+  EXPECT_TRUE(SameDouble(0.5, model.GetMinRadius()));
+  EXPECT_TRUE(SameDouble(2.0, model.GetMaxRadius()));
+  EXPECT_EQ(1u, model.BeamSupId());
+  EXPECT_EQ(1u, model.NumBeams());
+}
+
+// Each refused call writes exactly one line, whichever id is missing, and changes nothing but the
+// extreme radii. An id below the id table's end that was never added (3) is refused too: the set
+// of known ids decides, not the table.
+TEST_F(TwoNodes, UnknownNodeIdIsRefusedWithOneLinePerCall) {
+  const std::pair<std::uint32_t, std::uint32_t> calls[] = {{5, 9}, {9, 7}, {9, 9},          {3, 7},
+                                                           {5, 3}, {3, 3}, {4294967295u, 5}};
+  std::uint32_t beamId = 100;
+  for (const auto& [startId, endId] : calls) {
+    ::testing::internal::CaptureStdout();
+    const auto refused = model.AddBeam(startId, endId, beamId++, 0.5, 4.0);
+    EXPECT_EQ(kUnknownNodeLine, ::testing::internal::GetCapturedStdout())
+        << startId << " -> " << endId;
+    EXPECT_FALSE(refused.second);
+    EXPECT_EQ(nullptr, refused.first.get_property());
+  }
+  EXPECT_EQ(0u, model.NumBeams());
+  EXPECT_EQ(0u, model.BeamSupId());
+  EXPECT_TRUE(SameDouble(0.0, model[Vertex{0}].Radius));
+  EXPECT_TRUE(SameDouble(0.0, model[Vertex{1}].Radius));
+  EXPECT_TRUE(SameDouble(0.5, model.GetMinRadius()));
+  EXPECT_TRUE(SameDouble(4.0, model.GetMaxRadius()));
+}
+
+#if defined(__linux__)
+// The line must reach file descriptor 1 during the call (newline and flush), not when someone
+// else flushes standard output later. Reads what arrived before anything in the test flushes.
+TEST_F(TwoNodes, RefusalLineIsFlushedAtOnce) {
+  char path[] = "/tmp/lattice_flush_XXXXXX";
+  const int file = mkstemp(path);
+  ASSERT_NE(-1, file);
+  unlink(path);
+  std::fflush(stdout);
+  const int saved = dup(1);
+  ASSERT_NE(-1, saved);
+  ASSERT_NE(-1, dup2(file, 1));
+  model.AddBeam(5, 9, 1, 1.0, 1.0);
+  std::string arrived(kUnknownNodeLine.size() + 16, '\0');
+  const ssize_t length = pread(file, &arrived[0], arrived.size(), 0);
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  close(file);
+  ASSERT_GE(length, 0);
+  arrived.resize(static_cast<std::size_t>(length));
+  EXPECT_EQ(kUnknownNodeLine, arrived);
+}
+#endif
+
+TEST_F(TwoNodes, ParallelBeamIsRefusedSilentlyWithTheExistingBeam) {
+  const auto first = model.AddBeam(5, 7, 1, 0.5, 2.0);
+  ASSERT_TRUE(first.second);
+
+  ::testing::internal::CaptureStdout();
+  const auto reversed = model.AddBeam(7, 5, 2, 3.0, 4.0);
+  const auto repeated = model.AddBeam(5, 7, 3, 0.1, 0.2);
+  EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+
+  EXPECT_FALSE(reversed.second);
+  EXPECT_EQ(first.first.get_property(), reversed.first.get_property());
+  EXPECT_EQ(std::make_pair(Vertex{1}, Vertex{0}), model.GetNodes(reversed.first));
+  EXPECT_FALSE(repeated.second);
+  EXPECT_EQ(first.first.get_property(), repeated.first.get_property());
+  EXPECT_EQ(std::make_pair(Vertex{0}, Vertex{1}), model.GetNodes(repeated.first));
+
+  ExpectBeam({5, 7, 1, 0.5, 2.0}, model[reversed.first]);
+  EXPECT_EQ(1u, model.NumBeams());
+  EXPECT_EQ(1u, model.BeamSupId());
+  EXPECT_TRUE(SameDouble(0.5, model[Vertex{0}].Radius));
+  EXPECT_TRUE(SameDouble(2.0, model[Vertex{1}].Radius));
+  // The refused radii still count in the extremes.
+  EXPECT_TRUE(SameDouble(0.1, model.GetMinRadius()));
+  EXPECT_TRUE(SameDouble(4.0, model.GetMaxRadius()));
+}
+
+TEST_F(TwoNodes, LoopIsEnteredOnceAndASecondLoopIsParallel) {
+  const auto loop = model.AddBeam(5, 5, 3, 1.0, 2.5);
+  ASSERT_TRUE(loop.second);
+  EXPECT_EQ(std::make_pair(Vertex{0}, Vertex{0}), model.GetNodes(loop.first));
+  EXPECT_EQ(std::vector<Vertex>{0}, OutEdgeTargets(model, 0));
+  EXPECT_TRUE(SameDouble(2.5, model[Vertex{0}].Radius));
+
+  ::testing::internal::CaptureStdout();
+  const auto again = model.AddBeam(5, 5, 4, 9.0, 9.0);
+  EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+  EXPECT_FALSE(again.second);
+  EXPECT_EQ(loop.first.get_property(), again.first.get_property());
+  EXPECT_EQ(1u, model.NumBeams());
+  EXPECT_EQ(3u, model.BeamSupId());
+  EXPECT_TRUE(SameDouble(2.5, model[Vertex{0}].Radius));
+
+  // The start radius is tested first, then the end radius, on the same node.
+  ASSERT_TRUE(model.AddBeam(7, 7, 5, 3.0, 1.0).second);
+  EXPECT_TRUE(SameDouble(3.0, model[Vertex{1}].Radius));
+}
+
+// A node's radius is the largest of 0, the start radii of the beams starting at it and the end
+// radii of the beams ending at it; refused beams, negative and NaN radii never lower or set it.
+TEST(AddBeam, NodeRadiusIsTheLargestRadiusAtItsOwnEnd) {
+  Model model;
+  for (std::uint32_t id = 1; id <= 5; ++id) {
+    model.AddNode(id, 0, 0, id); // vertex id - 1
+  }
+  ASSERT_TRUE(model.AddBeam(1, 2, 1, 0.5, 2.0).second);
+  ASSERT_TRUE(model.AddBeam(2, 3, 2, 1.0, 0.25).second);  // 1.0 < 2.0 at node 2
+  ASSERT_TRUE(model.AddBeam(3, 1, 3, 0.1, 3.0).second);   // 0.1 < 0.25 at node 3
+  ASSERT_TRUE(model.AddBeam(4, 1, 4, -1.0, -2.0).second); // negative: node 4 stays 0
+  ASSERT_TRUE(model.AddBeam(5, 4, 5, kNaN, kNaN).second);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(model.AddBeam(1, 9, 6, 50.0, 50.0).second);
+  EXPECT_EQ(kUnknownNodeLine, ::testing::internal::GetCapturedStdout());
+  EXPECT_FALSE(model.AddBeam(2, 1, 7, 60.0, 60.0).second);
+
+  const double expected[5] = {3.0, 2.0, 0.25, 0.0, 0.0};
+  for (Vertex v = 0; v < 5; ++v) {
+    EXPECT_TRUE(SameDouble(expected[v], model[v].Radius)) << "vertex " << v;
+  }
+  ExpectBeam({5, 4, 5, kNaN, kNaN}, model[Collect(model.GetBeams()).back()]);
+}
+
+// The two end radii are folded into the extremes before anything is tested, start then end, with
+// strict comparisons: a NaN is never taken, and of +0 and -0 the first one seen stays.
+struct BeamCall {
+  std::uint32_t startId;
+  std::uint32_t endId;
+  double startRadius;
+  double endRadius;
+};
+
+struct FoldCase {
+  const char* name;
+  std::vector<BeamCall> calls;
+  double minRadius;
+  double maxRadius;
+  int unknownIdLines;
+};
+
+// Test names show the case, not its bytes.
+void PrintTo(const FoldCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RadiusFold : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(RadiusFold, FoldsBothEndsBeforeTesting) {
+  const FoldCase& c = GetParam();
+  Model model;
+  model.AddNode(0, 0, 0, 5);
+  model.AddNode(1, 1, 1, 7);
+  std::string expectedOutput;
+  for (int i = 0; i < c.unknownIdLines; ++i) {
+    expectedOutput += kUnknownNodeLine;
+  }
+  ::testing::internal::CaptureStdout();
+  std::uint32_t beamId = 1;
+  for (const BeamCall& call : c.calls) {
+    model.AddBeam(call.startId, call.endId, beamId++, call.startRadius, call.endRadius);
+  }
+  EXPECT_EQ(expectedOutput, ::testing::internal::GetCapturedStdout());
+  EXPECT_TRUE(SameDouble(c.minRadius, model.GetMinRadius()));
+  EXPECT_TRUE(SameDouble(c.maxRadius, model.GetMaxRadius()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddBeam, RadiusFold,
+    ::testing::Values(FoldCase{"Accepted", {{5, 7, 0.5, 2.0}}, 0.5, 2.0, 0},
+                      FoldCase{"EndSmallerThanStart", {{5, 7, 3.0, 1.0}}, 1.0, 3.0, 0},
+                      FoldCase{"RefusedUnknownEnd", {{5, 9, 0.5, 4.0}}, 0.5, 4.0, 1},
+                      FoldCase{"RefusedUnknownStart", {{9, 7, 4.0, 0.5}}, 0.5, 4.0, 1},
+                      FoldCase{"RefusedNeverAddedBelowTableEnd", {{3, 7, 0.5, 4.0}}, 0.5, 4.0, 1},
+                      FoldCase{
+                          "RefusedParallel", {{5, 7, 1.0, 1.0}, {7, 5, 0.25, 8.0}}, 0.25, 8.0, 0},
+                      FoldCase{"Negative", {{5, 7, -1.0, -2.0}}, -2.0, -1.0, 0},
+                      FoldCase{"Infinite", {{5, 7, kInf, -kInf}}, -kInf, kInf, 0},
+                      FoldCase{"NaNStartIgnored", {{5, 7, kNaN, 1.0}}, 1.0, 1.0, 0},
+                      FoldCase{"NaNEndIgnored", {{5, 7, 1.0, kNaN}}, 1.0, 1.0, 0},
+                      FoldCase{"NaNOnlyKeepsSentinels", {{5, 7, kNaN, kNaN}}, DBL_MAX, -DBL_MAX, 0},
+                      FoldCase{"PositiveZeroFirstStays", {{5, 7, 0.0, -0.0}}, 0.0, 0.0, 0},
+                      FoldCase{"NegativeZeroFirstStays", {{5, 7, -0.0, 0.0}}, -0.0, -0.0, 0},
+                      FoldCase{"LaterBeamsFoldIn",
+                               {{5, 7, 1.0, 2.0}, {5, 5, 0.5, 1.5}, {7, 9, 3.0, 1.0}},
+                               0.5,
+                               3.0,
+                               1}),
+    [](const ::testing::TestParamInfo<FoldCase>& info) { return std::string(info.param.name); });
+
+TEST(AddBeam, BeamSupIdComparesUnsignedAndCountsAcceptedBeamsOnly) {
+  Model model;
+  for (std::uint32_t id = 1; id <= 4; ++id) {
+    model.AddNode(0, 0, 0, id);
+  }
+  ASSERT_TRUE(model.AddBeam(1, 2, 0x7FFFFFFFu, 1, 1).second);
+  EXPECT_EQ(0x7FFFFFFFu, model.BeamSupId());
+  ASSERT_TRUE(model.AddBeam(2, 3, 0x80000000u, 1, 1).second);
+  EXPECT_EQ(0x80000000u, model.BeamSupId());
+
+  // Refused calls do not count, however large their beam id.
+  EXPECT_FALSE(model.AddBeam(2, 1, 4294967295u, 1, 1).second);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(model.AddBeam(1, 9, 4294967295u, 1, 1).second);
+  EXPECT_EQ(kUnknownNodeLine, ::testing::internal::GetCapturedStdout());
+  EXPECT_EQ(0x80000000u, model.BeamSupId());
+
+  // Beam ids need not be unique, and a smaller one leaves the sup id.
+  ASSERT_TRUE(model.AddBeam(3, 4, 1, 1, 1).second);
+  ASSERT_TRUE(model.AddBeam(4, 1, 1, 1, 1).second);
+  EXPECT_EQ(0x80000000u, model.BeamSupId());
+  ASSERT_TRUE(model.AddBeam(1, 3, 4294967295u, 1, 1).second);
+  EXPECT_EQ(4294967295u, model.BeamSupId());
+  EXPECT_EQ(5u, model.NumBeams());
+}
+
+// Ids from 0x7FFFFFFF on need a table of (id + 1) x 2 entries computed in 64 bits: 32 GiB and
+// 64 GiB here. Where memory cannot hold it, AddNode lets the standard library's exception out,
+// after the box has taken the coordinates and before anything else changed; the model stays
+// usable. (In 32 bits the length would wrap to 0 and the id be written past the table's end.)
+//
+// Under AddressSanitizer a failed operator new reports out-of-memory and ends the process instead
+// of throwing (allocator_may_return_null only affects the non-throwing forms), so the test cannot
+// observe the exception there and is skipped; the native build runs it.
+#if defined(__SANITIZE_ADDRESS__)
+#define LATTICE_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LATTICE_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(__linux__) && !defined(LATTICE_TEST_UNDER_ASAN)
+// Whether an allocation of this size is sure to fail here rather than be granted and then filled:
+// larger than all memory and swap, with the kernel refusing such requests (overcommit mode 0 or 2).
+bool AllocationMustFail(std::uint64_t bytes) {
+  struct sysinfo info {};
+  if (sysinfo(&info) != 0) {
+    return false;
+  }
+  const std::uint64_t total =
+      (static_cast<std::uint64_t>(info.totalram) + info.totalswap) * info.mem_unit;
+  int mode = -1;
+  if (FILE* setting = std::fopen("/proc/sys/vm/overcommit_memory", "r")) {
+    if (std::fscanf(setting, "%d", &mode) != 1) {
+      mode = -1;
+    }
+    std::fclose(setting);
+  }
+  return (mode == 0 || mode == 2) && bytes > total;
+}
+#endif
+
+TEST(AddNode, TableTooLargeForMemoryLetsTheExceptionOutAndKeepsTheModelUsable) {
+#if defined(LATTICE_TEST_UNDER_ASAN)
+  GTEST_SKIP() << "AddressSanitizer ends the process on a failed operator new instead of throwing";
+#elif !defined(__linux__)
+  GTEST_SKIP() << "needs Linux to tell that the allocation cannot be granted";
+#else
+  const std::uint32_t hugeIds[] = {0x7FFFFFFFu, 0xFFFFFFFFu};
+  for (const std::uint32_t id : hugeIds) {
+    const std::uint64_t bytes = (static_cast<std::uint64_t>(id) + 1) * 2 * sizeof(Vertex);
+    if (!AllocationMustFail(bytes)) {
+      GTEST_SKIP() << "this machine might grant " << bytes << " bytes";
+    }
+  }
+
+  Model model;
+  model.AddNode(1, 1, 1, 5);
+  model.AddNode(2, 2, 2, 7);
+  ASSERT_TRUE(model.AddBeam(5, 7, 1, 0.0, 0.0).second);
+
+  const double positions[2][3] = {{-50, 60, 70}, {100, -100, 0}};
+  for (int i = 0; i < 2; ++i) {
+    bool threw = false;
+    try {
+      model.AddNode(positions[i][0], positions[i][1], positions[i][2], hugeIds[i]);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    } catch (const std::length_error&) {
+      threw = true;
+    }
+    EXPECT_TRUE(threw) << "id " << hugeIds[i];
+  }
+
+  // The box took both positions; no vertex, id or table entry was added.
+  ExpectRawBox(model, {-50, -100, 0}, {100, 60, 70});
+  EXPECT_EQ(2u, model.NumNodes());
+  EXPECT_EQ(7u, model.NodeSupId());
+  EXPECT_EQ(kNullVertex, model.GetNodeFromId(0xFFFFFFFFu));
+  EXPECT_EQ(kNullVertex, model.GetNodeFromId(0x7FFFFFFFu));
+  EXPECT_EQ(0u, model.GetNodeFromId(11));
+  EXPECT_EQ(kNullVertex, model.GetNodeFromId(12));
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(model.AddBeam(5, 0xFFFFFFFFu, 2, 0.0, 0.0).second);
+  EXPECT_EQ(kUnknownNodeLine, ::testing::internal::GetCapturedStdout());
+
+  EXPECT_EQ(2u, model.AddNode(3, 3, 3, 9));
+  EXPECT_TRUE(model.AddBeam(7, 9, 3, 0.0, 0.0).second);
+  EXPECT_EQ(1, model.GetNbConnectedComponents());
+#endif
+}
+
+} // namespace
+} // namespace lattice_test
