@@ -1,13 +1,16 @@
 // The benchmark suite of LatticeModel: every operation on generated lattices of two layouts,
 // beside the same work on a bare graph of the same type. Besides Google Benchmark's own flags
 // it takes --sizes=<list> (comma-separated, of small, medium and large; default small,medium),
-// and --stream=off to leave out the stream benchmarks.
+// --rounds=<n> (each operation's library and floor benchmarks run in alternation n times;
+// default 1) and --stream=off to leave out the stream benchmarks.
 #include "BenchFixture.h"
+#include "BenchRegistry.h"
 #include "ModelBenchmarks.h"
 #include "StreamBenchmarks.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -48,13 +51,17 @@ int main(int argc, char** argv) {
   KeepReleasedMemory();
   std::string sizeList = "small,medium";
   std::string streamOption = "on";
+  std::string rounds = "1";
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (!TakeOption(argv[i], "--sizes=", sizeList) &&
-        !TakeOption(argv[i], "--stream=", streamOption)) {
+        !TakeOption(argv[i], "--stream=", streamOption) &&
+        !TakeOption(argv[i], "--rounds=", rounds)) {
       rest.push_back(argv[i]);
     }
   }
+
+  BenchRegistry::SetRounds(std::atoi(rounds.c_str()));
 
   std::vector<BenchSize> chosen;
   std::stringstream names(sizeList);

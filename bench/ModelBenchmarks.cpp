@@ -36,62 +36,45 @@ void TimeBuilding(benchmark::State& state, const BenchFixture& fixture, Build bu
       static_cast<double>(bytes) / static_cast<double>(fixture.NumBeams());
 }
 
-void RegisterBuilding(BenchLayout layout, const BenchSize& size) {
-  BenchRegistry::Add(layout, size, "BuildCalls", "library",
-                     [](benchmark::State& state, BenchFixture& fixture) {
-                       TimeBuilding<LatticeNBModel>(state, fixture, [&](LatticeNBModel& model) {
-                         BenchBuild::ByCalls(model, fixture.Lattice());
-                       });
-                     });
-  BenchRegistry::Add(layout, size, "BuildCalls", "floor",
-                     [](benchmark::State& state, BenchFixture& fixture) {
-                       TimeBuilding<Graph>(state, fixture, [&](Graph& graph) {
-                         BenchBuild::BareByCalls(graph, fixture.Lattice());
-                       });
-                     });
-  if (layout != BenchLayout::StampedCells) {
-    return;
-  }
-  BenchRegistry::Add(layout, size, "BuildAddPattern", "library",
-                     [](benchmark::State& state, BenchFixture& fixture) {
-                       TimeBuilding<LatticePatternNBModel>(
-                           state, fixture, [&](LatticePatternNBModel& model) {
-                             BenchBuild::ByPattern(model, fixture.Cell(), fixture.Lattice());
-                           });
-                     });
-  BenchRegistry::Add(layout, size, "BuildAddPattern", "floor",
-                     [](benchmark::State& state, BenchFixture& fixture) {
-                       const Graph& pattern = fixture.BarePattern();
-                       TimeBuilding<Graph>(state, fixture, [&](Graph& graph) {
-                         BenchBuild::BareByPattern(graph, pattern, fixture.Lattice());
-                       });
-                     });
+void BuildCallsFloor(benchmark::State& state, BenchFixture& fixture) {
+  TimeBuilding<Graph>(state, fixture,
+                      [&](Graph& graph) { BenchBuild::BareByCalls(graph, fixture.Lattice()); });
 }
 
-void RegisterComponents(BenchLayout layout, const BenchSize& size) {
-  BenchRegistry::Add(
-      layout, size, "Components", "library", [](benchmark::State& state, BenchFixture& fixture) {
-        const LatticeNBModel& model = fixture.Library();
-        for (auto _ : state) {
-          int* components = nullptr;
-          int* sizes = nullptr;
-          benchmark::DoNotOptimize(model.GetNbConnectedComponents(components, sizes));
-          benchmark::DoNotOptimize(components[0]);
-          delete[] components;
-          delete[] sizes;
-        }
-      });
-  BenchRegistry::Add(layout, size, "Components", "floor",
-                     [](benchmark::State& state, BenchFixture& fixture) {
-                       const Graph& graph = fixture.Bare();
-                       for (auto _ : state) {
-                         std::unique_ptr<int[]> components(new int[boost::num_vertices(graph)]);
-                         benchmark::DoNotOptimize(boost::connected_components(
-                             graph, boost::make_iterator_property_map(
-                                        components.get(), boost::get(boost::vertex_index, graph))));
-                         benchmark::DoNotOptimize(components[0]);
-                       }
-                     });
+void BuildAddPatternLibrary(benchmark::State& state, BenchFixture& fixture) {
+  TimeBuilding<LatticePatternNBModel>(state, fixture, [&](LatticePatternNBModel& model) {
+    BenchBuild::ByPattern(model, fixture.Cell(), fixture.Lattice());
+  });
+}
+
+void BuildAddPatternFloor(benchmark::State& state, BenchFixture& fixture) {
+  const Graph& pattern = fixture.BarePattern();
+  TimeBuilding<Graph>(state, fixture, [&](Graph& graph) {
+    BenchBuild::BareByPattern(graph, pattern, fixture.Lattice());
+  });
+}
+
+void ComponentsLibrary(benchmark::State& state, BenchFixture& fixture) {
+  const LatticeNBModel& model = fixture.Library();
+  for (auto _ : state) {
+    int* components = nullptr;
+    int* sizes = nullptr;
+    benchmark::DoNotOptimize(model.GetNbConnectedComponents(components, sizes));
+    benchmark::DoNotOptimize(components[0]);
+    delete[] components;
+    delete[] sizes;
+  }
+}
+
+void ComponentsFloor(benchmark::State& state, BenchFixture& fixture) {
+  const Graph& graph = fixture.Bare();
+  for (auto _ : state) {
+    std::unique_ptr<int[]> components(new int[boost::num_vertices(graph)]);
+    benchmark::DoNotOptimize(boost::connected_components(
+        graph, boost::make_iterator_property_map(components.get(),
+                                                 boost::get(boost::vertex_index, graph))));
+    benchmark::DoNotOptimize(components[0]);
+  }
 }
 
 // Alternates between two values, so that no call is skipped as unchanged; the first calls
@@ -100,113 +83,123 @@ double MinRadiusOfIteration(std::int64_t iteration) {
   return iteration % 2 == 0 ? 0.061 : 0.062;
 }
 
-void RegisterSetMinRadius(BenchLayout layout, const BenchSize& size) {
-  BenchRegistry::Add(layout, size, "SetMinRadius", "library",
-                     [](benchmark::State& state, BenchFixture& fixture) {
-                       LatticeNBModel& model = fixture.Library();
-                       std::int64_t iteration = 0;
-                       for (auto _ : state) {
-                         model.SetMinRadius(MinRadiusOfIteration(iteration++));
-                         benchmark::ClobberMemory();
-                       }
-                     });
-  BenchRegistry::Add(
-      layout, size, "SetMinRadius", "floor", [](benchmark::State& state, BenchFixture& fixture) {
-        Graph& graph = fixture.Bare();
-        double storedMinimum = 0.0;
-        std::int64_t iteration = 0;
-        for (auto _ : state) {
-          const double minimum = MinRadiusOfIteration(iteration++);
-          if (minimum == storedMinimum) {
-            continue;
-          }
-          storedMinimum = minimum;
-          for (std::size_t v = 0, n = boost::num_vertices(graph); v < n; ++v) {
-            LatticeNBModel::Node<double>& node = graph[v];
-            if (storedMinimum > node.Radius) {
-              node.Radius = storedMinimum;
-            }
-          }
-          Graph::edge_iterator edge, edgesEnd;
-          for (boost::tie(edge, edgesEnd) = boost::edges(graph); edge != edgesEnd; ++edge) {
-            LatticeNBModel::Beam<double>& beam = graph[*edge];
-            if (storedMinimum > beam.StartRadius) {
-              beam.StartRadius = storedMinimum;
-            }
-            if (storedMinimum > beam.EndRadius) {
-              beam.EndRadius = storedMinimum;
-            }
-          }
-          benchmark::ClobberMemory();
-        }
-      });
+void SetMinRadiusLibrary(benchmark::State& state, BenchFixture& fixture) {
+  LatticeNBModel& model = fixture.Library();
+  std::int64_t iteration = 0;
+  for (auto _ : state) {
+    model.SetMinRadius(MinRadiusOfIteration(iteration++));
+    benchmark::ClobberMemory();
+  }
 }
 
-// Both walks reach each beam's record, as a host that visits every beam does: through the
+// The same passes as LatticeNBModel::SetMinRadius, written on the bare graph.
+void SetMinRadiusFloor(benchmark::State& state, BenchFixture& fixture) {
+  Graph& graph = fixture.Bare();
+  double storedMinimum = 0.0;
+  std::int64_t iteration = 0;
+  for (auto _ : state) {
+    const double minimum = MinRadiusOfIteration(iteration++);
+    if (minimum == storedMinimum) {
+      continue;
+    }
+    storedMinimum = minimum;
+    for (std::size_t v = 0, n = boost::num_vertices(graph); v < n; ++v) {
+      LatticeNBModel::Node<double>& node = graph[v];
+      if (storedMinimum > node.Radius) {
+        node.Radius = storedMinimum;
+      }
+    }
+    Graph::edge_iterator edge, edgesEnd;
+    for (boost::tie(edge, edgesEnd) = boost::edges(graph); edge != edgesEnd; ++edge) {
+      LatticeNBModel::Beam<double>& beam = graph[*edge];
+      if (storedMinimum > beam.StartRadius) {
+        beam.StartRadius = storedMinimum;
+      }
+      if (storedMinimum > beam.EndRadius) {
+        beam.EndRadius = storedMinimum;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+// The walks reach each beam's record, as a host that visits every beam does: through the
 // model's operator[] on the library's side, the graph's on the bare side.
-void RegisterWalks(BenchLayout layout, const BenchSize& size) {
-  BenchRegistry::Add(
-      layout, size, "WalkBeams", "library", [](benchmark::State& state, BenchFixture& fixture) {
-        const LatticeNBModel& model = fixture.Library();
-        for (auto _ : state) {
-          std::size_t sum = 0;
-          LatticeNBModel::edge_iterator beam, beamsEnd;
-          for (boost::tie(beam, beamsEnd) = model.GetBeams(); beam != beamsEnd; ++beam) {
-            sum += model[*beam].Id;
-          }
-          benchmark::DoNotOptimize(sum);
-        }
-      });
-  BenchRegistry::Add(
-      layout, size, "WalkBeams", "floor", [](benchmark::State& state, BenchFixture& fixture) {
-        const Graph& graph = fixture.Bare();
-        for (auto _ : state) {
-          std::size_t sum = 0;
-          Graph::edge_iterator beam, beamsEnd;
-          for (boost::tie(beam, beamsEnd) = boost::edges(graph); beam != beamsEnd; ++beam) {
-            sum += graph[*beam].Id;
-          }
-          benchmark::DoNotOptimize(sum);
-        }
-      });
-  BenchRegistry::Add(
-      layout, size, "WalkOutEdges", "library", [](benchmark::State& state, BenchFixture& fixture) {
-        const LatticeNBModel& model = fixture.Library();
-        for (auto _ : state) {
-          std::size_t sum = 0;
-          LatticeNBModel::vertex_iterator node, nodesEnd;
-          for (boost::tie(node, nodesEnd) = model.GetNodes(); node != nodesEnd; ++node) {
-            LatticeNBModel::out_edge_iterator beam, beamsEnd;
-            for (boost::tie(beam, beamsEnd) = model.GetOutEdges(*node); beam != beamsEnd; ++beam) {
-              sum += model[*beam].Id;
-            }
-          }
-          benchmark::DoNotOptimize(sum);
-        }
-      });
-  BenchRegistry::Add(
-      layout, size, "WalkOutEdges", "floor", [](benchmark::State& state, BenchFixture& fixture) {
-        const Graph& graph = fixture.Bare();
-        for (auto _ : state) {
-          std::size_t sum = 0;
-          Graph::vertex_iterator node, nodesEnd;
-          for (boost::tie(node, nodesEnd) = boost::vertices(graph); node != nodesEnd; ++node) {
-            Graph::out_edge_iterator beam, beamsEnd;
-            for (boost::tie(beam, beamsEnd) = boost::out_edges(*node, graph); beam != beamsEnd;
-                 ++beam) {
-              sum += graph[*beam].Id;
-            }
-          }
-          benchmark::DoNotOptimize(sum);
-        }
-      });
+void WalkBeamsLibrary(benchmark::State& state, BenchFixture& fixture) {
+  const LatticeNBModel& model = fixture.Library();
+  for (auto _ : state) {
+    std::size_t sum = 0;
+    LatticeNBModel::edge_iterator beam, beamsEnd;
+    for (boost::tie(beam, beamsEnd) = model.GetBeams(); beam != beamsEnd; ++beam) {
+      sum += model[*beam].Id;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void WalkBeamsFloor(benchmark::State& state, BenchFixture& fixture) {
+  const Graph& graph = fixture.Bare();
+  for (auto _ : state) {
+    std::size_t sum = 0;
+    Graph::edge_iterator beam, beamsEnd;
+    for (boost::tie(beam, beamsEnd) = boost::edges(graph); beam != beamsEnd; ++beam) {
+      sum += graph[*beam].Id;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void WalkOutEdgesLibrary(benchmark::State& state, BenchFixture& fixture) {
+  const LatticeNBModel& model = fixture.Library();
+  for (auto _ : state) {
+    std::size_t sum = 0;
+    LatticeNBModel::vertex_iterator node, nodesEnd;
+    for (boost::tie(node, nodesEnd) = model.GetNodes(); node != nodesEnd; ++node) {
+      LatticeNBModel::out_edge_iterator beam, beamsEnd;
+      for (boost::tie(beam, beamsEnd) = model.GetOutEdges(*node); beam != beamsEnd; ++beam) {
+        sum += model[*beam].Id;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void WalkOutEdgesFloor(benchmark::State& state, BenchFixture& fixture) {
+  const Graph& graph = fixture.Bare();
+  for (auto _ : state) {
+    std::size_t sum = 0;
+    Graph::vertex_iterator node, nodesEnd;
+    for (boost::tie(node, nodesEnd) = boost::vertices(graph); node != nodesEnd; ++node) {
+      Graph::out_edge_iterator beam, beamsEnd;
+      for (boost::tie(beam, beamsEnd) = boost::out_edges(*node, graph); beam != beamsEnd; ++beam) {
+        sum += graph[*beam].Id;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
 }
 
 } // namespace
 
+void ModelBenchmarks::BuildCallsLibrary(benchmark::State& state, BenchFixture& fixture) {
+  TimeBuilding<LatticeNBModel>(state, fixture, [&](LatticeNBModel& model) {
+    BenchBuild::ByCalls(model, fixture.Lattice());
+  });
+}
+
 void ModelBenchmarks::Register(BenchLayout layout, const BenchSize& size) {
-  RegisterBuilding(layout, size);
-  RegisterComponents(layout, size);
-  RegisterSetMinRadius(layout, size);
-  RegisterWalks(layout, size);
+  BenchRegistry::Add(layout, size, "BuildCalls",
+                     {{"library", BuildCallsLibrary}, {"floor", BuildCallsFloor}});
+  if (layout == BenchLayout::StampedCells) {
+    BenchRegistry::Add(layout, size, "BuildAddPattern",
+                       {{"library", BuildAddPatternLibrary}, {"floor", BuildAddPatternFloor}});
+  }
+  BenchRegistry::Add(layout, size, "Components",
+                     {{"library", ComponentsLibrary}, {"floor", ComponentsFloor}});
+  BenchRegistry::Add(layout, size, "SetMinRadius",
+                     {{"library", SetMinRadiusLibrary}, {"floor", SetMinRadiusFloor}});
+  BenchRegistry::Add(layout, size, "WalkBeams",
+                     {{"library", WalkBeamsLibrary}, {"floor", WalkBeamsFloor}});
+  BenchRegistry::Add(layout, size, "WalkOutEdges",
+                     {{"library", WalkOutEdgesLibrary}, {"floor", WalkOutEdgesFloor}});
 }

@@ -8,8 +8,9 @@
 
 class StreamBenchmarks {
 public:
-  // Registers them for one lattice. UnStream has no floor of its own: bench/report.py sets it
-  // against building the same lattice by calls.
+  // Registers them for one lattice. UnStream runs against building the same lattice by calls;
+  // ReadValues (the stream reads alone) has no floor of its own and bench/report.py sets it
+  // against that same building.
   static void Register(BenchLayout layout, const BenchSize& size);
 };
 

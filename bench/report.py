@@ -2,12 +2,13 @@
 """Prints the benchmark suite's table from Google Benchmark's JSON output.
 
 Each operation of each lattice is one row: the library's time and the floor's time in ns per
-beam (medians over the repetitions when there are several), their ratio, the target for that
-ratio and whether it holds; for the building rows, the live heap bytes per beam of both and
+beam, each the median over its rounds (and repetitions, if any), their ratio, the target for
+that ratio and whether it holds; for the building rows, the live heap bytes per beam of both and
 their ratio. The targets apply to the medium and large lattices.
 """
 
 import json
+import statistics
 import sys
 
 # operation: (what the library is measured against, target ratio or None)
@@ -15,6 +16,7 @@ TARGETS = {
     "BuildCalls": ("bare graph", 1.10),
     "BuildAddPattern": ("bare graph", 1.15),
     "UnStream": ("BuildCalls", 1.15),
+    "ReadValues": ("BuildCalls", None),
     "Stream": ("memcpy", 3.0),
     "Components": ("boost DFS", 0.25),
     "SetMinRadius": ("bare graph", 1.05),
@@ -32,7 +34,8 @@ TIME_UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 def load(path):
     with open(path) as handle:
         data = json.load(handle)
-    runs = {}
+    # (layout, size, operation, side) -> {"median": [...], "runs": [...]} of (ns, bytes) per beam
+    samples = {}
     for entry in data["benchmarks"]:
         if entry.get("error_occurred"):
             print("skipped: %s: %s" % (entry["name"], entry.get("error_message", "")),
@@ -41,15 +44,22 @@ def load(path):
         aggregate = entry.get("aggregate_name")
         if entry.get("run_type") == "aggregate" and aggregate != "median":
             continue
-        parts = entry.get("run_name", entry["name"]).split("/")
-        layout, size, operation, side = parts[:4]
-        ns = entry["real_time"] * TIME_UNITS[entry["time_unit"]]
+        layout, size, operation, side = entry.get("run_name", entry["name"]).split("/")[:4]
         beams = entry["beams"]
-        row = runs.setdefault((layout, size, operation), {})
-        # A median supersedes the single runs it summarises.
-        if side in row and aggregate != "median":
-            continue
-        row[side] = {"ns": ns / beams, "bytes": entry.get("bytes_per_beam")}
+        ns = entry["real_time"] * TIME_UNITS[entry["time_unit"]] / beams
+        kind = "median" if aggregate == "median" else "runs"
+        samples.setdefault((layout, size, operation, side), {"median": [], "runs": []})[
+            kind].append((ns, entry.get("bytes_per_beam")))
+    runs = {}
+    for (layout, size, operation, side), kinds in samples.items():
+        # Medians of repetitions, when there are any, stand for the runs they summarise.
+        values = kinds["median"] or kinds["runs"]
+        byte_values = [b for _, b in values if b is not None]
+        runs.setdefault((layout, size, operation), {})[side] = {
+            "ns": statistics.median(ns for ns, _ in values),
+            "bytes": statistics.median(byte_values) if byte_values else None,
+            "rounds": len(values),
+        }
     return data.get("context", {}), runs
 
 
@@ -91,10 +101,13 @@ def main(argv):
                     continue
                 against, target = TARGETS[operation]
                 library = row["library"]
-                if operation == "UnStream":
-                    floor = runs.get((layout, size, "BuildCalls"), {}).get("library")
+                if operation == "ReadValues":
+                    floor = runs.get((layout, size, "UnStream"), {}).get("floor")
                 else:
                     floor = row.get("floor")
+                if not operation.startswith("Build"):
+                    library = dict(library, bytes=None)
+                    floor = floor and dict(floor, bytes=None)
                 time_ratio = ratio(library["ns"], floor and floor["ns"])
                 bytes_ratio = ratio(library["bytes"], floor and floor["bytes"])
                 time_verdict = verdict(time_ratio, target, size)
@@ -116,7 +129,9 @@ def main(argv):
     for cells in [header] + rows:
         print("  ".join(str(cell).ljust(width) if i < 2 or i == 4 else str(cell).rjust(width)
                         for i, (cell, width) in enumerate(zip(cells, widths))).rstrip())
-    print("targets missed: %d (targets hold for %s)" % (misses, " and ".join(TARGETED_SIZES)))
+    rounds = sorted({side["rounds"] for row in runs.values() for side in row.values()})
+    print("targets missed: %d (targets apply to %s; medians of %s rounds)" %
+          (misses, " and ".join(TARGETED_SIZES), "/".join(str(r) for r in rounds)))
     return 0
 
 
