@@ -9,27 +9,10 @@ LatticeNBModel::LatticeModel::LatticeModel() = default;
 
 LatticeNBModel::LatticeModel::~LatticeModel() = default;
 
-std::pair<LatticeNBModel::edge_descriptor, bool>
-LatticeNBModel::LatticeModel::AddEdge(const Beam<double>& beam) {
-  // A descriptor naming no beam: null beam pointer, and no vertex at either end.
-  const vertex_descriptor none = boost::graph_traits<Graph>::null_vertex();
-  std::pair<edge_descriptor, bool> result(edge_descriptor(none, none, nullptr), false);
-  if (KnownNodeIds.find(beam.StartId) == KnownNodeIds.end() ||
-      KnownNodeIds.find(beam.EndId) == KnownNodeIds.end()) {
-    std::cout << "Error in LatticeModel::AddEdge, Edge with incorrect node provided, check that "
-                 "you graph is not corrupted."
-              << std::endl;
-    return result;
-  }
-
-  const vertex_descriptor u = IdTable[beam.StartId];
-  const vertex_descriptor v = IdTable[beam.EndId];
-  // Refuses a second edge between u and v and hands back the existing one.
-  result = boost::add_edge(u, v, beam, LatticeGraph);
-  if (result.second && beam.Id > BeamSupId) {
-    BeamSupId = beam.Id;
-  }
-  return result;
+void LatticeNBModel::LatticeModel::ReportUnknownNode() {
+  std::cout << "Error in LatticeModel::AddEdge, Edge with incorrect node provided, check that "
+               "you graph is not corrupted."
+            << std::endl;
 }
 
 int LatticeNBModel::LatticeModel::GetNbConnectedComponents(int*& oComponents, int*& oSizes) const {

@@ -61,14 +61,13 @@ LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, do
     // Widened first: (id + 1) * 2 does not fit in 32 bits from 0x7FFFFFFF on.
     idTable.resize((static_cast<std::size_t>(id) + 1) * 2, 0);
   }
-  const vertex_descriptor v = boost::add_vertex(Store.LatticeGraph);
-  idTable[id] = v;
-  Store.LatticeGraph[v] = node;
+  const vertex_descriptor v = boost::add_vertex(node, Store.LatticeGraph);
+  // The vertex, and the id entered in the set of known node ids.
+  idTable[id] = v | LatticeModel::KnownIdFlag;
 
   if (id > Store.NodeSupId) {
     Store.NodeSupId = id;
   }
-  Store.KnownNodeIds.insert(id);
   return v;
 }
 
@@ -112,7 +111,8 @@ LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_
 
 LatticeNBModel::vertex_descriptor LatticeNBModel::GetNodeFromId(std::uint32_t id) const {
   const std::vector<vertex_descriptor>& idTable = Store.IdTable;
-  return id < idTable.size() ? idTable[id] : boost::graph_traits<Graph>::null_vertex();
+  return id < idTable.size() ? idTable[id] & ~LatticeModel::KnownIdFlag
+                             : boost::graph_traits<Graph>::null_vertex();
 }
 
 std::pair<LatticeNBModel::edge_descriptor, bool>
