@@ -166,6 +166,9 @@ private:
     }
     // The component computation behind GetNbConnectedComponents.
     int GetNbConnectedComponents(int*& oComponents, int*& oSizes) const;
+    // Writes the component number of each of the n vertices into components (0 < n <=
+    // INT_MAX) and returns the count; the numbers are those of boost::connected_components.
+    int NumberComponents(int* components, int n) const;
 
     // The id table's entry for id as stored (flag included); 0 at or beyond the table's end.
     vertex_descriptor IdTableEntry(std::uint32_t id) const {
