@@ -61,9 +61,10 @@ LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, do
     // Widened first: (id + 1) * 2 does not fit in 32 bits from 0x7FFFFFFF on.
     idTable.resize((static_cast<std::size_t>(id) + 1) * 2, 0);
   }
-  const vertex_descriptor v = boost::add_vertex(node, Store.LatticeGraph);
+  const vertex_descriptor v = boost::add_vertex(Store.LatticeGraph);
   // The vertex, and the id entered in the set of known node ids.
   idTable[id] = v | LatticeModel::KnownIdFlag;
+  Store.LatticeGraph[v] = node;
 
   if (id > Store.NodeSupId) {
     Store.NodeSupId = id;
