@@ -123,32 +123,45 @@ void SetMinRadiusFloor(benchmark::State& state, BenchFixture& fixture) {
   }
 }
 
-// The walks reach each beam's record, as a host that visits every beam does: through the
-// model's operator[] on the library's side, the graph's on the bare side.
+// The walks: WalkBeams and WalkOutEdges take the two ends from each descriptor the iterators
+// yield, the same code on both sides, so that they time the traversal alone; the *Records
+// variants also reach each beam's record, through the model's operator[] (a call into the
+// library per beam) on the library's side and the graph's on the bare side.
+template <bool ReadRecords>
 void WalkBeamsLibrary(benchmark::State& state, BenchFixture& fixture) {
   const LatticeNBModel& model = fixture.Library();
   for (auto _ : state) {
     std::size_t sum = 0;
     LatticeNBModel::edge_iterator beam, beamsEnd;
     for (boost::tie(beam, beamsEnd) = model.GetBeams(); beam != beamsEnd; ++beam) {
-      sum += model[*beam].Id;
+      const LatticeNBModel::edge_descriptor edge = *beam;
+      sum += edge.m_source + edge.m_target;
+      if (ReadRecords) {
+        sum += model[edge].Id;
+      }
     }
     benchmark::DoNotOptimize(sum);
   }
 }
 
+template <bool ReadRecords>
 void WalkBeamsFloor(benchmark::State& state, BenchFixture& fixture) {
   const Graph& graph = fixture.Bare();
   for (auto _ : state) {
     std::size_t sum = 0;
     Graph::edge_iterator beam, beamsEnd;
     for (boost::tie(beam, beamsEnd) = boost::edges(graph); beam != beamsEnd; ++beam) {
-      sum += graph[*beam].Id;
+      const Graph::edge_descriptor edge = *beam;
+      sum += edge.m_source + edge.m_target;
+      if (ReadRecords) {
+        sum += graph[edge].Id;
+      }
     }
     benchmark::DoNotOptimize(sum);
   }
 }
 
+template <bool ReadRecords>
 void WalkOutEdgesLibrary(benchmark::State& state, BenchFixture& fixture) {
   const LatticeNBModel& model = fixture.Library();
   for (auto _ : state) {
@@ -157,13 +170,18 @@ void WalkOutEdgesLibrary(benchmark::State& state, BenchFixture& fixture) {
     for (boost::tie(node, nodesEnd) = model.GetNodes(); node != nodesEnd; ++node) {
       LatticeNBModel::out_edge_iterator beam, beamsEnd;
       for (boost::tie(beam, beamsEnd) = model.GetOutEdges(*node); beam != beamsEnd; ++beam) {
-        sum += model[*beam].Id;
+        const LatticeNBModel::edge_descriptor edge = *beam;
+        sum += edge.m_target;
+        if (ReadRecords) {
+          sum += model[edge].Id;
+        }
       }
     }
     benchmark::DoNotOptimize(sum);
   }
 }
 
+template <bool ReadRecords>
 void WalkOutEdgesFloor(benchmark::State& state, BenchFixture& fixture) {
   const Graph& graph = fixture.Bare();
   for (auto _ : state) {
@@ -172,7 +190,11 @@ void WalkOutEdgesFloor(benchmark::State& state, BenchFixture& fixture) {
     for (boost::tie(node, nodesEnd) = boost::vertices(graph); node != nodesEnd; ++node) {
       Graph::out_edge_iterator beam, beamsEnd;
       for (boost::tie(beam, beamsEnd) = boost::out_edges(*node, graph); beam != beamsEnd; ++beam) {
-        sum += graph[*beam].Id;
+        const Graph::edge_descriptor edge = *beam;
+        sum += edge.m_target;
+        if (ReadRecords) {
+          sum += graph[edge].Id;
+        }
       }
     }
     benchmark::DoNotOptimize(sum);
@@ -199,7 +221,12 @@ void ModelBenchmarks::Register(BenchLayout layout, const BenchSize& size) {
   BenchRegistry::Add(layout, size, "SetMinRadius",
                      {{"library", SetMinRadiusLibrary}, {"floor", SetMinRadiusFloor}});
   BenchRegistry::Add(layout, size, "WalkBeams",
-                     {{"library", WalkBeamsLibrary}, {"floor", WalkBeamsFloor}});
-  BenchRegistry::Add(layout, size, "WalkOutEdges",
-                     {{"library", WalkOutEdgesLibrary}, {"floor", WalkOutEdgesFloor}});
+                     {{"library", WalkBeamsLibrary<false>}, {"floor", WalkBeamsFloor<false>}});
+  BenchRegistry::Add(
+      layout, size, "WalkOutEdges",
+      {{"library", WalkOutEdgesLibrary<false>}, {"floor", WalkOutEdgesFloor<false>}});
+  BenchRegistry::Add(layout, size, "WalkBeamRecords",
+                     {{"library", WalkBeamsLibrary<true>}, {"floor", WalkBeamsFloor<true>}});
+  BenchRegistry::Add(layout, size, "WalkOutEdgeRecords",
+                     {{"library", WalkOutEdgesLibrary<true>}, {"floor", WalkOutEdgesFloor<true>}});
 }

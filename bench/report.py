@@ -22,6 +22,8 @@ TARGETS = {
     "SetMinRadius": ("bare graph", 1.05),
     "WalkBeams": ("bare graph", 1.05),
     "WalkOutEdges": ("bare graph", 1.05),
+    "WalkBeamRecords": ("bare graph", 1.05),
+    "WalkOutEdgeRecords": ("bare graph", 1.05),
     "SaveFile": ("fwrite", None),
     "LoadFile": ("fread", None),
 }
