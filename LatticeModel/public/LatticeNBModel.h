@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -147,18 +146,49 @@ private:
     LatticeModel();
     virtual ~LatticeModel();
 
-    // Adds the beam after checking that both of its node ids were added.
-    std::pair<edge_descriptor, bool> AddEdge(const Beam<double>& beam);
+    // Adds the beam after checking that both of its node ids were added. Defined here so that
+    // AddBeam, its one caller, runs it without a call of its own.
+    std::pair<edge_descriptor, bool> AddEdge(const Beam<double>& beam) {
+      const vertex_descriptor startEntry = IdTableEntry(beam.StartId);
+      const vertex_descriptor endEntry = IdTableEntry(beam.EndId);
+      if ((startEntry & KnownIdFlag) == 0 || (endEntry & KnownIdFlag) == 0) {
+        ReportUnknownNode();
+        const vertex_descriptor none = boost::graph_traits<Graph>::null_vertex();
+        return {edge_descriptor(none, none, nullptr), false};
+      }
+      // Refuses a second edge between the two vertices and hands back the existing one.
+      const std::pair<edge_descriptor, bool> result =
+          boost::add_edge(startEntry & ~KnownIdFlag, endEntry & ~KnownIdFlag, beam, LatticeGraph);
+      if (result.second && beam.Id > BeamSupId) {
+        BeamSupId = beam.Id;
+      }
+      return result;
+    }
     // The component computation behind GetNbConnectedComponents.
     int GetNbConnectedComponents(int*& oComponents, int*& oSizes) const;
+    // Writes the component number of each of the n vertices into components (0 < n <=
+    // INT_MAX) and returns the count; the numbers are those of boost::connected_components.
+    int NumberComponents(int* components, int n) const;
 
-    // Declared in this order so that destruction releases the id set, then the table, then the
-    // graph.
+    // The id table's entry for id as stored (flag included); 0 at or beyond the table's end.
+    vertex_descriptor IdTableEntry(std::uint32_t id) const {
+      return id < IdTable.size() ? IdTable[id] : 0;
+    }
+    // Writes AddEdge's line for a node id that was never added.
+    static void ReportUnknownNode();
+
+    // The set of known node ids, kept as one flag per id-table entry, in the entry's top bit:
+    // every id ever passed to AddNode lies below the table's end, so the flag answers what an
+    // ordered set of the ids would, without a tree node per id to allocate and search, and one
+    // load gives both the answer and the vertex. No vertex index reaches that bit, since each
+    // vertex takes far more than one byte. Entries of ids never added stay 0.
+    static constexpr vertex_descriptor KnownIdFlag = ~(~vertex_descriptor(0) >> 1);
+
+    // Declared in this order so that destruction releases the table, then the graph.
     Graph LatticeGraph;
     std::vector<vertex_descriptor> IdTable;
     std::uint32_t NodeSupId = 0;
     std::uint32_t BeamSupId = 0;
-    std::set<std::uint32_t> KnownNodeIds;
   };
 
   double MinRadius;

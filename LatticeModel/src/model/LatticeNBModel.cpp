@@ -62,13 +62,13 @@ LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, do
     idTable.resize((static_cast<std::size_t>(id) + 1) * 2, 0);
   }
   const vertex_descriptor v = boost::add_vertex(Store.LatticeGraph);
-  idTable[id] = v;
+  // The vertex, and the id entered in the set of known node ids.
+  idTable[id] = v | LatticeModel::KnownIdFlag;
   Store.LatticeGraph[v] = node;
 
   if (id > Store.NodeSupId) {
     Store.NodeSupId = id;
   }
-  Store.KnownNodeIds.insert(id);
   return v;
 }
 
@@ -112,7 +112,8 @@ LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_
 
 LatticeNBModel::vertex_descriptor LatticeNBModel::GetNodeFromId(std::uint32_t id) const {
   const std::vector<vertex_descriptor>& idTable = Store.IdTable;
-  return id < idTable.size() ? idTable[id] : boost::graph_traits<Graph>::null_vertex();
+  return id < idTable.size() ? idTable[id] & ~LatticeModel::KnownIdFlag
+                             : boost::graph_traits<Graph>::null_vertex();
 }
 
 std::pair<LatticeNBModel::edge_descriptor, bool>

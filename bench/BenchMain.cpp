@@ -1,0 +1,100 @@
+// The benchmark suite of LatticeModel: every operation on generated lattices of two layouts,
+// beside the same work on a bare graph of the same type. Besides Google Benchmark's own flags
+// it takes --sizes=<list> (comma-separated, of small, medium and large; default small,medium),
+// --rounds=<n> (each operation's library and floor benchmarks run in alternation n times;
+// default 1) and --stream=off to leave out the stream benchmarks.
+#include "BenchFixture.h"
+#include "BenchRegistry.h"
+#include "ModelBenchmarks.h"
+#include "StreamBenchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// About 10 thousand, 300 thousand and 3 million beams: 8 beams per cell, n^3 cells.
+const BenchSize Sizes[] = {{"small", 11}, {"medium", 33}, {"large", 72}};
+
+bool TakeOption(const char* argument, const char* prefix, std::string& value) {
+  const std::size_t length = std::strlen(prefix);
+  if (std::strncmp(argument, prefix, length) != 0) {
+    return false;
+  }
+  value = argument + length;
+  return true;
+}
+
+// Keeps released memory in the process: otherwise every iteration that frees a large lattice
+// or buffer hands it back to the kernel, and the next one pays a page fault per 4 KiB again,
+// which on a virtual machine can cost more than the work measured. Both sides of every
+// comparison run under the same setting.
+void KeepReleasedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  KeepReleasedMemory();
+  std::string sizeList = "small,medium";
+  std::string streamOption = "on";
+  std::string rounds = "1";
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (!TakeOption(argv[i], "--sizes=", sizeList) &&
+        !TakeOption(argv[i], "--stream=", streamOption) &&
+        !TakeOption(argv[i], "--rounds=", rounds)) {
+      rest.push_back(argv[i]);
+    }
+  }
+
+  BenchRegistry::SetRounds(std::atoi(rounds.c_str()));
+
+  std::vector<BenchSize> chosen;
+  std::stringstream names(sizeList);
+  for (std::string name; std::getline(names, name, ',');) {
+    bool known = false;
+    for (const BenchSize& size : Sizes) {
+      if (name == size.Name) {
+        chosen.push_back(size);
+        known = true;
+      }
+    }
+    if (!known) {
+      std::cerr << "unknown size " << name << " (small, medium, large)\n";
+      return 2;
+    }
+  }
+
+  for (const BenchSize& size : chosen) {
+    for (BenchLayout layout : {BenchLayout::SharedGrid, BenchLayout::StampedCells}) {
+      ModelBenchmarks::Register(layout, size);
+      if (streamOption != "off") {
+        StreamBenchmarks::Register(layout, size);
+      }
+    }
+  }
+
+  int restCount = static_cast<int>(rest.size());
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+    return 2;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  BenchFixture::Release();
+  return 0;
+}

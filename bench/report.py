@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Prints the benchmark suite's table from Google Benchmark's JSON output.
+
+Each operation of each lattice is one row: the library's time and the floor's time in ns per
+beam, each the median over its rounds (and repetitions, if any), their ratio, the target for
+that ratio and whether it holds; for the building rows, the live heap bytes per beam of both and
+their ratio. The targets apply to the medium and large lattices.
+"""
+
+import json
+import statistics
+import sys
+
+# operation: (what the library is measured against, target ratio or None)
+TARGETS = {
+    "BuildCalls": ("bare graph", 1.10),
+    "BuildAddPattern": ("bare graph", 1.15),
+    "UnStream": ("BuildCalls", 1.15),
+    "ReadValues": ("BuildCalls", None),
+    "Stream": ("memcpy", 3.0),
+    "Components": ("boost DFS", 0.25),
+    "SetMinRadius": ("bare graph", 1.05),
+    "WalkBeams": ("bare graph", 1.05),
+    "WalkOutEdges": ("bare graph", 1.05),
+    "WalkBeamRecords": ("bare graph", 1.05),
+    "WalkOutEdgeRecords": ("bare graph", 1.05),
+    "SaveFile": ("fwrite", None),
+    "LoadFile": ("fread", None),
+}
+BYTES_TARGET = 1.05
+TARGETED_SIZES = ("medium", "large")
+ORDER = list(TARGETS)
+TIME_UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(path):
+    with open(path) as handle:
+        data = json.load(handle)
+    # (layout, size, operation, side) -> {"median": [...], "runs": [...]} of (ns, bytes) per beam
+    samples = {}
+    for entry in data["benchmarks"]:
+        if entry.get("error_occurred"):
+            print("skipped: %s: %s" % (entry["name"], entry.get("error_message", "")),
+                  file=sys.stderr)
+            continue
+        aggregate = entry.get("aggregate_name")
+        if entry.get("run_type") == "aggregate" and aggregate != "median":
+            continue
+        layout, size, operation, side = entry.get("run_name", entry["name"]).split("/")[:4]
+        beams = entry["beams"]
+        ns = entry["real_time"] * TIME_UNITS[entry["time_unit"]] / beams
+        kind = "median" if aggregate == "median" else "runs"
+        samples.setdefault((layout, size, operation, side), {"median": [], "runs": []})[
+            kind].append((ns, entry.get("bytes_per_beam")))
+    runs = {}
+    for (layout, size, operation, side), kinds in samples.items():
+        # Medians of repetitions, when there are any, stand for the runs they summarise.
+        values = kinds["median"] or kinds["runs"]
+        byte_values = [b for _, b in values if b is not None]
+        runs.setdefault((layout, size, operation), {})[side] = {
+            "ns": statistics.median(ns for ns, _ in values),
+            "bytes": statistics.median(byte_values) if byte_values else None,
+            "rounds": len(values),
+        }
+    return data.get("context", {}), runs
+
+
+def ratio(numerator, denominator):
+    if numerator is None or denominator is None or denominator == 0:
+        return None
+    return numerator / denominator
+
+
+def verdict(value, target, size):
+    if value is None or target is None or size not in TARGETED_SIZES:
+        return ""
+    return "ok" if value <= target else "MISS"
+
+
+def number(value, digits):
+    return "-" if value is None else "%.*f" % (digits, value)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print("usage: report.py <benchmark JSON>", file=sys.stderr)
+        return 2
+    context, runs = load(argv[1])
+    sizes = []
+    for layout, size, _ in runs:
+        if size not in sizes:
+            sizes.append(size)
+
+    header = ("lattice", "operation", "lib ns/beam", "floor ns/beam", "against", "ratio",
+              "target", "", "lib B/beam", "floor B/beam", "B ratio", "")
+    rows = []
+    misses = 0
+    for size in sizes:
+        for layout in ("SharedGrid", "StampedCells"):
+            for operation in ORDER:
+                row = runs.get((layout, size, operation))
+                if not row or "library" not in row:
+                    continue
+                against, target = TARGETS[operation]
+                library = row["library"]
+                if operation == "ReadValues":
+                    floor = runs.get((layout, size, "UnStream"), {}).get("floor")
+                else:
+                    floor = row.get("floor")
+                if not operation.startswith("Build"):
+                    library = dict(library, bytes=None)
+                    floor = floor and dict(floor, bytes=None)
+                time_ratio = ratio(library["ns"], floor and floor["ns"])
+                bytes_ratio = ratio(library["bytes"], floor and floor["bytes"])
+                time_verdict = verdict(time_ratio, target, size)
+                bytes_verdict = verdict(bytes_ratio, BYTES_TARGET, size)
+                misses += (time_verdict == "MISS") + (bytes_verdict == "MISS")
+                rows.append((
+                    "%s/%s" % (layout, size), operation, number(library["ns"], 1),
+                    number(floor and floor["ns"], 1), against, number(time_ratio, 3),
+                    "<= %.2f" % target if target else "", time_verdict,
+                    number(library["bytes"], 1), number(floor and floor["bytes"], 1),
+                    number(bytes_ratio, 3), bytes_verdict))
+
+    widths = [max(len(str(cells[i])) for cells in [header] + rows) for i in range(len(header))]
+    if context:
+        print("%s, %s CPUs at %s MHz, %s" % (context.get("host_name", "?"),
+                                           context.get("num_cpus", "?"),
+                                           context.get("mhz_per_cpu", "?"),
+                                           context.get("date", "?")))
+    for cells in [header] + rows:
+        print("  ".join(str(cell).ljust(width) if i < 2 or i == 4 else str(cell).rjust(width)
+                        for i, (cell, width) in enumerate(zip(cells, widths))).rstrip())
+    rounds = sorted({side["rounds"] for row in runs.values() for side in row.values()})
+    print("targets missed: %d (targets apply to %s; medians of %s rounds)" %
+          (misses, " and ".join(TARGETED_SIZES), "/".join(str(r) for r in rounds)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
