@@ -121,6 +121,10 @@ private:
   // and the position moved past it.
   template <std::size_t Width>
   std::uint64_t Take(std::uint8_t code, const char* operation, const char* label);
+  // Take for every case but an unlabelled value of the expected type: a labelled value, another
+  // type or the end of the data. Kept out of line so that the common path stays small.
+  template <std::size_t Width>
+  std::uint64_t TakeOtherwise(std::uint8_t code, const char* operation, const char* label);
   // Makes room for at least extra more bytes after the used ones.
   void Reserve(std::size_t extra);
   // The 24 bytes that precede the value section in the encoding.

@@ -210,6 +210,25 @@ void ZURMathStream::WriteDouble(double value, const char* label) {
 
 template <std::size_t Width>
 std::uint64_t ZURMathStream::Take(std::uint8_t code, const char* operation, const char* label) {
+  if (ReadOffset < Used) {
+    const std::uint8_t* value = Values.get() + ReadOffset;
+    // A type byte equal to the code means the expected type and no label: the value is all
+    // there is to take. Everything else goes the long way.
+    if (value[0] == code) {
+      ReadOffset += 1 + Width;
+      ++ReadIndex;
+      return Format::LoadLittleEndian<Width>(value + 1);
+    }
+  }
+  return TakeOtherwise<Width>(code, operation, label);
+}
+
+template <std::size_t Width>
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+std::uint64_t
+ZURMathStream::TakeOtherwise(std::uint8_t code, const char* operation, const char* label) {
   if (ReadOffset >= Used) {
     throw ZURMathStreamError(Reason::EndOfData,
                              Operation(operation, label) + ": expected a " + CodeName(code) +

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace ZURMathStreamFormat {
 
@@ -41,19 +42,41 @@ constexpr std::size_t PayloadSize(std::uint8_t code) {
   return code == UShortCode ? 2 : code == ULongCode ? 4 : code == DoubleCode ? 8 : 0;
 }
 
+// On a little-endian host the encoding is the value's own byte order, so a plain copy does it
+// (one load or store, where the byte loop is left as a loop at -O2); elsewhere bytes are placed
+// one by one.
+#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__) &&                                 \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ZURMATHSTREAM_LITTLE_ENDIAN_HOST 1
+#elif defined(_WIN32)
+#define ZURMATHSTREAM_LITTLE_ENDIAN_HOST 1
+#else
+#define ZURMATHSTREAM_LITTLE_ENDIAN_HOST 0
+#endif
+
 template <std::size_t Width>
 inline void StoreLittleEndian(std::uint8_t* out, std::uint64_t value) {
+  static_assert(Width <= sizeof value, "payloads are at most 8 bytes");
+#if ZURMATHSTREAM_LITTLE_ENDIAN_HOST
+  std::memcpy(out, &value, Width);
+#else
   for (std::size_t i = 0; i < Width; ++i) {
     out[i] = static_cast<std::uint8_t>(value >> (8 * i));
   }
+#endif
 }
 
 template <std::size_t Width>
 inline std::uint64_t LoadLittleEndian(const std::uint8_t* in) {
+  static_assert(Width <= sizeof(std::uint64_t), "payloads are at most 8 bytes");
   std::uint64_t value = 0;
+#if ZURMATHSTREAM_LITTLE_ENDIAN_HOST
+  std::memcpy(&value, in, Width);
+#else
   for (std::size_t i = 0; i < Width; ++i) {
     value |= static_cast<std::uint64_t>(in[i]) << (8 * i);
   }
+#endif
   return value;
 }
 
