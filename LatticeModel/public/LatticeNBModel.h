@@ -15,6 +15,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/graph_traits.hpp>
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -70,11 +71,11 @@ public:
 
   // The record of vertex v (v < NumNodes(), not tested). Writing through it changes that record
   // alone: no derived value (box, radii, sup ids, id lookup) follows.
-  Node<double>& operator[](const vertex_descriptor& v);
-  const Node<double>& operator[](const vertex_descriptor& v) const;
+  LATTICEMODEL_INLINE_API inline Node<double>& operator[](const vertex_descriptor& v);
+  LATTICEMODEL_INLINE_API inline const Node<double>& operator[](const vertex_descriptor& v) const;
   // The record the descriptor points to (its beam pointer must not be null, not tested).
-  Beam<double>& operator[](const edge_descriptor& e);
-  const Beam<double>& operator[](const edge_descriptor& e) const;
+  LATTICEMODEL_INLINE_API inline Beam<double>& operator[](const edge_descriptor& e);
+  LATTICEMODEL_INLINE_API inline const Beam<double>& operator[](const edge_descriptor& e) const;
 
   // Appends a vertex at (x, y, z) under id and returns its index. Never refuses: a repeated id
   // adds another vertex and the id then leads to the newest one. Widens the box of positions.
@@ -90,29 +91,31 @@ public:
 
   // The vertex of the last node added with id; 0 for an id below the id table's end that was
   // never added, the null vertex (size_t)-1 at or beyond the table's end.
-  vertex_descriptor GetNodeFromId(std::uint32_t id) const;
+  LATTICEMODEL_INLINE_API inline vertex_descriptor GetNodeFromId(std::uint32_t id) const;
   // The beam between idA and idB, searched in idA's out-edge set; source and target follow the
   // question's order. Not found (or idA beyond the id table): a null beam pointer and false.
   std::pair<edge_descriptor, bool> GetBeamFromNodeIds(std::uint32_t idA, std::uint32_t idB) const;
   // Every vertex index, 0 to NumNodes() - 1, in the order of the AddNode calls.
-  std::pair<vertex_iterator, vertex_iterator> GetNodes() const;
+  LATTICEMODEL_INLINE_API inline std::pair<vertex_iterator, vertex_iterator> GetNodes() const;
   // The descriptor's own source and target; the graph is not consulted.
-  std::pair<std::size_t, std::size_t> GetNodes(const edge_descriptor& e) const;
+  LATTICEMODEL_INLINE_API inline std::pair<std::size_t, std::size_t>
+  GetNodes(const edge_descriptor& e) const;
   // Every beam, in the order AddBeam accepted them.
-  std::pair<edge_iterator, edge_iterator> GetBeams() const;
+  LATTICEMODEL_INLINE_API inline std::pair<edge_iterator, edge_iterator> GetBeams() const;
   // The beams at v, by ascending vertex index of the other end; empty if v >= NumNodes().
-  std::pair<out_edge_iterator, out_edge_iterator> GetOutEdges(const vertex_descriptor& v) const;
+  LATTICEMODEL_INLINE_API inline std::pair<out_edge_iterator, out_edge_iterator>
+  GetOutEdges(const vertex_descriptor& v) const;
   // GetOutEdges of the id's vertex; empty if id is at or beyond the id table's end.
   std::pair<out_edge_iterator, out_edge_iterator> GetOutEdgesById(std::uint32_t id) const;
   // The neighbours of v, by ascending vertex index; empty if v >= NumNodes().
-  std::pair<adjacency_iterator, adjacency_iterator>
+  LATTICEMODEL_INLINE_API inline std::pair<adjacency_iterator, adjacency_iterator>
   GetAdjacentNodes(const vertex_descriptor& v) const;
   // GetAdjacentNodes of the id's vertex; empty if id is at or beyond the id table's end.
   std::pair<adjacency_iterator, adjacency_iterator> GetAdjacentNodesById(std::uint32_t id) const;
   // The number of vertices (one per AddNode call), reduced to 32 bits.
-  std::uint32_t NumNodes() const;
+  LATTICEMODEL_INLINE_API inline std::uint32_t NumNodes() const;
   // The number of accepted beams, reduced to 32 bits.
-  std::uint32_t NumBeams() const;
+  LATTICEMODEL_INLINE_API inline std::uint32_t NumBeams() const;
   // The largest id ever passed to AddNode; 0 on a new model.
   std::uint32_t NodeSupId() const;
   // The largest id of an accepted beam; 0 on a new model.
@@ -197,5 +200,80 @@ private:
   double BoxMax[3];
   LatticeModel Store;
 };
+
+// The accessors that walks call once per node or beam are defined here, so that hosts inline
+// them; the library exports them all the same.
+
+inline LatticeNBModel::Node<double>& LatticeNBModel::operator[](const vertex_descriptor& v) {
+  assert(v < boost::num_vertices(Store.LatticeGraph));
+  return Store.LatticeGraph[v];
+}
+
+inline const LatticeNBModel::Node<double>&
+LatticeNBModel::operator[](const vertex_descriptor& v) const {
+  assert(v < boost::num_vertices(Store.LatticeGraph));
+  return Store.LatticeGraph[v];
+}
+
+inline LatticeNBModel::Beam<double>& LatticeNBModel::operator[](const edge_descriptor& e) {
+  assert(e.get_property() != nullptr);
+  return Store.LatticeGraph[e];
+}
+
+inline const LatticeNBModel::Beam<double>&
+LatticeNBModel::operator[](const edge_descriptor& e) const {
+  assert(e.get_property() != nullptr);
+  return Store.LatticeGraph[e];
+}
+
+inline LatticeNBModel::vertex_descriptor LatticeNBModel::GetNodeFromId(std::uint32_t id) const {
+  const std::vector<vertex_descriptor>& idTable = Store.IdTable;
+  return id < idTable.size() ? idTable[id] & ~LatticeModel::KnownIdFlag
+                             : boost::graph_traits<Graph>::null_vertex();
+}
+
+inline std::pair<LatticeNBModel::vertex_iterator, LatticeNBModel::vertex_iterator>
+LatticeNBModel::GetNodes() const {
+  return boost::vertices(Store.LatticeGraph);
+}
+
+inline std::pair<std::size_t, std::size_t>
+LatticeNBModel::GetNodes(const edge_descriptor& e) const {
+  return {e.m_source, e.m_target};
+}
+
+inline std::pair<LatticeNBModel::edge_iterator, LatticeNBModel::edge_iterator>
+LatticeNBModel::GetBeams() const {
+  return boost::edges(Store.LatticeGraph);
+}
+
+inline std::pair<LatticeNBModel::out_edge_iterator, LatticeNBModel::out_edge_iterator>
+LatticeNBModel::GetOutEdges(const vertex_descriptor& v) const {
+  if (v >= boost::num_vertices(Store.LatticeGraph)) {
+    // Built from a value-initialised set iterator so that both ends compare equal and no member
+    // is left indeterminate (the iterators' default constructors leave the source vertex unset).
+    const out_edge_iterator none(out_edge_iterator::base_type(), v);
+    return {none, none};
+  }
+  return boost::out_edges(v, Store.LatticeGraph);
+}
+
+inline std::pair<LatticeNBModel::adjacency_iterator, LatticeNBModel::adjacency_iterator>
+LatticeNBModel::GetAdjacentNodes(const vertex_descriptor& v) const {
+  if (v >= boost::num_vertices(Store.LatticeGraph)) {
+    const adjacency_iterator none(out_edge_iterator(out_edge_iterator::base_type(), v),
+                                  &Store.LatticeGraph);
+    return {none, none};
+  }
+  return boost::adjacent_vertices(v, Store.LatticeGraph);
+}
+
+inline std::uint32_t LatticeNBModel::NumNodes() const {
+  return static_cast<std::uint32_t>(boost::num_vertices(Store.LatticeGraph));
+}
+
+inline std::uint32_t LatticeNBModel::NumBeams() const {
+  return static_cast<std::uint32_t>(boost::num_edges(Store.LatticeGraph));
+}
 
 #endif

@@ -2,7 +2,6 @@
 
 #include "LatticeNBModelConstVisitor.h"
 
-#include <cassert>
 #include <cfloat>
 
 LatticeNBModel::LatticeNBModel()
@@ -14,26 +13,6 @@ LatticeNBModel::~LatticeNBModel() = default;
 
 HRESULT LatticeNBModel::Accept(LatticeNBModelConstVisitor& visitor) const {
   return visitor.VisitConcrete(*this);
-}
-
-LatticeNBModel::Node<double>& LatticeNBModel::operator[](const vertex_descriptor& v) {
-  assert(v < boost::num_vertices(Store.LatticeGraph));
-  return Store.LatticeGraph[v];
-}
-
-const LatticeNBModel::Node<double>& LatticeNBModel::operator[](const vertex_descriptor& v) const {
-  assert(v < boost::num_vertices(Store.LatticeGraph));
-  return Store.LatticeGraph[v];
-}
-
-LatticeNBModel::Beam<double>& LatticeNBModel::operator[](const edge_descriptor& e) {
-  assert(e.get_property() != nullptr);
-  return Store.LatticeGraph[e];
-}
-
-const LatticeNBModel::Beam<double>& LatticeNBModel::operator[](const edge_descriptor& e) const {
-  assert(e.get_property() != nullptr);
-  return Store.LatticeGraph[e];
 }
 
 LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, double z,
@@ -110,12 +89,6 @@ LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_
   return result;
 }
 
-LatticeNBModel::vertex_descriptor LatticeNBModel::GetNodeFromId(std::uint32_t id) const {
-  const std::vector<vertex_descriptor>& idTable = Store.IdTable;
-  return id < idTable.size() ? idTable[id] & ~LatticeModel::KnownIdFlag
-                             : boost::graph_traits<Graph>::null_vertex();
-}
-
 std::pair<LatticeNBModel::edge_descriptor, bool>
 LatticeNBModel::GetBeamFromNodeIds(std::uint32_t idA, std::uint32_t idB) const {
   const vertex_descriptor u = GetNodeFromId(idA);
@@ -128,31 +101,6 @@ LatticeNBModel::GetBeamFromNodeIds(std::uint32_t idA, std::uint32_t idB) const {
   return boost::edge(u, v, Store.LatticeGraph);
 }
 
-std::pair<LatticeNBModel::vertex_iterator, LatticeNBModel::vertex_iterator>
-LatticeNBModel::GetNodes() const {
-  return boost::vertices(Store.LatticeGraph);
-}
-
-std::pair<std::size_t, std::size_t> LatticeNBModel::GetNodes(const edge_descriptor& e) const {
-  return {e.m_source, e.m_target};
-}
-
-std::pair<LatticeNBModel::edge_iterator, LatticeNBModel::edge_iterator>
-LatticeNBModel::GetBeams() const {
-  return boost::edges(Store.LatticeGraph);
-}
-
-std::pair<LatticeNBModel::out_edge_iterator, LatticeNBModel::out_edge_iterator>
-LatticeNBModel::GetOutEdges(const vertex_descriptor& v) const {
-  if (v >= boost::num_vertices(Store.LatticeGraph)) {
-    // Built from a value-initialised set iterator so that both ends compare equal and no member
-    // is left indeterminate (the iterators' default constructors leave the source vertex unset).
-    const out_edge_iterator none(out_edge_iterator::base_type(), v);
-    return {none, none};
-  }
-  return boost::out_edges(v, Store.LatticeGraph);
-}
-
 std::pair<LatticeNBModel::out_edge_iterator, LatticeNBModel::out_edge_iterator>
 LatticeNBModel::GetOutEdgesById(std::uint32_t id) const {
   // An id beyond the table gives the null vertex, which GetOutEdges turns into an empty range.
@@ -160,26 +108,8 @@ LatticeNBModel::GetOutEdgesById(std::uint32_t id) const {
 }
 
 std::pair<LatticeNBModel::adjacency_iterator, LatticeNBModel::adjacency_iterator>
-LatticeNBModel::GetAdjacentNodes(const vertex_descriptor& v) const {
-  if (v >= boost::num_vertices(Store.LatticeGraph)) {
-    const adjacency_iterator none(out_edge_iterator(out_edge_iterator::base_type(), v),
-                                  &Store.LatticeGraph);
-    return {none, none};
-  }
-  return boost::adjacent_vertices(v, Store.LatticeGraph);
-}
-
-std::pair<LatticeNBModel::adjacency_iterator, LatticeNBModel::adjacency_iterator>
 LatticeNBModel::GetAdjacentNodesById(std::uint32_t id) const {
   return GetAdjacentNodes(GetNodeFromId(id));
-}
-
-std::uint32_t LatticeNBModel::NumNodes() const {
-  return static_cast<std::uint32_t>(boost::num_vertices(Store.LatticeGraph));
-}
-
-std::uint32_t LatticeNBModel::NumBeams() const {
-  return static_cast<std::uint32_t>(boost::num_edges(Store.LatticeGraph));
 }
 
 std::uint32_t LatticeNBModel::NodeSupId() const {
