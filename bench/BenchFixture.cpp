@@ -1,5 +1,7 @@
 #include "BenchFixture.h"
 
+#include "HeapArenaScope.h"
+
 #include "LatticePatternNBModel.h"
 #include "LatticeStreamServices.h"
 
@@ -15,15 +17,6 @@ std::size_t ArenaCapacity(const BenchSize& size) {
       static_cast<std::size_t>(size.CellsPerSide) * size.CellsPerSide * size.CellsPerSide;
   return cells * 8 * 1024 + (std::size_t(64) << 20);
 }
-
-// Serves the allocations of a scope from one arena.
-class ArenaScope {
-public:
-  explicit ArenaScope(HeapArena& arena) { arena.Activate(); }
-  ~ArenaScope() { HeapArena::Deactivate(); }
-  ArenaScope(const ArenaScope&) = delete;
-  ArenaScope& operator=(const ArenaScope&) = delete;
-};
 
 std::unique_ptr<BenchFixture>& Current() {
   static std::unique_ptr<BenchFixture> current;
@@ -65,7 +58,7 @@ BenchFixture::BenchFixture(BenchLayout layout, const BenchSize& size)
     : TheLayout(layout),
       FilePrefix(std::string("lattice-bench-") + LayoutName(layout) + "-" + size.Name),
       LibraryArena(ArenaCapacity(size)), BareArena(ArenaCapacity(size)),
-      TheCell(BenchLattice::Cell()),
+      TheBuildArena(ArenaCapacity(size)), TheCell(BenchLattice::Cell()),
       TheLattice(layout == BenchLayout::SharedGrid
                      ? BenchLattice::SharedGrid(size.CellsPerSide)
                      : BenchLattice::StampedCells(size.CellsPerSide)) {}
@@ -81,7 +74,7 @@ BenchFixture::~BenchFixture() {
 
 LatticeNBModel& BenchFixture::Library() {
   if (!TheLibrary) {
-    ArenaScope scope(LibraryArena);
+    HeapArenaScope scope(LibraryArena);
     if (TheLayout == BenchLayout::SharedGrid) {
       TheLibrary.reset(new LatticeNBModel());
       BenchBuild::ByCalls(*TheLibrary, TheLattice);
@@ -97,7 +90,7 @@ LatticeNBModel& BenchFixture::Library() {
 LatticeNBModel::Graph& BenchFixture::Bare() {
   if (!TheBare) {
     BarePattern();
-    ArenaScope scope(BareArena);
+    HeapArenaScope scope(BareArena);
     TheBare.reset(new LatticeNBModel::Graph());
     if (TheLayout == BenchLayout::SharedGrid) {
       BenchBuild::BareByCalls(*TheBare, TheLattice);

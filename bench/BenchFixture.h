@@ -63,6 +63,9 @@ public:
   // Files holding Stream() (saved with SaveToFile) and FloorBytes() (written whole).
   const std::string& StreamFile();
   const std::string& FloorFile();
+  // Where the building benchmarks build, each from its start (see BenchTimedBuild.h).
+  HeapArena& BuildArena() { return TheBuildArena; }
+
   // Names of scratch files for the saving benchmarks.
   std::string ScratchStreamFile() const { return FilePrefix + "-save.zms"; }
   std::string ScratchFloorFile() const { return FilePrefix + "-save.bytes"; }
@@ -75,6 +78,7 @@ private:
   // Declared before what they hold, so that they are released after it.
   HeapArena LibraryArena;
   HeapArena BareArena;
+  HeapArena TheBuildArena;
   BenchLattice TheCell;
   BenchLattice TheLattice;
   std::unique_ptr<LatticeNBModel> TheLibrary;

@@ -74,6 +74,10 @@ void HeapArena::Deactivate() {
   Active = nullptr;
 }
 
+void HeapArena::Reset() {
+  Next = Begin;
+}
+
 void* HeapArena::Allocate(std::size_t size) {
   if (Active == nullptr) {
     return nullptr;

@@ -23,6 +23,8 @@ public:
   // which allocations go to malloc again).
   void Activate();
   static void Deactivate();
+  // Hands out the region again from its start: every block of it must be dead by then.
+  void Reset();
 
   // For operator new: a block of the active arena, or null when none is active or it is full.
   static void* Allocate(std::size_t size);

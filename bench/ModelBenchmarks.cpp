@@ -2,6 +2,7 @@
 
 #include "BenchBuild.h"
 #include "BenchRegistry.h"
+#include "BenchTimedBuild.h"
 #include "HeapCounter.h"
 
 #include "LatticePatternNBModel.h"
@@ -15,18 +16,18 @@ namespace {
 
 using Graph = LatticeNBModel::Graph;
 
-// Times build(object) on a new object per iteration (its release is not timed), then builds
-// once more with the heap counter on and reports the live heap bytes per beam.
+// Times build(object) on a new object per iteration in the build arena, then builds once more
+// under malloc with the heap counter on and reports the live heap bytes per beam.
 template <class Object, class Build>
-void TimeBuilding(benchmark::State& state, const BenchFixture& fixture, Build build) {
-  for (auto _ : state) {
-    std::unique_ptr<Object> object(new Object());
-    build(*object);
-    benchmark::ClobberMemory();
-    state.PauseTiming();
-    object.reset();
-    state.ResumeTiming();
-  }
+void TimeBuilding(benchmark::State& state, BenchFixture& fixture, Build build) {
+  TimeBuildsInArena(
+      state, fixture,
+      [&] {
+        std::unique_ptr<Object> object(new Object());
+        build(*object);
+        return object;
+      },
+      "building failed");
   HeapCounter::Start();
   std::unique_ptr<Object> object(new Object());
   build(*object);

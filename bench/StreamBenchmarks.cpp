@@ -2,11 +2,13 @@
 
 #include "BenchBuild.h"
 #include "BenchRegistry.h"
+#include "BenchTimedBuild.h"
 #include "ModelBenchmarks.h"
 
 #include "LatticeStreamServices.h"
 
 #include <cstdio>
+#include <memory>
 #if defined(__unix__)
 #include <unistd.h>
 #endif
@@ -80,22 +82,23 @@ void StreamFloor(benchmark::State& state, BenchFixture& fixture) {
   }
 }
 
-// Reads the lattice back from the fixture's stream; the new model's release is not timed.
+// Reads the lattice back from the fixture's stream, in the build arena as the building
+// benchmarks build; the new model's release is not timed.
 void UnStreamLibrary(benchmark::State& state, BenchFixture& fixture) {
   ZURMathStream& stream = fixture.Stream();
-  for (auto _ : state) {
-    stream.Rewind();
-    LatticeNBModel* model = nullptr;
-    const HRESULT result = LatticeStreamServices::UnStream(stream, model);
-    benchmark::ClobberMemory();
-    state.PauseTiming();
-    delete model;
-    if (result < 0) {
-      state.SkipWithError("LatticeStreamServices::UnStream failed");
-      break;
-    }
-    state.ResumeTiming();
-  }
+  TimeBuildsInArena(
+      state, fixture,
+      [&] {
+        stream.Rewind();
+        LatticeNBModel* model = nullptr;
+        const HRESULT result = LatticeStreamServices::UnStream(stream, model);
+        std::unique_ptr<LatticeNBModel> read(model);
+        if (result < 0) {
+          read.reset();
+        }
+        return read;
+      },
+      "LatticeStreamServices::UnStream failed");
 }
 
 // Reads every value of the fixture's stream with its typed Read, and nothing else: the part of

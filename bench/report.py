@@ -2,8 +2,8 @@
 """Prints the benchmark suite's table from Google Benchmark's JSON output.
 
 Each operation of each lattice is one row: the library's time and the floor's time in ns per
-beam, each the median over its rounds (and repetitions, if any), their ratio, the target for
-that ratio and whether it holds; for the building rows, the live heap bytes per beam of both and
+beam, each the median over its rounds (and repetitions, if any), the median of the ratios
+library / floor of each round, the target for that ratio and whether it holds; for the building rows, the live heap bytes per beam of both and
 their ratio. The targets apply to the medium and large lattices.
 """
 
@@ -33,10 +33,18 @@ ORDER = list(TARGETS)
 TIME_UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
+def round_of(name):
+    for part in name.split("/"):
+        if part.startswith("round:"):
+            return int(part[len("round:"):])
+    return 0
+
+
 def load(path):
     with open(path) as handle:
         data = json.load(handle)
-    # (layout, size, operation, side) -> {"median": [...], "runs": [...]} of (ns, bytes) per beam
+    # (layout, size, operation, side) -> {"median": {round: ...}, "runs": {round: ...}} of
+    # (ns, bytes) per beam
     samples = {}
     for entry in data["benchmarks"]:
         if entry.get("error_occurred"):
@@ -46,23 +54,40 @@ def load(path):
         aggregate = entry.get("aggregate_name")
         if entry.get("run_type") == "aggregate" and aggregate != "median":
             continue
-        layout, size, operation, side = entry.get("run_name", entry["name"]).split("/")[:4]
+        name = entry.get("run_name", entry["name"])
+        layout, size, operation, side = name.split("/")[:4]
         beams = entry["beams"]
         ns = entry["real_time"] * TIME_UNITS[entry["time_unit"]] / beams
         kind = "median" if aggregate == "median" else "runs"
-        samples.setdefault((layout, size, operation, side), {"median": [], "runs": []})[
-            kind].append((ns, entry.get("bytes_per_beam")))
+        sides = samples.setdefault((layout, size, operation, side), {"median": {}, "runs": {}})
+        sides[kind].setdefault(round_of(name), []).append((ns, entry.get("bytes_per_beam")))
     runs = {}
     for (layout, size, operation, side), kinds in samples.items():
         # Medians of repetitions, when there are any, stand for the runs they summarise.
-        values = kinds["median"] or kinds["runs"]
-        byte_values = [b for _, b in values if b is not None]
+        by_round = {r: statistics.median(ns for ns, _ in values)
+                    for r, values in (kinds["median"] or kinds["runs"]).items()}
+        byte_values = [b for values in (kinds["median"] or kinds["runs"]).values()
+                       for _, b in values if b is not None]
         runs.setdefault((layout, size, operation), {})[side] = {
-            "ns": statistics.median(ns for ns, _ in values),
+            "ns": statistics.median(by_round.values()),
+            "by_round": by_round,
             "bytes": statistics.median(byte_values) if byte_values else None,
-            "rounds": len(values),
+            "rounds": len(by_round),
         }
     return data.get("context", {}), runs
+
+
+def paired_ratio(library, floor):
+    """The median over the rounds of library / floor within each round.
+
+    A round runs the two sides one after the other, so a change of load on a shared machine
+    falls on both; the ratio of the two medians would mix rounds run under different loads.
+    """
+    if floor is None:
+        return None
+    ratios = [library["by_round"][r] / floor["by_round"][r]
+              for r in library["by_round"] if r in floor["by_round"] and floor["by_round"][r]]
+    return statistics.median(ratios) if ratios else None
 
 
 def ratio(numerator, denominator):
@@ -110,7 +135,7 @@ def main(argv):
                 if not operation.startswith("Build"):
                     library = dict(library, bytes=None)
                     floor = floor and dict(floor, bytes=None)
-                time_ratio = ratio(library["ns"], floor and floor["ns"])
+                time_ratio = paired_ratio(library, floor)
                 bytes_ratio = ratio(library["bytes"], floor and floor["bytes"])
                 time_verdict = verdict(time_ratio, target, size)
                 bytes_verdict = verdict(bytes_ratio, BYTES_TARGET, size)
@@ -132,7 +157,8 @@ def main(argv):
         print("  ".join(str(cell).ljust(width) if i < 2 or i == 4 else str(cell).rjust(width)
                         for i, (cell, width) in enumerate(zip(cells, widths))).rstrip())
     rounds = sorted({side["rounds"] for row in runs.values() for side in row.values()})
-    print("targets missed: %d (targets apply to %s; medians of %s rounds)" %
+    print("targets missed: %d (targets apply to %s; times are medians of %s rounds, ratios the "
+          "medians of each round's ratio)" %
           (misses, " and ".join(TARGETED_SIZES), "/".join(str(r) for r in rounds)))
     return 0
 
