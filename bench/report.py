@@ -2,9 +2,13 @@
 """Prints the benchmark suite's table from Google Benchmark's JSON output.
 
 Each operation of each lattice is one row: the library's time and the floor's time in ns per
-beam, each the median over its rounds (and repetitions, if any), the median of the ratios
-library / floor of each round, the target for that ratio and whether it holds; for the building rows, the live heap bytes per beam of both and
-their ratio. The targets apply to the medium and large lattices.
+beam, each the fastest of its rounds (a repetition's median stands for the repetition), their
+ratio, the target for that ratio and whether it holds; for the building rows, the live heap
+bytes per beam of both and their ratio. The targets apply to the medium and large lattices.
+
+The fastest round, not the median: on a shared machine other work only ever adds time to a
+round, in bursts that can double it, so the fastest round of each side is the closest to the
+cost of the work itself, and the median of a few rounds is not.
 """
 
 import json
@@ -69,25 +73,11 @@ def load(path):
         byte_values = [b for values in (kinds["median"] or kinds["runs"]).values()
                        for _, b in values if b is not None]
         runs.setdefault((layout, size, operation), {})[side] = {
-            "ns": statistics.median(by_round.values()),
-            "by_round": by_round,
+            "ns": min(by_round.values()),
             "bytes": statistics.median(byte_values) if byte_values else None,
             "rounds": len(by_round),
         }
     return data.get("context", {}), runs
-
-
-def paired_ratio(library, floor):
-    """The median over the rounds of library / floor within each round.
-
-    A round runs the two sides one after the other, so a change of load on a shared machine
-    falls on both; the ratio of the two medians would mix rounds run under different loads.
-    """
-    if floor is None:
-        return None
-    ratios = [library["by_round"][r] / floor["by_round"][r]
-              for r in library["by_round"] if r in floor["by_round"] and floor["by_round"][r]]
-    return statistics.median(ratios) if ratios else None
 
 
 def ratio(numerator, denominator):
@@ -135,7 +125,7 @@ def main(argv):
                 if not operation.startswith("Build"):
                     library = dict(library, bytes=None)
                     floor = floor and dict(floor, bytes=None)
-                time_ratio = paired_ratio(library, floor)
+                time_ratio = ratio(library["ns"], floor and floor["ns"])
                 bytes_ratio = ratio(library["bytes"], floor and floor["bytes"])
                 time_verdict = verdict(time_ratio, target, size)
                 bytes_verdict = verdict(bytes_ratio, BYTES_TARGET, size)
@@ -157,8 +147,7 @@ def main(argv):
         print("  ".join(str(cell).ljust(width) if i < 2 or i == 4 else str(cell).rjust(width)
                         for i, (cell, width) in enumerate(zip(cells, widths))).rstrip())
     rounds = sorted({side["rounds"] for row in runs.values() for side in row.values()})
-    print("targets missed: %d (targets apply to %s; times are medians of %s rounds, ratios the "
-          "medians of each round's ratio)" %
+    print("targets missed: %d (targets apply to %s; times are the fastest of %s rounds)" %
           (misses, " and ".join(TARGETED_SIZES), "/".join(str(r) for r in rounds)))
     return 0
 

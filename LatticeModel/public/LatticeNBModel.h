@@ -79,15 +79,16 @@ public:
 
   // Appends a vertex at (x, y, z) under id and returns its index. Never refuses: a repeated id
   // adds another vertex and the id then leads to the newest one. Widens the box of positions.
-  vertex_descriptor AddNode(double x, double y, double z, std::uint32_t id);
+  LATTICEMODEL_INLINE_API inline vertex_descriptor AddNode(double x, double y, double z,
+                                                           std::uint32_t id);
 
   // Joins the nodes startId and endId with beam beamId. The two radii count in the extreme
   // radii whatever happens next. Returns (new beam, true) on success; (existing beam, false),
   // silently, when the two nodes are already joined; (descriptor with a null beam pointer,
   // false) and a line on standard output when either node id was never added.
-  std::pair<edge_descriptor, bool> AddBeam(std::uint32_t startId, std::uint32_t endId,
-                                           std::uint32_t beamId, double startRadius,
-                                           double endRadius);
+  LATTICEMODEL_INLINE_API inline std::pair<edge_descriptor, bool>
+  AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_t beamId, double startRadius,
+          double endRadius);
 
   // The vertex of the last node added with id; 0 for an id below the id table's end that was
   // never added, the null vertex (size_t)-1 at or beyond the table's end.
@@ -143,14 +144,21 @@ private:
   // Reads the full-width counts, which NumNodes and NumBeams reduce to 32 bits.
   friend class LatticeStreamServices;
 
+  // The rare paths of the building calls, kept out of line (and so exported, which a nested
+  // class is not on Windows) while the calls themselves are inline.
+  // Widens the id table to (id + 1) x 2 entries, the new ones 0.
+  void GrowIdTable(std::uint32_t id);
+  // Writes AddBeam's line for a node id that was never added.
+  static void ReportUnknownNode();
+
   // The graph store: the graph, the id lookup and the sup ids.
   class LatticeModel {
   public:
     LatticeModel();
     virtual ~LatticeModel();
 
-    // Adds the beam after checking that both of its node ids were added. Defined here so that
-    // AddBeam, its one caller, runs it without a call of its own.
+    // Adds the beam after checking that both of its node ids were added, and raises each end
+    // node's radius to the beam's radius at that end.
     std::pair<edge_descriptor, bool> AddEdge(const Beam<double>& beam) {
       const vertex_descriptor startEntry = IdTableEntry(beam.StartId);
       const vertex_descriptor endEntry = IdTableEntry(beam.EndId);
@@ -159,11 +167,23 @@ private:
         const vertex_descriptor none = boost::graph_traits<Graph>::null_vertex();
         return {edge_descriptor(none, none, nullptr), false};
       }
+      const vertex_descriptor start = startEntry & ~KnownIdFlag;
+      const vertex_descriptor end = endEntry & ~KnownIdFlag;
       // Refuses a second edge between the two vertices and hands back the existing one.
       const std::pair<edge_descriptor, bool> result =
-          boost::add_edge(startEntry & ~KnownIdFlag, endEntry & ~KnownIdFlag, beam, LatticeGraph);
-      if (result.second && beam.Id > BeamSupId) {
-        BeamSupId = beam.Id;
+          boost::add_edge(start, end, beam, LatticeGraph);
+      if (result.second) {
+        if (beam.Id > BeamSupId) {
+          BeamSupId = beam.Id;
+        }
+        Node<double>& startNode = LatticeGraph[start];
+        if (beam.StartRadius > startNode.Radius) {
+          startNode.Radius = beam.StartRadius;
+        }
+        Node<double>& endNode = LatticeGraph[end];
+        if (beam.EndRadius > endNode.Radius) {
+          endNode.Radius = beam.EndRadius;
+        }
       }
       return result;
     }
@@ -177,9 +197,6 @@ private:
     vertex_descriptor IdTableEntry(std::uint32_t id) const {
       return id < IdTable.size() ? IdTable[id] : 0;
     }
-    // Writes AddEdge's line for a node id that was never added.
-    static void ReportUnknownNode();
-
     // The set of known node ids, kept as one flag per id-table entry, in the entry's top bit:
     // every id ever passed to AddNode lies below the table's end, so the flag answers what an
     // ordered set of the ids would, without a tree node per id to allocate and search, and one
@@ -201,8 +218,57 @@ private:
   LatticeModel Store;
 };
 
-// The accessors that walks call once per node or beam are defined here, so that hosts inline
-// them; the library exports them all the same.
+// The building calls and the accessors that walks call once per node or beam are defined here,
+// so that hosts inline them as they would the graph's own functions; the library exports them
+// all the same.
+
+inline LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, double z,
+                                                                 std::uint32_t id) {
+  // Written so that a NaN coordinate is taken into both ends of its axis.
+  const double coordinates[3] = {x, y, z};
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!(coordinates[axis] > BoxMin[axis])) {
+      BoxMin[axis] = coordinates[axis];
+    }
+    if (!(BoxMax[axis] > coordinates[axis])) {
+      BoxMax[axis] = coordinates[axis];
+    }
+  }
+
+  if (id >= Store.IdTable.size()) {
+    GrowIdTable(id);
+  }
+  // Not add_vertex(record, graph), whose named-graph path draws a false maybe-uninitialized
+  // warning from GCC in hosts' optimised builds.
+  const vertex_descriptor v = boost::add_vertex(Store.LatticeGraph);
+  Store.LatticeGraph[v] = Node<double>{x, y, z, 0.0, id};
+  // The vertex, and the id entered in the set of known node ids.
+  Store.IdTable[id] = v | LatticeModel::KnownIdFlag;
+
+  if (id > Store.NodeSupId) {
+    Store.NodeSupId = id;
+  }
+  return v;
+}
+
+inline std::pair<LatticeNBModel::edge_descriptor, bool>
+LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_t beamId,
+                        double startRadius, double endRadius) {
+  // Folded before anything is tested, so refused beams count too; NaN is never taken.
+  if (startRadius < MinRadius) {
+    MinRadius = startRadius;
+  }
+  if (endRadius < MinRadius) {
+    MinRadius = endRadius;
+  }
+  if (startRadius > MaxRadius) {
+    MaxRadius = startRadius;
+  }
+  if (endRadius > MaxRadius) {
+    MaxRadius = endRadius;
+  }
+  return Store.AddEdge(Beam<double>{startId, endId, beamId, startRadius, endRadius});
+}
 
 inline LatticeNBModel::Node<double>& LatticeNBModel::operator[](const vertex_descriptor& v) {
   assert(v < boost::num_vertices(Store.LatticeGraph));

@@ -10,7 +10,7 @@ LatticeNBModel::LatticeModel::LatticeModel() = default;
 
 LatticeNBModel::LatticeModel::~LatticeModel() = default;
 
-void LatticeNBModel::LatticeModel::ReportUnknownNode() {
+void LatticeNBModel::ReportUnknownNode() {
   std::cout << "Error in LatticeModel::AddEdge, Edge with incorrect node provided, check that "
                "you graph is not corrupted."
             << std::endl;

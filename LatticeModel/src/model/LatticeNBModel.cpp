@@ -15,78 +15,9 @@ HRESULT LatticeNBModel::Accept(LatticeNBModelConstVisitor& visitor) const {
   return visitor.VisitConcrete(*this);
 }
 
-LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, double z,
-                                                          std::uint32_t id) {
-  Node<double> node;
-  node.X = x;
-  node.Y = y;
-  node.Z = z;
-  node.Radius = 0.0;
-  node.Id = id;
-
-  // Written so that a NaN coordinate is taken into both ends of its axis.
-  const double coordinates[3] = {x, y, z};
-  for (int axis = 0; axis < 3; ++axis) {
-    if (!(coordinates[axis] > BoxMin[axis])) {
-      BoxMin[axis] = coordinates[axis];
-    }
-    if (!(BoxMax[axis] > coordinates[axis])) {
-      BoxMax[axis] = coordinates[axis];
-    }
-  }
-
-  std::vector<vertex_descriptor>& idTable = Store.IdTable;
-  if (id >= idTable.size()) {
-    // Widened first: (id + 1) * 2 does not fit in 32 bits from 0x7FFFFFFF on.
-    idTable.resize((static_cast<std::size_t>(id) + 1) * 2, 0);
-  }
-  const vertex_descriptor v = boost::add_vertex(Store.LatticeGraph);
-  // The vertex, and the id entered in the set of known node ids.
-  idTable[id] = v | LatticeModel::KnownIdFlag;
-  Store.LatticeGraph[v] = node;
-
-  if (id > Store.NodeSupId) {
-    Store.NodeSupId = id;
-  }
-  return v;
-}
-
-std::pair<LatticeNBModel::edge_descriptor, bool>
-LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_t beamId,
-                        double startRadius, double endRadius) {
-  Beam<double> beam;
-  beam.StartId = startId;
-  beam.EndId = endId;
-  beam.Id = beamId;
-  beam.StartRadius = startRadius;
-  beam.EndRadius = endRadius;
-
-  // Folded before anything is tested, so refused beams count too; NaN is never taken.
-  if (startRadius < MinRadius) {
-    MinRadius = startRadius;
-  }
-  if (endRadius < MinRadius) {
-    MinRadius = endRadius;
-  }
-  if (startRadius > MaxRadius) {
-    MaxRadius = startRadius;
-  }
-  if (endRadius > MaxRadius) {
-    MaxRadius = endRadius;
-  }
-
-  const std::pair<edge_descriptor, bool> result = Store.AddEdge(beam);
-  if (result.second) {
-    Node<double>& start = Store.LatticeGraph[result.first.m_source];
-    if (beam.StartRadius > start.Radius) {
-      start.Radius = beam.StartRadius;
-    }
-    Node<double>& end = Store.LatticeGraph[result.first.m_target];
-    if (beam.EndRadius > end.Radius) {
-      end.Radius = beam.EndRadius;
-    }
-  }
-  return result;
+void LatticeNBModel::GrowIdTable(std::uint32_t id) {
+  // Widened first: (id + 1) * 2 does not fit in 32 bits from 0x7FFFFFFF on.
+  Store.IdTable.resize((static_cast<std::size_t>(id) + 1) * 2, 0);
 }
 
 std::pair<LatticeNBModel::edge_descriptor, bool>
