@@ -43,6 +43,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,9 +72,10 @@ public:
   // Read the value at the read position into value and move past it. The value there must be of
   // the named type: otherwise, or at the end of the stream, ZURMathStreamError (TypeMismatch or
   // EndOfData) is thrown and neither value nor the read position changes.
-  void ReadUShort(std::uint16_t& value, const char* label);
-  void ReadULong(std::uint32_t& value, const char* label);
-  void ReadDouble(double& value, const char* label);
+  // Defined below, so that reading a value of the expected type costs a caller no call.
+  ZURMATHSTREAM_INLINE_API inline void ReadUShort(std::uint16_t& value, const char* label);
+  ZURMATHSTREAM_INLINE_API inline void ReadULong(std::uint32_t& value, const char* label);
+  ZURMATHSTREAM_INLINE_API inline void ReadDouble(double& value, const char* label);
 
   // The number of values held.
   std::size_t Size() const;
@@ -117,14 +119,15 @@ private:
   // Appends one value of Width payload bytes under the given type code.
   template <std::size_t Width>
   void Append(std::uint8_t code, std::uint64_t payload, const char* label);
-  // The payload bits of the value at the read position, checked to be of the expected type code,
-  // and the position moved past it.
+  // For an unlabelled value of the expected type at the read position, the common case: its
+  // Width payload bytes into payload, the position moved past it, and true. Otherwise false,
+  // and nothing changes.
   template <std::size_t Width>
-  std::uint64_t Take(std::uint8_t code, const char* operation, const char* label);
-  // Take for every case but an unlabelled value of the expected type: a labelled value, another
-  // type or the end of the data. Kept out of line so that the common path stays small.
-  template <std::size_t Width>
-  std::uint64_t TakeOtherwise(std::uint8_t code, const char* operation, const char* label);
+  bool TakeExpected(ValueType type, std::uint64_t& payload) noexcept;
+  // The read for every other case: a labelled value, another type or the end of the data.
+  // Returns the payload and moves past the value, or throws. Out of line, so that the inlined
+  // common path stays small.
+  std::uint64_t TakeOtherwise(ValueType type, const char* operation, const char* label);
   // Makes room for at least extra more bytes after the used ones.
   void Reserve(std::size_t extra);
   // The 24 bytes that precede the value section in the encoding.
@@ -141,5 +144,50 @@ private:
   std::size_t ReadIndex = 0;
   std::size_t ReadOffset = 0;
 };
+
+template <std::size_t Width>
+bool ZURMathStream::TakeExpected(ValueType type, std::uint64_t& payload) noexcept {
+  if (ReadOffset >= Used) {
+    return false;
+  }
+  const std::uint8_t* value = Values.get() + ReadOffset;
+  // A type byte equal to the code means the expected type and no label.
+  if (value[0] != static_cast<std::uint8_t>(type)) {
+    return false;
+  }
+  // Little-endian whatever the host; compilers make this one load where the host agrees.
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < Width; ++i) {
+    bits |= static_cast<std::uint64_t>(value[1 + i]) << (8 * i);
+  }
+  payload = bits;
+  ReadOffset += 1 + Width;
+  ++ReadIndex;
+  return true;
+}
+
+inline void ZURMathStream::ReadUShort(std::uint16_t& value, const char* label) {
+  std::uint64_t payload = 0;
+  if (!TakeExpected<2>(ValueType::UShort, payload)) {
+    payload = TakeOtherwise(ValueType::UShort, "ReadUShort", label);
+  }
+  value = static_cast<std::uint16_t>(payload);
+}
+
+inline void ZURMathStream::ReadULong(std::uint32_t& value, const char* label) {
+  std::uint64_t payload = 0;
+  if (!TakeExpected<4>(ValueType::ULong, payload)) {
+    payload = TakeOtherwise(ValueType::ULong, "ReadULong", label);
+  }
+  value = static_cast<std::uint32_t>(payload);
+}
+
+inline void ZURMathStream::ReadDouble(double& value, const char* label) {
+  std::uint64_t payload = 0;
+  if (!TakeExpected<8>(ValueType::Double, payload)) {
+    payload = TakeOtherwise(ValueType::Double, "ReadDouble", label);
+  }
+  std::memcpy(&value, &payload, sizeof value);
+}
 
 #endif

@@ -208,27 +208,9 @@ void ZURMathStream::WriteDouble(double value, const char* label) {
   Append<8>(Format::DoubleCode, bits, label);
 }
 
-template <std::size_t Width>
-std::uint64_t ZURMathStream::Take(std::uint8_t code, const char* operation, const char* label) {
-  if (ReadOffset < Used) {
-    const std::uint8_t* value = Values.get() + ReadOffset;
-    // A type byte equal to the code means the expected type and no label: the value is all
-    // there is to take. Everything else goes the long way.
-    if (value[0] == code) {
-      ReadOffset += 1 + Width;
-      ++ReadIndex;
-      return Format::LoadLittleEndian<Width>(value + 1);
-    }
-  }
-  return TakeOtherwise<Width>(code, operation, label);
-}
-
-template <std::size_t Width>
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-std::uint64_t
-ZURMathStream::TakeOtherwise(std::uint8_t code, const char* operation, const char* label) {
+std::uint64_t ZURMathStream::TakeOtherwise(ValueType type, const char* operation,
+                                           const char* label) {
+  const std::uint8_t code = static_cast<std::uint8_t>(type);
   if (ReadOffset >= Used) {
     throw ZURMathStreamError(Reason::EndOfData,
                              Operation(operation, label) + ": expected a " + CodeName(code) +
@@ -244,23 +226,21 @@ ZURMathStream::TakeOtherwise(std::uint8_t code, const char* operation, const cha
                                                        std::to_string(ReadIndex) + ", found a " +
                                                        CodeName(found) + " value");
   }
-  const std::uint64_t payload = Format::LoadLittleEndian<Width>(value + 1);
+  std::uint64_t payload = 0;
+  switch (Format::PayloadSize(code)) {
+  case 2:
+    payload = Format::LoadLittleEndian<2>(value + 1);
+    break;
+  case 4:
+    payload = Format::LoadLittleEndian<4>(value + 1);
+    break;
+  default:
+    payload = Format::LoadLittleEndian<8>(value + 1);
+    break;
+  }
   ReadOffset += ValueSize(value);
   ++ReadIndex;
   return payload;
-}
-
-void ZURMathStream::ReadUShort(std::uint16_t& value, const char* label) {
-  value = static_cast<std::uint16_t>(Take<2>(Format::UShortCode, "ReadUShort", label));
-}
-
-void ZURMathStream::ReadULong(std::uint32_t& value, const char* label) {
-  value = static_cast<std::uint32_t>(Take<4>(Format::ULongCode, "ReadULong", label));
-}
-
-void ZURMathStream::ReadDouble(double& value, const char* label) {
-  const std::uint64_t bits = Take<8>(Format::DoubleCode, "ReadDouble", label);
-  std::memcpy(&value, &bits, sizeof value);
 }
 
 std::size_t ZURMathStream::Size() const {
@@ -414,3 +394,8 @@ ZURMathStream ZURMathStream::LoadFromFile(const std::string& path) {
     throw ZURMathStreamError(error.GetReason(), "'" + path + "': " + error.what());
   }
 }
+
+static_assert(static_cast<std::uint8_t>(ZURMathStream::ValueType::UShort) == Format::UShortCode &&
+                  static_cast<std::uint8_t>(ZURMathStream::ValueType::ULong) == Format::ULongCode &&
+                  static_cast<std::uint8_t>(ZURMathStream::ValueType::Double) == Format::DoubleCode,
+              "the inline reads compare type bytes with the ValueType codes");
