@@ -37,18 +37,10 @@ ORDER = list(TARGETS)
 TIME_UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def round_of(name):
-    for part in name.split("/"):
-        if part.startswith("round:"):
-            return int(part[len("round:"):])
-    return 0
-
-
 def load(path):
     with open(path) as handle:
         data = json.load(handle)
-    # (layout, size, operation, side) -> {"median": {round: ...}, "runs": {round: ...}} of
-    # (ns, bytes) per beam
+    # (layout, size, operation, side) -> {"median": [...], "runs": [...]} of (ns, bytes) per beam
     samples = {}
     for entry in data["benchmarks"]:
         if entry.get("error_occurred"):
@@ -58,24 +50,21 @@ def load(path):
         aggregate = entry.get("aggregate_name")
         if entry.get("run_type") == "aggregate" and aggregate != "median":
             continue
-        name = entry.get("run_name", entry["name"])
-        layout, size, operation, side = name.split("/")[:4]
+        layout, size, operation, side = entry.get("run_name", entry["name"]).split("/")[:4]
         beams = entry["beams"]
         ns = entry["real_time"] * TIME_UNITS[entry["time_unit"]] / beams
         kind = "median" if aggregate == "median" else "runs"
-        sides = samples.setdefault((layout, size, operation, side), {"median": {}, "runs": {}})
-        sides[kind].setdefault(round_of(name), []).append((ns, entry.get("bytes_per_beam")))
+        samples.setdefault((layout, size, operation, side), {"median": [], "runs": []})[
+            kind].append((ns, entry.get("bytes_per_beam")))
     runs = {}
     for (layout, size, operation, side), kinds in samples.items():
         # Medians of repetitions, when there are any, stand for the runs they summarise.
-        by_round = {r: statistics.median(ns for ns, _ in values)
-                    for r, values in (kinds["median"] or kinds["runs"]).items()}
-        byte_values = [b for values in (kinds["median"] or kinds["runs"]).values()
-                       for _, b in values if b is not None]
+        values = kinds["median"] or kinds["runs"]
+        byte_values = [b for _, b in values if b is not None]
         runs.setdefault((layout, size, operation), {})[side] = {
-            "ns": min(by_round.values()),
+            "ns": min(ns for ns, _ in values),
             "bytes": statistics.median(byte_values) if byte_values else None,
-            "rounds": len(by_round),
+            "rounds": len(values),
         }
     return data.get("context", {}), runs
 
