@@ -48,6 +48,18 @@
 #include <string>
 #include <vector>
 
+// On a little-endian host the encoding is the value's own byte order, so a plain copy does it
+// (one load or store, where GCC leaves a byte loop as a loop at -O2); elsewhere bytes are placed
+// one by one.
+#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__) &&                                 \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ZURMATHSTREAM_LITTLE_ENDIAN_HOST 1
+#elif defined(_WIN32)
+#define ZURMATHSTREAM_LITTLE_ENDIAN_HOST 1
+#else
+#define ZURMATHSTREAM_LITTLE_ENDIAN_HOST 0
+#endif
+
 class ZURMATHSTREAM_API ZURMathStream {
 public:
   // The type of a value; the numbers are the type codes of the encoding.
@@ -155,11 +167,15 @@ bool ZURMathStream::TakeExpected(ValueType type, std::uint64_t& payload) noexcep
   if (value[0] != static_cast<std::uint8_t>(type)) {
     return false;
   }
-  // Little-endian whatever the host; compilers make this one load where the host agrees.
+  // Little-endian whatever the host.
   std::uint64_t bits = 0;
+#if ZURMATHSTREAM_LITTLE_ENDIAN_HOST
+  std::memcpy(&bits, value + 1, Width);
+#else
   for (std::size_t i = 0; i < Width; ++i) {
     bits |= static_cast<std::uint64_t>(value[1 + i]) << (8 * i);
   }
+#endif
   payload = bits;
   ReadOffset += 1 + Width;
   ++ReadIndex;

@@ -6,6 +6,8 @@
 #ifndef ZURMATHSTREAM_ZURMATHSTREAMFORMAT_H
 #define ZURMATHSTREAM_ZURMATHSTREAMFORMAT_H
 
+#include "ZURMathStream.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,18 +44,8 @@ constexpr std::size_t PayloadSize(std::uint8_t code) {
   return code == UShortCode ? 2 : code == ULongCode ? 4 : code == DoubleCode ? 8 : 0;
 }
 
-// On a little-endian host the encoding is the value's own byte order, so a plain copy does it
-// (one load or store, where the byte loop is left as a loop at -O2); elsewhere bytes are placed
-// one by one.
-#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__) &&                                 \
-    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define ZURMATHSTREAM_LITTLE_ENDIAN_HOST 1
-#elif defined(_WIN32)
-#define ZURMATHSTREAM_LITTLE_ENDIAN_HOST 1
-#else
-#define ZURMATHSTREAM_LITTLE_ENDIAN_HOST 0
-#endif
-
+// Payloads in the encoding's byte order; ZURMATHSTREAM_LITTLE_ENDIAN_HOST (ZURMathStream.h) picks a
+// plain copy where the host agrees with it.
 template <std::size_t Width>
 inline void StoreLittleEndian(std::uint8_t* out, std::uint64_t value) {
   static_assert(Width <= sizeof value, "payloads are at most 8 bytes");
