@@ -306,6 +306,27 @@ TEST(LatticeStreamRead, StreamEndingEarlyLeavesThePartlyFilledModelWithTheCaller
   }
 }
 
+// A node count far beyond the values present (here 4294967295 nodes, 88 bytes of vertex each,
+// announced by a 17-value stream) must end with the stream's error where the values stop fitting,
+// never with an allocation made for the count.
+TEST(LatticeStreamRead, NodeCountBeyondTheValuesPresentEndsWithTheStreamError) {
+  std::vector<Value> values = TwoNodeValues();
+  values[2] = U32(4294967295u);
+  ZURMathStream stream = StreamOf(values);
+  LatticeNBModel* lattice = nullptr;
+  try {
+    LatticeStreamServices::UnStream(stream, lattice);
+    ADD_FAILURE() << "UnStream returned";
+  } catch (const ZURMathStreamError& error) {
+    EXPECT_EQ(error.GetReason(), ZURMathStreamError::Reason::TypeMismatch);
+  }
+  const std::unique_ptr<LatticeNBModel> owned(lattice);
+  ASSERT_NE(owned, nullptr);
+  // The two nodes are added; the beam's values, read as a third node, stop at its second id.
+  EXPECT_EQ(owned->NumNodes(), 2u);
+  EXPECT_EQ(stream.ReadPosition(), 13u);
+}
+
 TEST(LatticeStreamRead, ValueOfTheWrongTypeInTheOwnPartLeavesThePatternModelWithTheCaller) {
   std::vector<Value> values = PatternValues();
   values[17] = U16(4); // the own part's node count, as the wrong type

@@ -5,6 +5,7 @@
 #include "LatticePatternNBModel.h"
 #include "LatticeStreamFormat.h"
 
+#include <algorithm>
 #include <iostream>
 #include <limits>
 
@@ -134,6 +135,14 @@ HRESULT LatticeStreamServices::UnStreamBaseLattice(ZURMathStream& stream, Lattic
   std::uint32_t beamCount = 0;
   stream.ReadULong(nodeCount, LatticeStreamLabel);
   stream.ReadULong(beamCount, LatticeStreamLabel);
+
+  // Room for the announced nodes in one allocation, instead of the doublings of one AddNode at a
+  // time; bounded by what the stream still holds (four values a node), so a false count
+  // reserves no more than the values could fill.
+  const std::size_t nodesHeld = (stream.Size() - stream.ReadPosition()) / 4;
+  std::vector<LatticeNBModel::Graph::stored_vertex>& vertices =
+      lattice.Store.LatticeGraph.m_vertices;
+  vertices.reserve(vertices.size() + std::min<std::size_t>(nodeCount, nodesHeld));
 
   // Refilled through the building calls, so every derived value is rebuilt, not read.
   for (std::uint32_t i = 0; i < nodeCount; ++i) {
