@@ -2,8 +2,9 @@
 // graph. Nodes and beams carry caller-chosen 32-bit ids; each beam has a radius at either end.
 //
 // Node ids are turned into vertices through a table indexed by id, which grows to
-// (id + 1) x 2 entries of 8 bytes when an id at or beyond its end arrives: a model costs
-// 16 x (largest node id + 1) bytes for that table whatever its node count, so ids should be
+// (id + 1) x 2 entries when an id at or beyond its end arrives. Entries above the largest id
+// added hold 0 and are not stored: the table costs 8 bytes per id up to the largest one added,
+// whatever the node count, plus at most half as much again as room to grow, so ids should be
 // small and dense. Every id up to 4294967295 is accepted where memory allows; where it does
 // not, AddNode lets the standard allocation exception out.
 #ifndef LATTICEMODEL_LATTICENBMODEL_H
@@ -146,7 +147,8 @@ private:
 
   // The rare paths of the building calls, kept out of line (and so exported, which a nested
   // class is not on Windows) while the calls themselves are inline.
-  // Widens the id table to (id + 1) x 2 entries, the new ones 0.
+  // Makes room in the id table for entry id: the table's length becomes (id + 1) x 2 if id is
+  // at or beyond it, and at least entries 0 to id are stored, the new ones 0.
   void GrowIdTable(std::uint32_t id);
   // Writes AddBeam's line for a node id that was never added.
   static void ReportUnknownNode();
@@ -193,7 +195,8 @@ private:
     // INT_MAX) and returns the count; the numbers are those of boost::connected_components.
     int NumberComponents(int* components, int n) const;
 
-    // The id table's entry for id as stored (flag included); 0 at or beyond the table's end.
+    // The id table's entry for id as stored (flag included); 0 for every entry not stored,
+    // which is the value of each of them, and for an id at or beyond the table's end.
     vertex_descriptor IdTableEntry(std::uint32_t id) const {
       return id < IdTable.size() ? IdTable[id] : 0;
     }
@@ -206,7 +209,11 @@ private:
 
     // Declared in this order so that destruction releases the table, then the graph.
     Graph LatticeGraph;
+    // The id table's first entries, up to at least the largest id added; the entries from
+    // IdTable.size() to IdTableLength, all 0, are not stored.
     std::vector<vertex_descriptor> IdTable;
+    // The id table's length: ids below it lead to a vertex, the others to the null vertex.
+    std::size_t IdTableLength = 0;
     std::uint32_t NodeSupId = 0;
     std::uint32_t BeamSupId = 0;
   };
@@ -293,9 +300,8 @@ LatticeNBModel::operator[](const edge_descriptor& e) const {
 }
 
 inline LatticeNBModel::vertex_descriptor LatticeNBModel::GetNodeFromId(std::uint32_t id) const {
-  const std::vector<vertex_descriptor>& idTable = Store.IdTable;
-  return id < idTable.size() ? idTable[id] & ~LatticeModel::KnownIdFlag
-                             : boost::graph_traits<Graph>::null_vertex();
+  return id < Store.IdTableLength ? Store.IdTableEntry(id) & ~LatticeModel::KnownIdFlag
+                                  : boost::graph_traits<Graph>::null_vertex();
 }
 
 inline std::pair<LatticeNBModel::vertex_iterator, LatticeNBModel::vertex_iterator>

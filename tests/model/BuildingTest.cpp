@@ -505,10 +505,10 @@ TEST(AddBeam, BeamSupIdComparesUnsignedAndCountsAcceptedBeamsOnly) {
   EXPECT_EQ(5u, model.NumBeams());
 }
 
-// Ids from 0x7FFFFFFF on need a table of (id + 1) x 2 entries computed in 64 bits: 32 GiB and
-// 64 GiB here. Where memory cannot hold it, AddNode lets the standard library's exception out,
-// after the box has taken the coordinates and before anything else changed; the model stays
-// usable. (In 32 bits the length would wrap to 0 and the id be written past the table's end.)
+// Ids from 0x7FFFFFFF on need a table of (id + 1) x 2 entries computed in 64 bits, of which
+// entries 0 to id are stored: 16 GiB and 32 GiB here. Where memory cannot hold them, AddNode lets
+// the standard library's exception out, after the box has taken the coordinates and before
+// anything else changed; the model stays usable. (In 32 bits the length would wrap to 0 and the id be written past the table's end.)
 //
 // Under AddressSanitizer a failed operator new reports out-of-memory and ends the process instead
 // of throwing (allocator_may_return_null only affects the non-throwing forms), so the test cannot
@@ -548,12 +548,16 @@ TEST(AddNode, TableTooLargeForMemoryLetsTheExceptionOutAndKeepsTheModelUsable) {
 #elif !defined(__linux__)
   GTEST_SKIP() << "needs Linux to tell that the allocation cannot be granted";
 #else
+  // Each id is tried only where the entries up to it cannot be had, as AddNode must store them.
   const std::uint32_t hugeIds[] = {0x7FFFFFFFu, 0xFFFFFFFFu};
+  std::vector<std::uint32_t> tried;
   for (const std::uint32_t id : hugeIds) {
-    const std::uint64_t bytes = (static_cast<std::uint64_t>(id) + 1) * 2 * sizeof(Vertex);
-    if (!AllocationMustFail(bytes)) {
-      GTEST_SKIP() << "this machine might grant " << bytes << " bytes";
+    if (AllocationMustFail((static_cast<std::uint64_t>(id) + 1) * sizeof(Vertex))) {
+      tried.push_back(id);
     }
+  }
+  if (tried.empty()) {
+    GTEST_SKIP() << "this machine might grant the tables of both ids";
   }
 
   Model model;
@@ -562,24 +566,29 @@ TEST(AddNode, TableTooLargeForMemoryLetsTheExceptionOutAndKeepsTheModelUsable) {
   ASSERT_TRUE(model.AddBeam(5, 7, 1, 0.0, 0.0).second);
 
   const double positions[2][3] = {{-50, 60, 70}, {100, -100, 0}};
-  for (int i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < tried.size(); ++i) {
     bool threw = false;
     try {
-      model.AddNode(positions[i][0], positions[i][1], positions[i][2], hugeIds[i]);
+      model.AddNode(positions[i][0], positions[i][1], positions[i][2], tried[i]);
     } catch (const std::bad_alloc&) {
       threw = true;
     } catch (const std::length_error&) {
       threw = true;
     }
-    EXPECT_TRUE(threw) << "id " << hugeIds[i];
+    EXPECT_TRUE(threw) << "id " << tried[i];
   }
 
-  // The box took both positions; no vertex, id or table entry was added.
-  ExpectRawBox(model, {-50, -100, 0}, {100, 60, 70});
+  // The box took the positions; no vertex, id or table entry was added.
+  if (tried.size() == 2) {
+    ExpectRawBox(model, {-50, -100, 0}, {100, 60, 70});
+  } else {
+    ExpectRawBox(model, {-50, 1, 1}, {2, 60, 70});
+  }
   EXPECT_EQ(2u, model.NumNodes());
   EXPECT_EQ(7u, model.NodeSupId());
-  EXPECT_EQ(kNullVertex, model.GetNodeFromId(0xFFFFFFFFu));
-  EXPECT_EQ(kNullVertex, model.GetNodeFromId(0x7FFFFFFFu));
+  for (const std::uint32_t id : tried) {
+    EXPECT_EQ(kNullVertex, model.GetNodeFromId(id)) << "id " << id;
+  }
   EXPECT_EQ(0u, model.GetNodeFromId(11));
   EXPECT_EQ(kNullVertex, model.GetNodeFromId(12));
   ::testing::internal::CaptureStdout();

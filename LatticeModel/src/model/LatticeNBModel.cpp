@@ -2,6 +2,7 @@
 
 #include "LatticeNBModelConstVisitor.h"
 
+#include <algorithm>
 #include <cfloat>
 
 LatticeNBModel::LatticeNBModel()
@@ -17,7 +18,17 @@ HRESULT LatticeNBModel::Accept(LatticeNBModelConstVisitor& visitor) const {
 
 void LatticeNBModel::GrowIdTable(std::uint32_t id) {
   // Widened first: (id + 1) * 2 does not fit in 32 bits from 0x7FFFFFFF on.
-  Store.IdTable.resize((static_cast<std::size_t>(id) + 1) * 2, 0);
+  const std::size_t needed = static_cast<std::size_t>(id) + 1;
+  const std::size_t length = id >= Store.IdTableLength ? needed * 2 : Store.IdTableLength;
+  // The stored part grows by half, never past the length and at least to entry id: the upper
+  // half of the length, all 0, would otherwise cost as much memory as the ids below it.
+  std::vector<vertex_descriptor>& stored = Store.IdTable;
+  const std::size_t size = std::max(needed, std::min(length, stored.size() + stored.size() / 2));
+  // Reserved first, so that capacity is exactly size rather than the vector's own doubling.
+  // Nothing changes if the memory cannot be had.
+  stored.reserve(size);
+  stored.resize(size, 0);
+  Store.IdTableLength = length;
 }
 
 std::pair<LatticeNBModel::edge_descriptor, bool>
