@@ -3,7 +3,7 @@
 //
 // Node ids are turned into vertices through a table indexed by id, which grows to
 // (id + 1) x 2 entries when an id at or beyond its end arrives. Entries above the largest id
-// added hold 0 and are not stored: the table costs 8 bytes per id up to the largest one added,
+// added hold 0 and are not stored: the table costs 4 bytes per id up to the largest one added,
 // whatever the node count, plus at most half as much again as room to grow, so ids should be
 // small and dense. Every id up to 4294967295 is accepted where memory allows; where it does
 // not, AddNode lets the standard allocation exception out.
@@ -19,6 +19,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -152,6 +153,15 @@ private:
   void GrowIdTable(std::uint32_t id);
   // Writes AddBeam's line for a node id that was never added.
   static void ReportUnknownNode();
+  // AddBeam for ids whose entries are not plain vertices: an id never added (refused with the
+  // line) or a vertex kept in the overflow map.
+  std::pair<edge_descriptor, bool> AddBeamRarely(const Beam<double>& beam, std::uint32_t startEntry,
+                                                 std::uint32_t endEntry);
+  // Enters vertex v, too large for a table entry, under id in the overflow map and returns the
+  // entry that sends lookups there.
+  std::uint32_t EnterOverflowVertex(std::uint32_t id, vertex_descriptor v);
+  // The vertex of an id whose entry is the overflow entry.
+  vertex_descriptor OverflowVertex(std::uint32_t id) const;
 
   // The graph store: the graph, the id lookup and the sup ids.
   class LatticeModel {
@@ -159,18 +169,10 @@ private:
     LatticeModel();
     virtual ~LatticeModel();
 
-    // Adds the beam after checking that both of its node ids were added, and raises each end
-    // node's radius to the beam's radius at that end.
-    std::pair<edge_descriptor, bool> AddEdge(const Beam<double>& beam) {
-      const vertex_descriptor startEntry = IdTableEntry(beam.StartId);
-      const vertex_descriptor endEntry = IdTableEntry(beam.EndId);
-      if ((startEntry & KnownIdFlag) == 0 || (endEntry & KnownIdFlag) == 0) {
-        ReportUnknownNode();
-        const vertex_descriptor none = boost::graph_traits<Graph>::null_vertex();
-        return {edge_descriptor(none, none, nullptr), false};
-      }
-      const vertex_descriptor start = startEntry & ~KnownIdFlag;
-      const vertex_descriptor end = endEntry & ~KnownIdFlag;
+    // Adds the beam between the two vertices unless they are joined already, and then raises
+    // each end node's radius to the beam's radius at that end and joins the ends' parts.
+    std::pair<edge_descriptor, bool> AddEdge(const Beam<double>& beam, vertex_descriptor start,
+                                             vertex_descriptor end) {
       // Refuses a second edge between the two vertices and hands back the existing one.
       const std::pair<edge_descriptor, bool> result =
           boost::add_edge(start, end, beam, LatticeGraph);
@@ -186,34 +188,81 @@ private:
         if (beam.EndRadius > endNode.Radius) {
           endNode.Radius = beam.EndRadius;
         }
+        JoinParts(start, end);
       }
       return result;
     }
+
+    // The parts of the graph, kept as a union-find forest over the vertices as beams arrive, so
+    // that counting them reads one array instead of walking every edge. Each part's root is its
+    // lowest vertex and every parent lies at or below its child.
+    void JoinParts(vertex_descriptor a, vertex_descriptor b) {
+      // Not kept past PartsLimit vertices, where Boost's search counts the parts instead.
+      if (a >= Parents.size() || b >= Parents.size()) {
+        return;
+      }
+      std::uint32_t* parents = Parents.data();
+      const std::uint32_t rootA = FindRoot(parents, static_cast<std::uint32_t>(a));
+      const std::uint32_t rootB = FindRoot(parents, static_cast<std::uint32_t>(b));
+      if (rootA < rootB) {
+        parents[rootB] = rootA;
+      } else if (rootB < rootA) {
+        parents[rootA] = rootB;
+      }
+    }
+    // The root of v's tree, halving the path on the way: each entry passed is pointed at its
+    // grandparent, which lies lower still.
+    static std::uint32_t FindRoot(std::uint32_t* parents, std::uint32_t v) {
+      while (parents[v] != v) {
+        parents[v] = parents[parents[v]];
+        v = parents[v];
+      }
+      return v;
+    }
+    // Makes vertex NumVertices (the next one) a part of its own, ahead of its creation: an
+    // entry left by a creation that then failed serves the next one.
+    void AddPartForNextVertex() {
+      const vertex_descriptor next = boost::num_vertices(LatticeGraph);
+      if (Parents.size() == next && next < PartsLimit) {
+        Parents.push_back(static_cast<std::uint32_t>(next));
+      }
+    }
+
     // The component computation behind GetNbConnectedComponents.
     int GetNbConnectedComponents(int*& oComponents, int*& oSizes) const;
     // Writes the component number of each of the n vertices into components (0 < n <=
-    // INT_MAX) and returns the count; the numbers are those of boost::connected_components.
+    // PartsLimit) and returns the count; the numbers are those of boost::connected_components.
     int NumberComponents(int* components, int n) const;
 
-    // The id table's entry for id as stored (flag included); 0 for every entry not stored,
-    // which is the value of each of them, and for an id at or beyond the table's end.
-    vertex_descriptor IdTableEntry(std::uint32_t id) const {
+    // The id table's entry for id as stored; 0 for every entry not stored, which is the value of
+    // each of them, and for an id at or beyond the table's end.
+    std::uint32_t IdTableEntry(std::uint32_t id) const {
       return id < IdTable.size() ? IdTable[id] : 0;
     }
-    // The set of known node ids, kept as one flag per id-table entry, in the entry's top bit:
-    // every id ever passed to AddNode lies below the table's end, so the flag answers what an
-    // ordered set of the ids would, without a tree node per id to allocate and search, and one
-    // load gives both the answer and the vertex. No vertex index reaches that bit, since each
-    // vertex takes far more than one byte. Entries of ids never added stay 0.
-    static constexpr vertex_descriptor KnownIdFlag = ~(~vertex_descriptor(0) >> 1);
+    // Whether an entry is a vertex index plus one, the common case: one test rules out both an
+    // id never added (0, which the subtraction wraps to the top) and OverflowEntry.
+    static bool IsPlainEntry(std::uint32_t entry) { return entry - 1u < OverflowEntry - 1u; }
+    // The entry of an id whose vertex is kept in OverflowVertices, from the 4294967295th vertex
+    // on (vertex index 4294967294, whose index plus one would be this value).
+    static constexpr std::uint32_t OverflowEntry = 0xFFFFFFFFu;
+    // The largest vertex count for which the parts are kept: numbers fit in an int.
+    static constexpr vertex_descriptor PartsLimit = 0x7FFFFFFF;
 
     // Declared in this order so that destruction releases the table, then the graph.
     Graph LatticeGraph;
     // The id table's first entries, up to at least the largest id added; the entries from
-    // IdTable.size() to IdTableLength, all 0, are not stored.
-    std::vector<vertex_descriptor> IdTable;
+    // IdTable.size() to IdTableLength, all 0, are not stored. An entry is 0 for an id never
+    // added, which answers what the set of known node ids would without a tree node per id;
+    // otherwise it is the vertex index plus one, or OverflowEntry. One load gives both the
+    // answer and the vertex.
+    std::vector<std::uint32_t> IdTable;
     // The id table's length: ids below it lead to a vertex, the others to the null vertex.
     std::size_t IdTableLength = 0;
+    // The vertices of ids entered with OverflowEntry; empty below 4294967295 vertices.
+    std::unordered_map<std::uint32_t, vertex_descriptor> OverflowVertices;
+    // The union-find forest of JoinParts, one entry per vertex up to PartsLimit; an entry at
+    // NumVertices may be left by a failed AddNode.
+    std::vector<std::uint32_t> Parents;
     std::uint32_t NodeSupId = 0;
     std::uint32_t BeamSupId = 0;
   };
@@ -245,12 +294,14 @@ inline LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, doubl
   if (id >= Store.IdTable.size()) {
     GrowIdTable(id);
   }
+  Store.AddPartForNextVertex();
   // Not add_vertex(record, graph), whose named-graph path draws a false maybe-uninitialized
   // warning from GCC in hosts' optimised builds.
   const vertex_descriptor v = boost::add_vertex(Store.LatticeGraph);
   Store.LatticeGraph[v] = Node<double>{x, y, z, 0.0, id};
   // The vertex, and the id entered in the set of known node ids.
-  Store.IdTable[id] = v | LatticeModel::KnownIdFlag;
+  Store.IdTable[id] = v < LatticeModel::OverflowEntry - 1u ? static_cast<std::uint32_t>(v + 1)
+                                                           : EnterOverflowVertex(id, v);
 
   if (id > Store.NodeSupId) {
     Store.NodeSupId = id;
@@ -274,7 +325,13 @@ LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_
   if (endRadius > MaxRadius) {
     MaxRadius = endRadius;
   }
-  return Store.AddEdge(Beam<double>{startId, endId, beamId, startRadius, endRadius});
+  const Beam<double> beam{startId, endId, beamId, startRadius, endRadius};
+  const std::uint32_t startEntry = Store.IdTableEntry(startId);
+  const std::uint32_t endEntry = Store.IdTableEntry(endId);
+  if (LatticeModel::IsPlainEntry(startEntry) && LatticeModel::IsPlainEntry(endEntry)) {
+    return Store.AddEdge(beam, startEntry - 1u, endEntry - 1u);
+  }
+  return AddBeamRarely(beam, startEntry, endEntry);
 }
 
 inline LatticeNBModel::Node<double>& LatticeNBModel::operator[](const vertex_descriptor& v) {
@@ -300,8 +357,15 @@ LatticeNBModel::operator[](const edge_descriptor& e) const {
 }
 
 inline LatticeNBModel::vertex_descriptor LatticeNBModel::GetNodeFromId(std::uint32_t id) const {
-  return id < Store.IdTableLength ? Store.IdTableEntry(id) & ~LatticeModel::KnownIdFlag
-                                  : boost::graph_traits<Graph>::null_vertex();
+  if (id >= Store.IdTableLength) {
+    return boost::graph_traits<Graph>::null_vertex();
+  }
+  const std::uint32_t entry = Store.IdTableEntry(id);
+  if (LatticeModel::IsPlainEntry(entry)) {
+    return entry - 1u;
+  }
+  // The fill value of ids never added is vertex 0.
+  return entry == 0 ? 0 : OverflowVertex(id);
 }
 
 inline std::pair<LatticeNBModel::vertex_iterator, LatticeNBModel::vertex_iterator>

@@ -17,7 +17,7 @@
 
 #if defined(__linux__)
 #include <fcntl.h>
-#include <sys/sysinfo.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -506,9 +506,10 @@ TEST(AddBeam, BeamSupIdComparesUnsignedAndCountsAcceptedBeamsOnly) {
 }
 
 // Ids from 0x7FFFFFFF on need a table of (id + 1) x 2 entries computed in 64 bits, of which
-// entries 0 to id are stored: 16 GiB and 32 GiB here. Where memory cannot hold them, AddNode lets
-// the standard library's exception out, after the box has taken the coordinates and before
-// anything else changed; the model stays usable. (In 32 bits the length would wrap to 0 and the id be written past the table's end.)
+// entries 0 to id are stored: several GiB, more than the address space is capped at here. Where
+// memory cannot hold them, AddNode lets the standard library's exception out, after the box has
+// taken the coordinates and before anything else changed; the model stays usable. (In 32 bits
+// the length would wrap to 0 and the id be written past the table's end.)
 //
 // Under AddressSanitizer a failed operator new reports out-of-memory and ends the process instead
 // of throwing (allocator_may_return_null only affects the non-throwing forms), so the test cannot
@@ -522,24 +523,39 @@ TEST(AddBeam, BeamSupIdComparesUnsignedAndCountsAcceptedBeamsOnly) {
 #endif
 
 #if defined(__linux__) && !defined(LATTICE_TEST_UNDER_ASAN)
-// Whether an allocation of this size is sure to fail here rather than be granted and then filled:
-// larger than all memory and swap, with the kernel refusing such requests (overcommit mode 0 or 2).
-bool AllocationMustFail(std::uint64_t bytes) {
-  struct sysinfo info {};
-  if (sysinfo(&info) != 0) {
-    return false;
-  }
-  const std::uint64_t total =
-      (static_cast<std::uint64_t>(info.totalram) + info.totalswap) * info.mem_unit;
-  int mode = -1;
-  if (FILE* setting = std::fopen("/proc/sys/vm/overcommit_memory", "r")) {
-    if (std::fscanf(setting, "%d", &mode) != 1) {
-      mode = -1;
+// Caps the process's address space at what it maps now plus one GiB while it lives, so that an
+// allocation of several GiB fails here whatever memory the machine has.
+class AddressSpaceCap {
+public:
+  AddressSpaceCap() {
+    Active = getrlimit(RLIMIT_AS, &Saved) == 0;
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) {
+        pages = 0;
+      }
+      std::fclose(statm);
     }
-    std::fclose(setting);
+    const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    rlimit capped = Saved;
+    capped.rlim_cur = mapped + (rlim_t{1} << 30);
+    Active = Active && pages > 0 &&
+             (Saved.rlim_cur == RLIM_INFINITY || capped.rlim_cur < Saved.rlim_cur) &&
+             setrlimit(RLIMIT_AS, &capped) == 0;
   }
-  return (mode == 0 || mode == 2) && bytes > total;
-}
+  ~AddressSpaceCap() {
+    if (Active) {
+      setrlimit(RLIMIT_AS, &Saved);
+    }
+  }
+  AddressSpaceCap(const AddressSpaceCap&) = delete;
+  AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+  bool Applied() const { return Active; }
+
+private:
+  rlimit Saved{};
+  bool Active = false;
+};
 #endif
 
 TEST(AddNode, TableTooLargeForMemoryLetsTheExceptionOutAndKeepsTheModelUsable) {
@@ -548,45 +564,34 @@ TEST(AddNode, TableTooLargeForMemoryLetsTheExceptionOutAndKeepsTheModelUsable) {
 #elif !defined(__linux__)
   GTEST_SKIP() << "needs Linux to tell that the allocation cannot be granted";
 #else
-  // Each id is tried only where the entries up to it cannot be had, as AddNode must store them.
   const std::uint32_t hugeIds[] = {0x7FFFFFFFu, 0xFFFFFFFFu};
-  std::vector<std::uint32_t> tried;
-  for (const std::uint32_t id : hugeIds) {
-    if (AllocationMustFail((static_cast<std::uint64_t>(id) + 1) * sizeof(Vertex))) {
-      tried.push_back(id);
-    }
-  }
-  if (tried.empty()) {
-    GTEST_SKIP() << "this machine might grant the tables of both ids";
-  }
-
   Model model;
   model.AddNode(1, 1, 1, 5);
   model.AddNode(2, 2, 2, 7);
   ASSERT_TRUE(model.AddBeam(5, 7, 1, 0.0, 0.0).second);
 
   const double positions[2][3] = {{-50, 60, 70}, {100, -100, 0}};
-  for (std::size_t i = 0; i < tried.size(); ++i) {
+  AddressSpaceCap cap;
+  if (!cap.Applied()) {
+    GTEST_SKIP() << "cannot cap the address space";
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
     bool threw = false;
     try {
-      model.AddNode(positions[i][0], positions[i][1], positions[i][2], tried[i]);
+      model.AddNode(positions[i][0], positions[i][1], positions[i][2], hugeIds[i]);
     } catch (const std::bad_alloc&) {
       threw = true;
     } catch (const std::length_error&) {
       threw = true;
     }
-    EXPECT_TRUE(threw) << "id " << tried[i];
+    EXPECT_TRUE(threw) << "id " << hugeIds[i];
   }
 
-  // The box took the positions; no vertex, id or table entry was added.
-  if (tried.size() == 2) {
-    ExpectRawBox(model, {-50, -100, 0}, {100, 60, 70});
-  } else {
-    ExpectRawBox(model, {-50, 1, 1}, {2, 60, 70});
-  }
+  // The box took both positions; no vertex, id or table entry was added.
+  ExpectRawBox(model, {-50, -100, 0}, {100, 60, 70});
   EXPECT_EQ(2u, model.NumNodes());
   EXPECT_EQ(7u, model.NodeSupId());
-  for (const std::uint32_t id : tried) {
+  for (const std::uint32_t id : hugeIds) {
     EXPECT_EQ(kNullVertex, model.GetNodeFromId(id)) << "id " << id;
   }
   EXPECT_EQ(0u, model.GetNodeFromId(11));

@@ -97,6 +97,27 @@ TEST(ComponentsEquivalence, LargeSparseRandomLattices) {
   }
 }
 
+// The parts are kept up to date as nodes and beams arrive, so a count taken midway must not
+// disturb the later ones: nodes, beams and counts interleaved, with repeated ids that leave
+// older vertices behind.
+TEST(ComponentsEquivalence, CountsBetweenAdditionsMatchAtEveryStep) {
+  std::mt19937 draw(77);
+  Model model;
+  ::testing::internal::CaptureStdout();
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE(step);
+    const std::uint32_t idRange = 20 + 10 * static_cast<std::uint32_t>(step);
+    for (int n = 0; n < 7; ++n) {
+      model.AddNode(0, 0, 0, draw() % idRange);
+    }
+    for (int b = 0; b < 9; ++b) {
+      model.AddBeam(draw() % idRange, draw() % idRange, static_cast<std::uint32_t>(b), 1, 1);
+    }
+    ExpectSameAsBoost(model);
+  }
+  ::testing::internal::GetCapturedStdout();
+}
+
 // Shapes that stress the order of merging: a chain added from its far end, a star whose centre
 // is the last vertex, pairs joined across the whole index range, and loops alone.
 TEST(ComponentsEquivalence, ChainsStarsAndLoops) {

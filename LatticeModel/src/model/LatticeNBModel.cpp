@@ -22,13 +22,39 @@ void LatticeNBModel::GrowIdTable(std::uint32_t id) {
   const std::size_t length = id >= Store.IdTableLength ? needed * 2 : Store.IdTableLength;
   // The stored part grows by half, never past the length and at least to entry id: the upper
   // half of the length, all 0, would otherwise cost as much memory as the ids below it.
-  std::vector<vertex_descriptor>& stored = Store.IdTable;
+  std::vector<std::uint32_t>& stored = Store.IdTable;
   const std::size_t size = std::max(needed, std::min(length, stored.size() + stored.size() / 2));
   // Reserved first, so that capacity is exactly size rather than the vector's own doubling.
   // Nothing changes if the memory cannot be had.
   stored.reserve(size);
   stored.resize(size, 0);
   Store.IdTableLength = length;
+}
+
+std::pair<LatticeNBModel::edge_descriptor, bool>
+LatticeNBModel::AddBeamRarely(const Beam<double>& beam, std::uint32_t startEntry,
+                              std::uint32_t endEntry) {
+  if (startEntry == 0 || endEntry == 0) {
+    ReportUnknownNode();
+    const vertex_descriptor none = boost::graph_traits<Graph>::null_vertex();
+    return {edge_descriptor(none, none, nullptr), false};
+  }
+  const vertex_descriptor start = LatticeModel::IsPlainEntry(startEntry)
+                                      ? vertex_descriptor{startEntry - 1u}
+                                      : OverflowVertex(beam.StartId);
+  const vertex_descriptor end = LatticeModel::IsPlainEntry(endEntry)
+                                    ? vertex_descriptor{endEntry - 1u}
+                                    : OverflowVertex(beam.EndId);
+  return Store.AddEdge(beam, start, end);
+}
+
+std::uint32_t LatticeNBModel::EnterOverflowVertex(std::uint32_t id, vertex_descriptor v) {
+  Store.OverflowVertices[id] = v;
+  return LatticeModel::OverflowEntry;
+}
+
+LatticeNBModel::vertex_descriptor LatticeNBModel::OverflowVertex(std::uint32_t id) const {
+  return Store.OverflowVertices.at(id);
 }
 
 std::pair<LatticeNBModel::edge_descriptor, bool>

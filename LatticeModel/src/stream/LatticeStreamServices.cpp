@@ -140,9 +140,13 @@ HRESULT LatticeStreamServices::UnStreamBaseLattice(ZURMathStream& stream, Lattic
   // time; bounded by what the stream still holds (four values a node), so a false count
   // reserves no more than the values could fill.
   const std::size_t nodesHeld = (stream.Size() - stream.ReadPosition()) / 4;
+  const std::size_t nodesAhead = std::min<std::size_t>(nodeCount, nodesHeld);
   std::vector<LatticeNBModel::Graph::stored_vertex>& vertices =
       lattice.Store.LatticeGraph.m_vertices;
-  vertices.reserve(vertices.size() + std::min<std::size_t>(nodeCount, nodesHeld));
+  vertices.reserve(vertices.size() + nodesAhead);
+  std::vector<std::uint32_t>& parts = lattice.Store.Parents;
+  parts.reserve(
+      std::min<std::size_t>(parts.size() + nodesAhead, LatticeNBModel::LatticeModel::PartsLimit));
 
   // Refilled through the building calls, so every derived value is rebuilt, not read.
   for (std::uint32_t i = 0; i < nodeCount; ++i) {
