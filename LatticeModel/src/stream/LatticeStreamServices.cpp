@@ -145,8 +145,10 @@ HRESULT LatticeStreamServices::UnStreamBaseLattice(ZURMathStream& stream, Lattic
       lattice.Store.LatticeGraph.m_vertices;
   vertices.reserve(vertices.size() + nodesAhead);
   std::vector<std::uint32_t>& parts = lattice.Store.Parents;
-  parts.reserve(
-      std::min<std::size_t>(parts.size() + nodesAhead, LatticeNBModel::LatticeModel::PartsLimit));
+  // Copied, not bound to std::min's reference: an odr-used inline constant is emitted as a
+  // unique global, which keeps the library from ever being unloaded.
+  const std::size_t partsLimit = LatticeNBModel::LatticeModel::PartsLimit;
+  parts.reserve(std::min(parts.size() + nodesAhead, partsLimit));
 
   // Refilled through the building calls, so every derived value is rebuilt, not read.
   for (std::uint32_t i = 0; i < nodeCount; ++i) {
