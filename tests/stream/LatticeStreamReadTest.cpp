@@ -33,6 +33,18 @@ Reading Read(ZURMathStream& stream) {
   return {result, std::unique_ptr<LatticeNBModel>(lattice)};
 }
 
+// Reads a stream that must make UnStream throw, and returns the stream error's reason; the model
+// UnStream handed over, if any, is left in lattice.
+ZURMathStreamError::Reason FailedReadReason(ZURMathStream& stream, LatticeNBModel*& lattice) {
+  try {
+    LatticeStreamServices::UnStream(stream, lattice);
+  } catch (const ZURMathStreamError& error) {
+    return error.GetReason();
+  }
+  ADD_FAILURE() << "UnStream returned";
+  return ZURMathStreamError::Reason::EndOfData;
+}
+
 // Writes and reads back, through the stream services alone.
 std::unique_ptr<LatticeNBModel> RoundTrip(const LatticeNBModel& lattice) {
   ZURMathStream stream;
@@ -287,12 +299,7 @@ TEST(LatticeStreamRead, StreamEndingEarlyLeavesThePartlyFilledModelWithTheCaller
     ZURMathStream stream =
         StreamOf(std::vector<Value>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept)));
     LatticeNBModel* lattice = nullptr;
-    try {
-      LatticeStreamServices::UnStream(stream, lattice);
-      ADD_FAILURE() << "UnStream returned";
-    } catch (const ZURMathStreamError& error) {
-      EXPECT_EQ(error.GetReason(), ZURMathStreamError::Reason::EndOfData);
-    }
+    EXPECT_EQ(FailedReadReason(stream, lattice), ZURMathStreamError::Reason::EndOfData);
     EXPECT_EQ(stream.ReadPosition(), kept);
     if (kept < 2) {
       EXPECT_EQ(lattice, nullptr);
@@ -314,12 +321,7 @@ TEST(LatticeStreamRead, NodeCountBeyondTheValuesPresentEndsWithTheStreamError) {
   values[2] = U32(4294967295u);
   ZURMathStream stream = StreamOf(values);
   LatticeNBModel* lattice = nullptr;
-  try {
-    LatticeStreamServices::UnStream(stream, lattice);
-    ADD_FAILURE() << "UnStream returned";
-  } catch (const ZURMathStreamError& error) {
-    EXPECT_EQ(error.GetReason(), ZURMathStreamError::Reason::TypeMismatch);
-  }
+  EXPECT_EQ(FailedReadReason(stream, lattice), ZURMathStreamError::Reason::TypeMismatch);
   const std::unique_ptr<LatticeNBModel> owned(lattice);
   ASSERT_NE(owned, nullptr);
   // The two nodes are added; the beam's values, read as a third node, stop at its second id.
@@ -332,12 +334,7 @@ TEST(LatticeStreamRead, ValueOfTheWrongTypeInTheOwnPartLeavesThePatternModelWith
   values[17] = U16(4); // the own part's node count, as the wrong type
   ZURMathStream stream = StreamOf(values);
   LatticeNBModel* lattice = nullptr;
-  try {
-    LatticeStreamServices::UnStream(stream, lattice);
-    ADD_FAILURE() << "UnStream returned";
-  } catch (const ZURMathStreamError& error) {
-    EXPECT_EQ(error.GetReason(), ZURMathStreamError::Reason::TypeMismatch);
-  }
+  EXPECT_EQ(FailedReadReason(stream, lattice), ZURMathStreamError::Reason::TypeMismatch);
   EXPECT_EQ(stream.ReadPosition(), 17u);
   ASSERT_NE(lattice, nullptr);
   const std::unique_ptr<LatticeNBModel> owned(lattice);
