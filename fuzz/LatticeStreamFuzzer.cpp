@@ -9,7 +9,7 @@
 //  - a model read once is written and read again to the very same values (reading rebuilds
 //    everything from the entries, so a second pass changes nothing).
 //
-// Node ids size the model's id table (8 to 12 bytes x (largest id + 1)), by design. An input whose
+// Node ids size the model's id table (4 to 6 bytes x (largest id + 1)), by design. An input whose
 // node entries would reach an id above MaxNodeId is skipped before UnStream: its only effect would
 // be a multi-gigabyte table, which the address sanitizer reports as an out-of-memory death rather
 // than the std::bad_alloc a host would see.
@@ -29,7 +29,7 @@
 
 namespace {
 
-// An id table of at most 24 MiB.
+// An id table of at most 12 MiB.
 constexpr std::uint32_t MaxNodeId = 1u << 21;
 
 // Takes AddBeam's message lines, which would otherwise flood the fuzzer's output.

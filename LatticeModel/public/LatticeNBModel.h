@@ -163,7 +163,7 @@ private:
   // The vertex of an id whose entry is the overflow entry.
   vertex_descriptor OverflowVertex(std::uint32_t id) const;
 
-  // The graph store: the graph, the id lookup and the sup ids.
+  // The graph store: the graph, the id lookup, the parts of the graph and the sup ids.
   class LatticeModel {
   public:
     LatticeModel();
