@@ -39,13 +39,9 @@ LatticeNBModel::AddBeamRarely(const Beam<double>& beam, std::uint32_t startEntry
     const vertex_descriptor none = boost::graph_traits<Graph>::null_vertex();
     return {edge_descriptor(none, none, nullptr), false};
   }
-  const vertex_descriptor start = LatticeModel::IsPlainEntry(startEntry)
-                                      ? vertex_descriptor{startEntry - 1u}
-                                      : OverflowVertex(beam.StartId);
-  const vertex_descriptor end = LatticeModel::IsPlainEntry(endEntry)
-                                    ? vertex_descriptor{endEntry - 1u}
-                                    : OverflowVertex(beam.EndId);
-  return Store.AddEdge(beam, start, end);
+  // Both ids were added, so both lie below the table's end and the lookup decodes either kind
+  // of entry.
+  return Store.AddEdge(beam, GetNodeFromId(beam.StartId), GetNodeFromId(beam.EndId));
 }
 
 std::uint32_t LatticeNBModel::EnterOverflowVertex(std::uint32_t id, vertex_descriptor v) {
