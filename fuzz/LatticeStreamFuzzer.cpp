@@ -9,10 +9,10 @@
 //  - a model read once is written and read again to the very same values (reading rebuilds
 //    everything from the entries, so a second pass changes nothing).
 //
-// Node ids size the model's id table (4 to 6 bytes x (largest id + 1)), by design. An input whose
-// node entries would reach an id above MaxNodeId is skipped before UnStream: its only effect would
-// be a multi-gigabyte table, which the address sanitizer reports as an out-of-memory death rather
-// than the std::bad_alloc a host would see.
+// Node ids size the model's id table (4 to 6 bytes x (largest id + 1)) once they stop running on
+// by one, by design. An input whose node entries would reach an id above MaxNodeId is skipped
+// before UnStream: its only effect would be a multi-gigabyte table, which the address sanitizer
+// reports as an out-of-memory death rather than the std::bad_alloc a host would see.
 #include "LatticeNBModel.h"
 #include "LatticeStreamServices.h"
 #include "ZURMathStream.h"

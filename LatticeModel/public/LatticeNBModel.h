@@ -2,8 +2,10 @@
 // graph. Nodes and beams carry caller-chosen 32-bit ids; each beam has a radius at either end.
 //
 // Node ids are turned into vertices through a table indexed by id, which grows to
-// (id + 1) x 2 entries when an id at or beyond its end arrives. Entries above the largest id
-// added hold 0 and are not stored: the table costs 4 bytes per id up to the largest one added,
+// (id + 1) x 2 entries when an id at or beyond its end arrives. While the nodes' ids run on by
+// one from the first node's (first, first + 1, ..., in the order of the AddNode calls, as most
+// numberings do) the table is implied and costs nothing. From the first node that breaks the
+// run it is stored, up to the largest id added (the entries above it hold 0): 4 bytes per id,
 // whatever the node count, plus at most half as much again as room to grow, so ids should be
 // small and dense. Every id up to 4294967295 is accepted where memory allows; where it does
 // not, AddNode lets the standard allocation exception out.
@@ -148,7 +150,8 @@ private:
 
   // The rare paths of the building calls, kept out of line (and so exported, which a nested
   // class is not on Windows) while the calls themselves are inline.
-  // Makes room in the id table for entry id: the table's length becomes (id + 1) x 2 if id is
+  // Makes room in the id table for entry id, which does not extend the run of ids: the run's
+  // entries are stored if they were implied, the table's length becomes (id + 1) x 2 if id is
   // at or beyond it, and at least entries 0 to id are stored, the new ones 0.
   void GrowIdTable(std::uint32_t id);
   // Writes AddBeam's line for a node id that was never added.
@@ -234,10 +237,29 @@ private:
     // PartsLimit) and returns the count; the numbers are those of boost::connected_components.
     int NumberComponents(int* components, int n) const;
 
-    // The id table's entry for id as stored; 0 for every entry not stored, which is the value of
-    // each of them, and for an id at or beyond the table's end.
+    // The id table's entry for id: implied inside the run, as stored elsewhere; 0 for every
+    // entry not stored, which is the value of each of them, and for an id at or beyond the
+    // table's end.
     std::uint32_t IdTableEntry(std::uint32_t id) const {
+      // Below the run's first id the difference wraps past its length.
+      const std::uint32_t offset = id - IdRunFirst;
+      if (offset < IdRunLength) {
+        return offset + 1u;
+      }
       return id < IdTable.size() ? IdTable[id] : 0;
+    }
+    // The id table's length once id arrives at or beyond its end. Widened first: (id + 1) * 2
+    // does not fit in 32 bits from 0x7FFFFFFF on.
+    static std::size_t IdTableLengthFor(std::uint32_t id) {
+      return (static_cast<std::size_t>(id) + 1) * 2;
+    }
+    // Whether a node with id, added next, keeps the ids a run: the table is still implied and
+    // id is the one after the run's last (any id for the first node). The run stops short of
+    // OverflowEntry's vertex, and never wraps past id 4294967295.
+    bool ExtendsIdRun(std::uint32_t id) const {
+      return IdRunOpen && IdRunLength < OverflowEntry - 1u &&
+             (IdRunLength == 0 || static_cast<std::uint64_t>(id) ==
+                                      static_cast<std::uint64_t>(IdRunFirst) + IdRunLength);
     }
     // Whether an entry is a vertex index plus one, the common case: one test rules out both an
     // id never added (0, which the subtraction wraps to the top) and OverflowEntry.
@@ -250,14 +272,20 @@ private:
 
     // Declared in this order so that destruction releases the table, then the graph.
     Graph LatticeGraph;
-    // The id table's first entries, up to at least the largest id added; the entries from
-    // IdTable.size() to IdTableLength, all 0, are not stored. An entry is 0 for an id never
-    // added, which answers what the set of known node ids would without a tree node per id;
-    // otherwise it is the vertex index plus one, or OverflowEntry. One load gives both the
-    // answer and the vertex.
+    // The id table's first entries, up to at least the largest id added, once the run of ids is
+    // broken (empty before); the entries from IdTable.size() to IdTableLength, all 0, are not
+    // stored. An entry is 0 for an id never added, which answers what the set of known node ids
+    // would without a tree node per id; otherwise it is the vertex index plus one, or
+    // OverflowEntry. One load gives both the answer and the vertex.
     std::vector<std::uint32_t> IdTable;
     // The id table's length: ids below it lead to a vertex, the others to the null vertex.
     std::size_t IdTableLength = 0;
+    // While IdRunOpen, vertex i holds id IdRunFirst + i for all IdRunLength vertices, and the
+    // table's entries are implied: id's is id - IdRunFirst + 1 inside the run, 0 outside. Once
+    // a node breaks the run the entries are stored, IdRunOpen is false and IdRunLength 0.
+    bool IdRunOpen = true;
+    std::uint32_t IdRunFirst = 0;
+    std::uint32_t IdRunLength = 0;
     // The vertices of ids entered with OverflowEntry; empty below 4294967295 vertices.
     std::unordered_map<std::uint32_t, vertex_descriptor> OverflowVertices;
     // The union-find forest of JoinParts, one entry per vertex up to PartsLimit; an entry at
@@ -291,7 +319,8 @@ inline LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, doubl
     }
   }
 
-  if (id >= Store.IdTable.size()) {
+  const bool inRun = Store.ExtendsIdRun(id);
+  if (!inRun && (Store.IdRunOpen || id >= Store.IdTable.size())) {
     GrowIdTable(id);
   }
   Store.AddPartForNextVertex();
@@ -300,8 +329,19 @@ inline LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, doubl
   const vertex_descriptor v = boost::add_vertex(Store.LatticeGraph);
   Store.LatticeGraph[v] = Node<double>{x, y, z, 0.0, id};
   // The vertex, and the id entered in the set of known node ids.
-  Store.IdTable[id] = v < LatticeModel::OverflowEntry - 1u ? static_cast<std::uint32_t>(v + 1)
-                                                           : EnterOverflowVertex(id, v);
+  if (inRun) {
+    // The entries are implied; only the length is kept.
+    if (id >= Store.IdTableLength) {
+      Store.IdTableLength = LatticeModel::IdTableLengthFor(id);
+    }
+    if (Store.IdRunLength == 0) {
+      Store.IdRunFirst = id;
+    }
+    ++Store.IdRunLength;
+  } else {
+    Store.IdTable[id] = v < LatticeModel::OverflowEntry - 1u ? static_cast<std::uint32_t>(v + 1)
+                                                             : EnterOverflowVertex(id, v);
+  }
 
   if (id > Store.NodeSupId) {
     Store.NodeSupId = id;

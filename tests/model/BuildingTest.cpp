@@ -8,8 +8,10 @@
 #include <cfloat>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <new>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -129,6 +131,81 @@ INSTANTIATE_TEST_SUITE_P(
         IdTableCase{"LastCallWins", {5, 2, 5}, {{5, 2}, {2, 1}, {11, 0}, {12, kNullVertex}}},
         IdTableCase{"Million", {1000000}, {{1000000, 0}, {2000001, 0}, {2000002, kNullVertex}}}),
     [](const ::testing::TestParamInfo<IdTableCase>& info) { return std::string(info.param.name); });
+
+// Ids running on by one from the first node's are looked up without a stored table, which is
+// written out when a node breaks the run. After every AddNode each lookup must answer as a plain
+// account of the calls does: the latest vertex of each id added, 0 for the other ids below the
+// table's end, the null vertex from the end on; and beams must join those latest vertices.
+struct IdRunCase {
+  const char* name;
+  std::vector<std::uint32_t> ids;
+};
+
+void PrintTo(const IdRunCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class IdRun : public ::testing::TestWithParam<IdRunCase> {};
+
+TEST_P(IdRun, LookupsMatchAnAccountOfTheCalls) {
+  const IdRunCase& c = GetParam();
+  Model model;
+  std::map<std::uint32_t, Vertex> latest;
+  std::uint64_t length = 0;
+  for (std::size_t i = 0; i < c.ids.size(); ++i) {
+    const std::uint32_t id = c.ids[i];
+    ASSERT_EQ(i, model.AddNode(0, 0, 0, id));
+    latest[id] = i;
+    if (id >= length) {
+      length = (std::uint64_t{id} + 1) * 2;
+    }
+    // Every id from 0 to just past the end where the table is short; otherwise the ids beside
+    // each one added and beside the end.
+    std::set<std::uint64_t> probes;
+    for (std::uint64_t probe = 0; probe <= std::min<std::uint64_t>(length, 40); ++probe) {
+      probes.insert(probe);
+    }
+    for (const auto& [added, vertex] : latest) {
+      probes.insert({std::uint64_t{added} - (added > 0), std::uint64_t{added} + 1});
+    }
+    probes.insert({length - 1, length});
+    for (const std::uint64_t probe : probes) {
+      if (probe > 0xFFFFFFFFu) {
+        continue;
+      }
+      const std::uint32_t probeId = static_cast<std::uint32_t>(probe);
+      const auto found = latest.find(probeId);
+      const Vertex expected =
+          probe >= length ? kNullVertex : (found == latest.end() ? 0 : found->second);
+      EXPECT_EQ(expected, model.GetNodeFromId(probeId))
+          << "id " << probeId << " after " << i + 1 << " nodes";
+    }
+  }
+
+  const std::uint32_t first = c.ids.front();
+  const std::uint32_t last = c.ids.back();
+  ::testing::internal::CaptureStdout();
+  const auto joined = model.AddBeam(first, last, 1, 0.5, 0.5);
+  EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+  ASSERT_TRUE(joined.second);
+  EXPECT_EQ(std::make_pair(latest[first], latest[last]), model.GetNodes(joined.first));
+  EXPECT_TRUE(SameDouble(0.5, model[latest[last]].Radius));
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(model.AddBeam(first, static_cast<std::uint32_t>(length), 2, 0.5, 0.5).second);
+  EXPECT_EQ(kUnknownNodeLine, ::testing::internal::GetCapturedStdout());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddNode, IdRun,
+    ::testing::Values(IdRunCase{"FromZero", {0, 1, 2, 3, 4}}, IdRunCase{"FromFive", {5, 6, 7, 8}},
+                      IdRunCase{"SingleNode", {7}}, IdRunCase{"RepeatBreaks", {0, 1, 2, 1, 3}},
+                      IdRunCase{"RepeatOfTheFirstBreaks", {4, 4, 5}},
+                      IdRunCase{"GapBreaks", {3, 4, 5, 9, 6}},
+                      IdRunCase{"StepBackBreaks", {10, 11, 9, 12}},
+                      IdRunCase{"BreakAtTheSecondNode", {6, 2, 3, 4}},
+                      IdRunCase{"NewRunAfterABreakIsStored", {0, 1, 5, 6, 7, 8}},
+                      IdRunCase{"UpToTheLargestId", {4294967293u, 4294967294u, 4294967295u}}),
+    [](const ::testing::TestParamInfo<IdRunCase>& info) { return std::string(info.param.name); });
 
 // The box of node positions after each AddNode. A coordinate that is not greater than the minimum
 // replaces it, and one that the maximum is not greater than replaces that: so a NaN is taken into
@@ -558,17 +635,22 @@ private:
 };
 #endif
 
-TEST(AddNode, TableTooLargeForMemoryLetsTheExceptionOutAndKeepsTheModelUsable) {
+// With the second id 7 the table is stored when the huge id arrives; with 6 the ids run on and
+// the failed addition is the one that would have stored them.
+class HugeId : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(HugeId, TableTooLargeForMemoryLetsTheExceptionOutAndKeepsTheModelUsable) {
 #if defined(LATTICE_TEST_UNDER_ASAN)
   GTEST_SKIP() << "AddressSanitizer ends the process on a failed operator new instead of throwing";
 #elif !defined(__linux__)
   GTEST_SKIP() << "needs Linux to tell that the allocation cannot be granted";
 #else
+  const std::uint32_t secondId = GetParam();
   const std::uint32_t hugeIds[] = {0x7FFFFFFFu, 0xFFFFFFFFu};
   Model model;
   model.AddNode(1, 1, 1, 5);
-  model.AddNode(2, 2, 2, 7);
-  ASSERT_TRUE(model.AddBeam(5, 7, 1, 0.0, 0.0).second);
+  model.AddNode(2, 2, 2, secondId);
+  ASSERT_TRUE(model.AddBeam(5, secondId, 1, 0.0, 0.0).second);
 
   const double positions[2][3] = {{-50, 60, 70}, {100, -100, 0}};
   AddressSpaceCap cap;
@@ -590,10 +672,12 @@ TEST(AddNode, TableTooLargeForMemoryLetsTheExceptionOutAndKeepsTheModelUsable) {
   // The box took both positions; no vertex, id or table entry was added.
   ExpectRawBox(model, {-50, -100, 0}, {100, 60, 70});
   EXPECT_EQ(2u, model.NumNodes());
-  EXPECT_EQ(7u, model.NodeSupId());
+  EXPECT_EQ(secondId, model.NodeSupId());
   for (const std::uint32_t id : hugeIds) {
     EXPECT_EQ(kNullVertex, model.GetNodeFromId(id)) << "id " << id;
   }
+  EXPECT_EQ(0u, model.GetNodeFromId(5));
+  EXPECT_EQ(1u, model.GetNodeFromId(secondId));
   EXPECT_EQ(0u, model.GetNodeFromId(11));
   EXPECT_EQ(kNullVertex, model.GetNodeFromId(12));
   ::testing::internal::CaptureStdout();
@@ -601,10 +685,18 @@ TEST(AddNode, TableTooLargeForMemoryLetsTheExceptionOutAndKeepsTheModelUsable) {
   EXPECT_EQ(kUnknownNodeLine, ::testing::internal::GetCapturedStdout());
 
   EXPECT_EQ(2u, model.AddNode(3, 3, 3, 9));
-  EXPECT_TRUE(model.AddBeam(7, 9, 3, 0.0, 0.0).second);
+  EXPECT_EQ(2u, model.GetNodeFromId(9));
+  EXPECT_EQ(1u, model.GetNodeFromId(secondId));
+  EXPECT_TRUE(model.AddBeam(secondId, 9, 3, 0.0, 0.0).second);
   EXPECT_EQ(1, model.GetNbConnectedComponents());
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(AddNode, HugeId, ::testing::Values(7u, 6u),
+                         [](const ::testing::TestParamInfo<std::uint32_t>& info) {
+                           return info.param == 6u ? std::string("IdsInARun")
+                                                   : std::string("TableStored");
+                         });
 
 } // namespace
 } // namespace lattice_test

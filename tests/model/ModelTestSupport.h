@@ -68,7 +68,9 @@ inline std::vector<Vertex> OutEdgeTargets(const Model& model, Vertex v) {
 }
 
 // A random lattice built through AddNode and AddBeam with interleaved calls: repeated node ids,
-// loops, parallel beams in both orders and beams naming ids that were never added. Beside the
+// loops, parallel beams in both orders and beams naming ids that were never added. Half the
+// lattices number their first nodes on by one from a random id, so that the run of ids ends at
+// a random call, or not at all. Beside the
 // model it keeps its own account of every call, computed without asking the model anything.
 struct ReplayedLattice {
   std::size_t numNodes = 0;
@@ -84,11 +86,15 @@ inline ReplayedLattice BuildRandomLattice(std::uint32_t seed, Model& model) {
   std::mt19937 draw(seed);
   const std::uint32_t idRange = 1 + draw() % 40;
   const std::uint32_t calls = draw() % 160;
+  const std::uint32_t runFirst = draw() % idRange;
+  const std::uint32_t runLength = draw() % 2 == 0 ? draw() % (idRange - runFirst + 1) : 0;
   ReplayedLattice replay;
   std::map<std::uint32_t, Vertex> vertexOfId;
   for (std::uint32_t call = 0; call < calls; ++call) {
     if (draw() % 3 == 0) {
-      const std::uint32_t id = draw() % idRange;
+      const std::uint32_t id = replay.numNodes < runLength
+                                   ? runFirst + static_cast<std::uint32_t>(replay.numNodes)
+                                   : draw() % idRange;
       model.AddNode(static_cast<double>(draw() % 100), static_cast<double>(draw() % 100),
                     static_cast<double>(draw() % 100), id);
       vertexOfId[id] = replay.numNodes++;

@@ -17,17 +17,28 @@ HRESULT LatticeNBModel::Accept(LatticeNBModelConstVisitor& visitor) const {
 }
 
 void LatticeNBModel::GrowIdTable(std::uint32_t id) {
-  // Widened first: (id + 1) * 2 does not fit in 32 bits from 0x7FFFFFFF on.
   const std::size_t needed = static_cast<std::size_t>(id) + 1;
-  const std::size_t length = id >= Store.IdTableLength ? needed * 2 : Store.IdTableLength;
+  const std::size_t length =
+      id >= Store.IdTableLength ? LatticeModel::IdTableLengthFor(id) : Store.IdTableLength;
   // The stored part grows by half, never past the length and at least to entry id: the upper
   // half of the length, all 0, would otherwise cost as much memory as the ids below it.
   std::vector<std::uint32_t>& stored = Store.IdTable;
-  const std::size_t size = std::max(needed, std::min(length, stored.size() + stored.size() / 2));
+  // A run's entries are stored on its first break, up to its last id.
+  const std::size_t runEnd =
+      Store.IdRunOpen ? static_cast<std::size_t>(Store.IdRunFirst) + Store.IdRunLength : 0;
+  const std::size_t size =
+      std::max({needed, runEnd, std::min(length, stored.size() + stored.size() / 2)});
   // Reserved first, so that capacity is exactly size rather than the vector's own doubling.
   // Nothing changes if the memory cannot be had.
   stored.reserve(size);
   stored.resize(size, 0);
+  if (Store.IdRunOpen) {
+    for (std::uint32_t i = 0; i < Store.IdRunLength; ++i) {
+      stored[Store.IdRunFirst + i] = i + 1u;
+    }
+    Store.IdRunOpen = false;
+    Store.IdRunLength = 0;
+  }
   Store.IdTableLength = length;
 }
 
