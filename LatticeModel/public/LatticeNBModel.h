@@ -183,14 +183,12 @@ private:
         if (beam.Id > BeamSupId) {
           BeamSupId = beam.Id;
         }
+        // Selects, not branches: whether a radius is raised is as random as the radii.
         Node<double>& startNode = LatticeGraph[start];
-        if (beam.StartRadius > startNode.Radius) {
-          startNode.Radius = beam.StartRadius;
-        }
+        startNode.Radius =
+            beam.StartRadius > startNode.Radius ? beam.StartRadius : startNode.Radius;
         Node<double>& endNode = LatticeGraph[end];
-        if (beam.EndRadius > endNode.Radius) {
-          endNode.Radius = beam.EndRadius;
-        }
+        endNode.Radius = beam.EndRadius > endNode.Radius ? beam.EndRadius : endNode.Radius;
         JoinParts(start, end);
       }
       return result;
@@ -205,6 +203,11 @@ private:
         return;
       }
       std::uint32_t* parents = Parents.data();
+      // A common parent makes a common part: in a lattice most beams join a node to the part
+      // it is already in, and most nodes hang right under their part's root.
+      if (parents[a] == parents[b]) {
+        return;
+      }
       const std::uint32_t rootA = FindRoot(parents, static_cast<std::uint32_t>(a));
       const std::uint32_t rootB = FindRoot(parents, static_cast<std::uint32_t>(b));
       if (rootA < rootB) {
@@ -308,15 +311,12 @@ private:
 
 inline LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, double z,
                                                                  std::uint32_t id) {
-  // Written so that a NaN coordinate is taken into both ends of its axis.
+  // Written so that a NaN coordinate is taken into both ends of its axis (each end is kept only
+  // where it compares strictly beyond the coordinate), and as selects without branches.
   const double coordinates[3] = {x, y, z};
   for (int axis = 0; axis < 3; ++axis) {
-    if (!(coordinates[axis] > BoxMin[axis])) {
-      BoxMin[axis] = coordinates[axis];
-    }
-    if (!(BoxMax[axis] > coordinates[axis])) {
-      BoxMax[axis] = coordinates[axis];
-    }
+    BoxMin[axis] = BoxMin[axis] < coordinates[axis] ? BoxMin[axis] : coordinates[axis];
+    BoxMax[axis] = BoxMax[axis] > coordinates[axis] ? BoxMax[axis] : coordinates[axis];
   }
 
   const bool inRun = Store.ExtendsIdRun(id);
@@ -324,10 +324,11 @@ inline LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, doubl
     GrowIdTable(id);
   }
   Store.AddPartForNextVertex();
-  // Not add_vertex(record, graph), whose named-graph path draws a false maybe-uninitialized
-  // warning from GCC in hosts' optimised builds.
-  const vertex_descriptor v = boost::add_vertex(Store.LatticeGraph);
-  Store.LatticeGraph[v] = Node<double>{x, y, z, 0.0, id};
+  // What add_vertex(record, graph) does, without its named-graph path, which draws a false
+  // maybe-uninitialized warning from GCC in hosts' optimised builds, and without add_vertex
+  // (graph)'s resize by one, which calls out of line for every node.
+  const vertex_descriptor v = boost::num_vertices(Store.LatticeGraph);
+  Store.LatticeGraph.m_vertices.emplace_back(Node<double>{x, y, z, 0.0, id});
   // The vertex, and the id entered in the set of known node ids.
   if (inRun) {
     // The entries are implied; only the length is kept.
@@ -352,19 +353,12 @@ inline LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, doubl
 inline std::pair<LatticeNBModel::edge_descriptor, bool>
 LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_t beamId,
                         double startRadius, double endRadius) {
-  // Folded before anything is tested, so refused beams count too; NaN is never taken.
-  if (startRadius < MinRadius) {
-    MinRadius = startRadius;
-  }
-  if (endRadius < MinRadius) {
-    MinRadius = endRadius;
-  }
-  if (startRadius > MaxRadius) {
-    MaxRadius = startRadius;
-  }
-  if (endRadius > MaxRadius) {
-    MaxRadius = endRadius;
-  }
+  // Folded before anything is tested, so refused beams count too; NaN is never taken (a
+  // radius replaces an extreme only where it compares strictly beyond it).
+  const double lowerMin = startRadius < MinRadius ? startRadius : MinRadius;
+  MinRadius = endRadius < lowerMin ? endRadius : lowerMin;
+  const double higherMax = startRadius > MaxRadius ? startRadius : MaxRadius;
+  MaxRadius = endRadius > higherMax ? endRadius : higherMax;
   const Beam<double> beam{startId, endId, beamId, startRadius, endRadius};
   const std::uint32_t startEntry = Store.IdTableEntry(startId);
   const std::uint32_t endEntry = Store.IdTableEntry(endId);
