@@ -148,6 +148,14 @@ private:
   // Reads the full-width counts, which NumNodes and NumBeams reduce to 32 bits.
   friend class LatticeStreamServices;
 
+  // Takes coordinate c into the box's ends on axis, as selects rather than branches. Written so
+  // that a NaN is taken into both ends: each end is kept only where it compares strictly beyond
+  // c.
+  void WidenBoxAxis(int axis, double c) {
+    BoxMin[axis] = BoxMin[axis] < c ? BoxMin[axis] : c;
+    BoxMax[axis] = BoxMax[axis] > c ? BoxMax[axis] : c;
+  }
+
   // The rare paths of the building calls, kept out of line (and so exported, which a nested
   // class is not on Windows) while the calls themselves are inline.
   // Makes room in the id table for entry id, which does not extend the run of ids: the run's
@@ -311,13 +319,9 @@ private:
 
 inline LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, double z,
                                                                  std::uint32_t id) {
-  // Written so that a NaN coordinate is taken into both ends of its axis (each end is kept only
-  // where it compares strictly beyond the coordinate), and as selects without branches.
-  const double coordinates[3] = {x, y, z};
-  for (int axis = 0; axis < 3; ++axis) {
-    BoxMin[axis] = BoxMin[axis] < coordinates[axis] ? BoxMin[axis] : coordinates[axis];
-    BoxMax[axis] = BoxMax[axis] > coordinates[axis] ? BoxMax[axis] : coordinates[axis];
-  }
+  WidenBoxAxis(0, x);
+  WidenBoxAxis(1, y);
+  WidenBoxAxis(2, z);
 
   const bool inRun = Store.ExtendsIdRun(id);
   if (!inRun && (Store.IdRunOpen || id >= Store.IdTable.size())) {
