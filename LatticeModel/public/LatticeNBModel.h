@@ -364,6 +364,13 @@ LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_
   const double higherMax = startRadius > MaxRadius ? startRadius : MaxRadius;
   MaxRadius = endRadius > higherMax ? endRadius : higherMax;
   const Beam<double> beam{startId, endId, beamId, startRadius, endRadius};
+  // While the ids run on, an id's vertex is its offset in the run (and ids outside it were
+  // never added, which the table's entries below report).
+  const std::uint32_t startInRun = startId - Store.IdRunFirst;
+  const std::uint32_t endInRun = endId - Store.IdRunFirst;
+  if (startInRun < Store.IdRunLength && endInRun < Store.IdRunLength) {
+    return Store.AddEdge(beam, startInRun, endInRun);
+  }
   const std::uint32_t startEntry = Store.IdTableEntry(startId);
   const std::uint32_t endEntry = Store.IdTableEntry(endId);
   if (LatticeModel::IsPlainEntry(startEntry) && LatticeModel::IsPlainEntry(endEntry)) {
