@@ -1,5 +1,7 @@
 #include "BenchFixture.h"
 
+#include "BenchBareBuild.h"
+#include "BenchBuild.h"
 #include "HeapArenaScope.h"
 
 #include "LatticePatternNBModel.h"
@@ -93,9 +95,9 @@ LatticeNBModel::Graph& BenchFixture::Bare() {
     HeapArenaScope scope(BareArena);
     TheBare.reset(new LatticeNBModel::Graph());
     if (TheLayout == BenchLayout::SharedGrid) {
-      BenchBuild::BareByCalls(*TheBare, TheLattice);
+      BenchBareBuild::ByCalls(*TheBare, TheLattice);
     } else {
-      BenchBuild::BareByPattern(*TheBare, BarePattern(), TheLattice);
+      BenchBareBuild::ByPattern(*TheBare, BarePattern(), TheLattice);
     }
   }
   return *TheBare;
@@ -105,7 +107,7 @@ const LatticeNBModel::Graph& BenchFixture::BarePattern() {
   if (!TheBarePattern) {
     TheBarePattern.reset(new LatticeNBModel::Graph());
     if (TheLayout == BenchLayout::StampedCells) {
-      BenchBuild::BareByCalls(*TheBarePattern, TheCell);
+      BenchBareBuild::ByCalls(*TheBarePattern, TheCell);
     }
   }
   return *TheBarePattern;
@@ -125,9 +127,9 @@ const std::vector<std::uint8_t>& BenchFixture::FloorBytes() {
   if (!TheFloorBytes) {
     TheFloorBytes.reset(new std::vector<std::uint8_t>());
     if (TheLayout == BenchLayout::SharedGrid) {
-      BenchBuild::AppendStream(*TheFloorBytes, 0, {&Bare()});
+      BenchBareBuild::AppendStream(*TheFloorBytes, 0, {&Bare()});
     } else {
-      BenchBuild::AppendStream(*TheFloorBytes, 1, {&BarePattern(), &Bare()});
+      BenchBareBuild::AppendStream(*TheFloorBytes, 1, {&BarePattern(), &Bare()});
     }
   }
   return *TheFloorBytes;

@@ -1,5 +1,6 @@
 #include "ModelBenchmarks.h"
 
+#include "BenchBareBuild.h"
 #include "BenchBuild.h"
 #include "BenchRegistry.h"
 #include "BenchTimedBuild.h"
@@ -39,7 +40,7 @@ void TimeBuilding(benchmark::State& state, BenchFixture& fixture, Build build) {
 
 void BuildCallsFloor(benchmark::State& state, BenchFixture& fixture) {
   TimeBuilding<Graph>(state, fixture,
-                      [&](Graph& graph) { BenchBuild::BareByCalls(graph, fixture.Lattice()); });
+                      [&](Graph& graph) { BenchBareBuild::ByCalls(graph, fixture.Lattice()); });
 }
 
 void BuildAddPatternLibrary(benchmark::State& state, BenchFixture& fixture) {
@@ -51,7 +52,7 @@ void BuildAddPatternLibrary(benchmark::State& state, BenchFixture& fixture) {
 void BuildAddPatternFloor(benchmark::State& state, BenchFixture& fixture) {
   const Graph& pattern = fixture.BarePattern();
   TimeBuilding<Graph>(state, fixture, [&](Graph& graph) {
-    BenchBuild::BareByPattern(graph, pattern, fixture.Lattice());
+    BenchBareBuild::ByPattern(graph, pattern, fixture.Lattice());
   });
 }
 

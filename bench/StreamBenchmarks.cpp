@@ -1,6 +1,6 @@
 #include "StreamBenchmarks.h"
 
-#include "BenchBuild.h"
+#include "BenchBareBuild.h"
 #include "BenchRegistry.h"
 #include "BenchTimedBuild.h"
 #include "ModelBenchmarks.h"
@@ -77,7 +77,7 @@ void StreamFloor(benchmark::State& state, BenchFixture& fixture) {
   const std::uint16_t kind = FloorKind(fixture);
   for (auto _ : state) {
     std::vector<std::uint8_t> bytes;
-    BenchBuild::AppendStream(bytes, kind, blocks);
+    BenchBareBuild::AppendStream(bytes, kind, blocks);
     benchmark::DoNotOptimize(bytes.data());
   }
 }
