@@ -366,17 +366,19 @@ LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_
   const Beam<double> beam{startId, endId, beamId, startRadius, endRadius};
   // While the ids run on, an id's vertex is its offset in the run (and ids outside it were
   // never added, which the table's entries below report).
-  const std::uint32_t startInRun = startId - Store.IdRunFirst;
-  const std::uint32_t endInRun = endId - Store.IdRunFirst;
-  if (startInRun < Store.IdRunLength && endInRun < Store.IdRunLength) {
-    return Store.AddEdge(beam, startInRun, endInRun);
+  std::uint32_t start = startId - Store.IdRunFirst;
+  std::uint32_t end = endId - Store.IdRunFirst;
+  if (start >= Store.IdRunLength || end >= Store.IdRunLength) {
+    const std::uint32_t startEntry = Store.IdTableEntry(startId);
+    const std::uint32_t endEntry = Store.IdTableEntry(endId);
+    if (!LatticeModel::IsPlainEntry(startEntry) || !LatticeModel::IsPlainEntry(endEntry)) {
+      return AddBeamRarely(beam, startEntry, endEntry);
+    }
+    start = startEntry - 1u;
+    end = endEntry - 1u;
   }
-  const std::uint32_t startEntry = Store.IdTableEntry(startId);
-  const std::uint32_t endEntry = Store.IdTableEntry(endId);
-  if (LatticeModel::IsPlainEntry(startEntry) && LatticeModel::IsPlainEntry(endEntry)) {
-    return Store.AddEdge(beam, startEntry - 1u, endEntry - 1u);
-  }
-  return AddBeamRarely(beam, startEntry, endEntry);
+  // One call of AddEdge for both paths: with a call on each, GCC kept it out of line.
+  return Store.AddEdge(beam, start, end);
 }
 
 inline LatticeNBModel::Node<double>& LatticeNBModel::operator[](const vertex_descriptor& v) {
