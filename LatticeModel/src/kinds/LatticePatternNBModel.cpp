@@ -2,6 +2,8 @@
 
 #include "LatticeNBModelConstVisitor.h"
 
+#include "../model/LatticeFlatten.h"
+
 LatticePatternNBModel::LatticePatternNBModel() = default;
 
 LatticePatternNBModel::~LatticePatternNBModel() = default;
@@ -18,6 +20,7 @@ const LatticeNBModel& LatticePatternNBModel::GetPattern() const {
   return Pattern;
 }
 
+LATTICEMODEL_FLATTEN
 void LatticePatternNBModel::AddPattern(double dx, double dy, double dz) {
   // Taken once: the additions below raise the sup ids as they go. Unsigned, so they wrap.
   const std::uint32_t nodeOffset = NodeSupId() + 1u;

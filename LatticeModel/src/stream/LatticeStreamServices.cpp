@@ -5,6 +5,8 @@
 #include "LatticePatternNBModel.h"
 #include "LatticeStreamFormat.h"
 
+#include "../model/LatticeFlatten.h"
+
 #include <algorithm>
 #include <iostream>
 #include <limits>
@@ -129,6 +131,7 @@ HRESULT LatticeStreamServices::UnStreamPatternLattice(ZURMathStream& stream,
   return UnStreamBaseLattice(stream, static_cast<LatticeNBModel&>(lattice), tag);
 }
 
+LATTICEMODEL_FLATTEN
 HRESULT LatticeStreamServices::UnStreamBaseLattice(ZURMathStream& stream, LatticeNBModel& lattice,
                                                    std::uint16_t /*tag*/) {
   std::uint32_t nodeCount = 0;
