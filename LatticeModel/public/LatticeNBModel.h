@@ -211,13 +211,16 @@ private:
         return;
       }
       std::uint32_t* parents = Parents.data();
+      const std::uint32_t parentA = parents[a];
+      const std::uint32_t parentB = parents[b];
       // A common parent makes a common part: in a lattice most beams join a node to the part
       // it is already in, and most nodes hang right under their part's root.
-      if (parents[a] == parents[b]) {
+      if (parentA == parentB) {
         return;
       }
-      const std::uint32_t rootA = FindRoot(parents, static_cast<std::uint32_t>(a));
-      const std::uint32_t rootB = FindRoot(parents, static_cast<std::uint32_t>(b));
+      // The roots are searched from the parents already read.
+      const std::uint32_t rootA = FindRoot(parents, parentA);
+      const std::uint32_t rootB = FindRoot(parents, parentB);
       if (rootA < rootB) {
         parents[rootB] = rootA;
       } else if (rootB < rootA) {
