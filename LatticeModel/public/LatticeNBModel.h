@@ -162,6 +162,9 @@ private:
   // entries are stored if they were implied, the table's length becomes (id + 1) x 2 if id is
   // at or beyond it, and at least entries 0 to id are stored, the new ones 0.
   void GrowIdTable(std::uint32_t id);
+  // Where a run's id reaches IdRunCheckpoint: grows the id table's length if id is at or beyond
+  // it, closes the run to further ids if it is full, and sets the next checkpoint.
+  void PassIdRunCheckpoint(std::uint32_t id);
   // Writes AddBeam's line for a node id that was never added.
   static void ReportUnknownNode();
   // AddBeam for ids whose entries are not plain vertices: an id never added (refused with the
@@ -267,13 +270,27 @@ private:
     static std::size_t IdTableLengthFor(std::uint32_t id) {
       return (static_cast<std::size_t>(id) + 1) * 2;
     }
-    // Whether a node with id, added next, keeps the ids a run: the table is still implied and
-    // id is the one after the run's last (any id for the first node). The run stops short of
-    // OverflowEntry's vertex, and never wraps past id 4294967295.
-    bool ExtendsIdRun(std::uint32_t id) const {
-      return IdRunOpen && IdRunLength < OverflowEntry - 1u &&
-             (IdRunLength == 0 || static_cast<std::uint64_t>(id) ==
-                                      static_cast<std::uint64_t>(IdRunFirst) + IdRunLength);
+    // Takes the vertex just added under id, the run's next id, into the run.
+    void ExtendIdRun(std::uint32_t id) {
+      ++IdRunLength;
+      IdRunNext = static_cast<std::uint64_t>(id) + 1;
+      // Every node so far is in the run, whose ids ascend.
+      NodeSupId = id;
+    }
+    // Appends the vertex (and its part, ahead of it) and returns its index.
+    vertex_descriptor AddVertex(const Node<double>& record) {
+      AddPartForNextVertex();
+      // What add_vertex(record, graph) does, without its named-graph path, which draws a false
+      // maybe-uninitialized warning from GCC in hosts' optimised builds, and without
+      // add_vertex(graph)'s resize by one, which calls out of line for every node.
+      const vertex_descriptor v = boost::num_vertices(LatticeGraph);
+      LatticeGraph.m_vertices.emplace_back(record);
+      return v;
+    }
+    // The last id of a run from first that fills it: the run stops short of OverflowEntry's
+    // vertex. Beyond every 32-bit id from first 2 on, where the ids end first.
+    static std::uint64_t FullIdRunLast(std::uint32_t first) {
+      return static_cast<std::uint64_t>(first) + (OverflowEntry - 2u);
     }
     // Whether an entry is a vertex index plus one, the common case: one test rules out both an
     // id never added (0, which the subtraction wraps to the top) and OverflowEntry.
@@ -294,12 +311,20 @@ private:
     std::vector<std::uint32_t> IdTable;
     // The id table's length: ids below it lead to a vertex, the others to the null vertex.
     std::size_t IdTableLength = 0;
-    // While IdRunOpen, vertex i holds id IdRunFirst + i for all IdRunLength vertices, and the
-    // table's entries are implied: id's is id - IdRunFirst + 1 inside the run, 0 outside. Once
-    // a node breaks the run the entries are stored, IdRunOpen is false and IdRunLength 0.
-    bool IdRunOpen = true;
+    // While the ids run on (IdRunLength > 0), vertex i holds id IdRunFirst + i for all
+    // IdRunLength vertices, and the table's entries are implied: id's is id - IdRunFirst + 1
+    // inside the run, 0 outside. Once a node breaks the run the entries are stored and
+    // IdRunLength is 0 for good.
     std::uint32_t IdRunFirst = 0;
     std::uint32_t IdRunLength = 0;
+    // The id that extends the run: AnyRunId before the first node, NoRunId once the run is
+    // broken or full, 4294967296 after id 4294967295. The two marks lie beyond all three.
+    static constexpr std::uint64_t AnyRunId = (std::uint64_t{1} << 32) + 1;
+    static constexpr std::uint64_t NoRunId = AnyRunId + 1;
+    std::uint64_t IdRunNext = AnyRunId;
+    // The first id of the run at which IdTableLength grows or the run fills: one test per node
+    // for both.
+    std::uint64_t IdRunCheckpoint = 0;
     // The vertices of ids entered with OverflowEntry; empty below 4294967295 vertices.
     std::unordered_map<std::uint32_t, vertex_descriptor> OverflowVertices;
     // The union-find forest of JoinParts, one entry per vertex up to PartsLimit; an entry at
@@ -326,31 +351,31 @@ inline LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, doubl
   WidenBoxAxis(1, y);
   WidenBoxAxis(2, z);
 
-  const bool inRun = Store.ExtendsIdRun(id);
-  if (!inRun && (Store.IdRunOpen || id >= Store.IdTable.size())) {
+  const Node<double> record{x, y, z, 0.0, id};
+  if (id == Store.IdRunNext) {
+    // The ids run on: the table's entries stay implied.
+    const vertex_descriptor v = Store.AddVertex(record);
+    Store.ExtendIdRun(id);
+    if (id >= Store.IdRunCheckpoint) {
+      PassIdRunCheckpoint(id);
+    }
+    return v;
+  }
+  if (Store.IdRunNext == LatticeModel::AnyRunId) {
+    // The first node starts the run.
+    const vertex_descriptor v = Store.AddVertex(record);
+    Store.IdRunFirst = id;
+    Store.ExtendIdRun(id);
+    PassIdRunCheckpoint(id);
+    return v;
+  }
+  // The vertex, and the id entered in the set of known node ids.
+  if (Store.IdRunLength != 0 || id >= Store.IdTable.size()) {
     GrowIdTable(id);
   }
-  Store.AddPartForNextVertex();
-  // What add_vertex(record, graph) does, without its named-graph path, which draws a false
-  // maybe-uninitialized warning from GCC in hosts' optimised builds, and without add_vertex
-  // (graph)'s resize by one, which calls out of line for every node.
-  const vertex_descriptor v = boost::num_vertices(Store.LatticeGraph);
-  Store.LatticeGraph.m_vertices.emplace_back(Node<double>{x, y, z, 0.0, id});
-  // The vertex, and the id entered in the set of known node ids.
-  if (inRun) {
-    // The entries are implied; only the length is kept.
-    if (id >= Store.IdTableLength) {
-      Store.IdTableLength = LatticeModel::IdTableLengthFor(id);
-    }
-    if (Store.IdRunLength == 0) {
-      Store.IdRunFirst = id;
-    }
-    ++Store.IdRunLength;
-  } else {
-    Store.IdTable[id] = v < LatticeModel::OverflowEntry - 1u ? static_cast<std::uint32_t>(v + 1)
-                                                             : EnterOverflowVertex(id, v);
-  }
-
+  const vertex_descriptor v = Store.AddVertex(record);
+  Store.IdTable[id] = v < LatticeModel::OverflowEntry - 1u ? static_cast<std::uint32_t>(v + 1)
+                                                           : EnterOverflowVertex(id, v);
   if (id > Store.NodeSupId) {
     Store.NodeSupId = id;
   }

@@ -190,8 +190,16 @@ TEST_P(IdRun, LookupsMatchAnAccountOfTheCalls) {
   ASSERT_TRUE(joined.second);
   EXPECT_EQ(std::make_pair(latest[first], latest[last]), model.GetNodes(joined.first));
   EXPECT_TRUE(SameDouble(0.5, model[latest[last]].Radius));
+  // An id never added: the table's end where that is an id, else the lowest one not added.
+  std::uint64_t unknown = length;
+  if (unknown > 0xFFFFFFFFu) {
+    unknown = 0;
+    while (latest.count(static_cast<std::uint32_t>(unknown)) != 0) {
+      ++unknown;
+    }
+  }
   ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(model.AddBeam(first, static_cast<std::uint32_t>(length), 2, 0.5, 0.5).second);
+  EXPECT_FALSE(model.AddBeam(first, static_cast<std::uint32_t>(unknown), 2, 0.5, 0.5).second);
   EXPECT_EQ(kUnknownNodeLine, ::testing::internal::GetCapturedStdout());
 }
 
@@ -697,6 +705,39 @@ INSTANTIATE_TEST_SUITE_P(AddNode, HugeId, ::testing::Values(7u, 6u),
                            return info.param == 6u ? std::string("IdsInARun")
                                                    : std::string("TableStored");
                          });
+
+// Id 4294967295 has no successor, so the run cannot go on past it: the next node stores the
+// run's entries up to that id (16 GiB), which the capped address space refuses.
+TEST(AddNode, NoIdContinuesARunPastTheLargestId) {
+#if defined(LATTICE_TEST_UNDER_ASAN)
+  GTEST_SKIP() << "AddressSanitizer ends the process on a failed operator new instead of throwing";
+#elif !defined(__linux__)
+  GTEST_SKIP() << "needs Linux to tell that the allocation cannot be granted";
+#else
+  Model model;
+  model.AddNode(0, 0, 0, 4294967294u);
+  model.AddNode(0, 0, 0, 4294967295u);
+  AddressSpaceCap cap;
+  if (!cap.Applied()) {
+    GTEST_SKIP() << "cannot cap the address space";
+  }
+  bool threw = false;
+  try {
+    model.AddNode(0, 0, 0, 3);
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  } catch (const std::length_error&) {
+    threw = true;
+  }
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(2u, model.NumNodes());
+  EXPECT_EQ(0u, model.GetNodeFromId(4294967294u));
+  EXPECT_EQ(1u, model.GetNodeFromId(4294967295u));
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(model.AddBeam(3, 4294967295u, 1, 0.0, 0.0).second);
+  EXPECT_EQ(kUnknownNodeLine, ::testing::internal::GetCapturedStdout());
+#endif
+}
 
 } // namespace
 } // namespace lattice_test

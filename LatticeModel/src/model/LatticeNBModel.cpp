@@ -25,21 +25,31 @@ void LatticeNBModel::GrowIdTable(std::uint32_t id) {
   std::vector<std::uint32_t>& stored = Store.IdTable;
   // A run's entries are stored on its first break, up to its last id.
   const std::size_t runEnd =
-      Store.IdRunOpen ? static_cast<std::size_t>(Store.IdRunFirst) + Store.IdRunLength : 0;
+      Store.IdRunLength != 0 ? static_cast<std::size_t>(Store.IdRunFirst) + Store.IdRunLength : 0;
   const std::size_t size =
       std::max({needed, runEnd, std::min(length, stored.size() + stored.size() / 2)});
   // Reserved first, so that capacity is exactly size rather than the vector's own doubling.
   // Nothing changes if the memory cannot be had.
   stored.reserve(size);
   stored.resize(size, 0);
-  if (Store.IdRunOpen) {
-    for (std::uint32_t i = 0; i < Store.IdRunLength; ++i) {
-      stored[Store.IdRunFirst + i] = i + 1u;
-    }
-    Store.IdRunOpen = false;
-    Store.IdRunLength = 0;
+  for (std::uint32_t i = 0; i < Store.IdRunLength; ++i) {
+    stored[Store.IdRunFirst + i] = i + 1u;
   }
+  Store.IdRunLength = 0;
+  Store.IdRunNext = LatticeModel::NoRunId;
   Store.IdTableLength = length;
+}
+
+void LatticeNBModel::PassIdRunCheckpoint(std::uint32_t id) {
+  if (id >= Store.IdTableLength) {
+    Store.IdTableLength = LatticeModel::IdTableLengthFor(id);
+  }
+  const std::uint64_t fullLast = LatticeModel::FullIdRunLast(Store.IdRunFirst);
+  if (id == fullLast) {
+    // The next node stores the entries, whatever its id.
+    Store.IdRunNext = LatticeModel::NoRunId;
+  }
+  Store.IdRunCheckpoint = std::min<std::uint64_t>(Store.IdTableLength, fullLast);
 }
 
 std::pair<LatticeNBModel::edge_descriptor, bool>
