@@ -18,6 +18,14 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/graph_traits.hpp>
 
+// Two axes of the box are widened by one SSE2 instruction each where the target has SSE2.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define LATTICEMODEL_BOX_SSE2 1
+#include <emmintrin.h>
+#else
+#define LATTICEMODEL_BOX_SSE2 0
+#endif
+
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -148,12 +156,22 @@ private:
   // Reads the full-width counts, which NumNodes and NumBeams reduce to 32 bits.
   friend class LatticeStreamServices;
 
-  // Takes coordinate c into the box's ends on axis, as selects rather than branches. Written so
-  // that a NaN is taken into both ends: each end is kept only where it compares strictly beyond
-  // c.
-  void WidenBoxAxis(int axis, double c) {
-    BoxMin[axis] = BoxMin[axis] < c ? BoxMin[axis] : c;
-    BoxMax[axis] = BoxMax[axis] > c ? BoxMax[axis] : c;
+  // Takes (x, y, z) into the box's ends, as selects rather than branches. Written so that a NaN
+  // is taken into both ends: each end is kept only where it compares strictly beyond the
+  // coordinate, which is what SSE2's minpd and maxpd do with their first operand.
+  void WidenBox(double x, double y, double z) {
+#if LATTICEMODEL_BOX_SSE2
+    const __m128d xy = _mm_set_pd(y, x);
+    _mm_storeu_pd(BoxMin, _mm_min_pd(_mm_loadu_pd(BoxMin), xy));
+    _mm_storeu_pd(BoxMax, _mm_max_pd(_mm_loadu_pd(BoxMax), xy));
+#else
+    BoxMin[0] = BoxMin[0] < x ? BoxMin[0] : x;
+    BoxMax[0] = BoxMax[0] > x ? BoxMax[0] : x;
+    BoxMin[1] = BoxMin[1] < y ? BoxMin[1] : y;
+    BoxMax[1] = BoxMax[1] > y ? BoxMax[1] : y;
+#endif
+    BoxMin[2] = BoxMin[2] < z ? BoxMin[2] : z;
+    BoxMax[2] = BoxMax[2] > z ? BoxMax[2] : z;
   }
 
   // The rare paths of the building calls, kept out of line (and so exported, which a nested
@@ -347,9 +365,7 @@ private:
 
 inline LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, double z,
                                                                  std::uint32_t id) {
-  WidenBoxAxis(0, x);
-  WidenBoxAxis(1, y);
-  WidenBoxAxis(2, z);
+  WidenBox(x, y, z);
 
   const Node<double> record{x, y, z, 0.0, id};
   if (id == Store.IdRunNext) {
