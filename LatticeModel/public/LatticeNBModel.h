@@ -209,9 +209,7 @@ private:
       const std::pair<edge_descriptor, bool> result =
           boost::add_edge(start, end, beam, LatticeGraph);
       if (result.second) {
-        if (beam.Id > BeamSupId) {
-          BeamSupId = beam.Id;
-        }
+        BeamSupId = beam.Id > BeamSupId ? beam.Id : BeamSupId;
         // Selects, not branches: whether a radius is raised is as random as the radii.
         Node<double>& startNode = LatticeGraph[start];
         startNode.Radius =
@@ -227,8 +225,9 @@ private:
     // that counting them reads one array instead of walking every edge. Each part's root is its
     // lowest vertex and every parent lies at or below its child.
     void JoinParts(vertex_descriptor a, vertex_descriptor b) {
-      // Not kept past PartsLimit vertices, where Boost's search counts the parts instead.
-      if (a >= Parents.size() || b >= Parents.size()) {
+      // Not kept past PartsLimit vertices, where Boost's search counts the parts instead; every
+      // vertex below it has its entry.
+      if ((a > b ? a : b) >= PartsLimit) {
         return;
       }
       std::uint32_t* parents = Parents.data();
@@ -257,10 +256,9 @@ private:
       }
       return v;
     }
-    // Makes vertex NumVertices (the next one) a part of its own, ahead of its creation: an
+    // Makes vertex next (NumVertices, the next one) a part of its own, ahead of its creation: an
     // entry left by a creation that then failed serves the next one.
-    void AddPartForNextVertex() {
-      const vertex_descriptor next = boost::num_vertices(LatticeGraph);
+    void AddPartForNextVertex(vertex_descriptor next) {
       if (Parents.size() == next && next < PartsLimit) {
         Parents.push_back(static_cast<std::uint32_t>(next));
       }
@@ -297,11 +295,11 @@ private:
     }
     // Appends the vertex (and its part, ahead of it) and returns its index.
     vertex_descriptor AddVertex(const Node<double>& record) {
-      AddPartForNextVertex();
+      const vertex_descriptor v = boost::num_vertices(LatticeGraph);
+      AddPartForNextVertex(v);
       // What add_vertex(record, graph) does, without its named-graph path, which draws a false
       // maybe-uninitialized warning from GCC in hosts' optimised builds, and without
       // add_vertex(graph)'s resize by one, which calls out of line for every node.
-      const vertex_descriptor v = boost::num_vertices(LatticeGraph);
       LatticeGraph.m_vertices.emplace_back(record);
       return v;
     }
@@ -412,7 +410,7 @@ LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_
   // never added, which the table's entries below report).
   std::uint32_t start = startId - Store.IdRunFirst;
   std::uint32_t end = endId - Store.IdRunFirst;
-  if (start >= Store.IdRunLength || end >= Store.IdRunLength) {
+  if ((start > end ? start : end) >= Store.IdRunLength) {
     const std::uint32_t startEntry = Store.IdTableEntry(startId);
     const std::uint32_t endEntry = Store.IdTableEntry(endId);
     if (!LatticeModel::IsPlainEntry(startEntry) || !LatticeModel::IsPlainEntry(endEntry)) {
