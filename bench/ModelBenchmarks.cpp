@@ -127,8 +127,8 @@ void SetMinRadiusFloor(benchmark::State& state, BenchFixture& fixture) {
 
 // The walks: WalkBeams and WalkOutEdges take the two ends from each descriptor the iterators
 // yield, the same code on both sides, so that they time the traversal alone; the *Records
-// variants also reach each beam's record, through the model's operator[] (a call into the
-// library per beam) on the library's side and the graph's on the bare side.
+// variants also reach each beam's record, through the model's operator[] (inline, as the
+// graph's is) on the library's side and the graph's on the bare side.
 template <bool ReadRecords>
 void WalkBeamsLibrary(benchmark::State& state, BenchFixture& fixture) {
   const LatticeNBModel& model = fixture.Library();
