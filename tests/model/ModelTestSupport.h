@@ -70,8 +70,8 @@ inline std::vector<Vertex> OutEdgeTargets(const Model& model, Vertex v) {
 // A random lattice built through AddNode and AddBeam with interleaved calls: repeated node ids,
 // loops, parallel beams in both orders and beams naming ids that were never added. Half the
 // lattices number their first nodes on by one from a random id, so that the run of ids ends at
-// a random call, or not at all. Beside the
-// model it keeps its own account of every call, computed without asking the model anything.
+// a random call, or not at all. Beside the model it keeps its own account of every call,
+// computed without asking the model anything.
 struct ReplayedLattice {
   std::size_t numNodes = 0;
   // The vertex pair (start, end) of every AddBeam call whose two ids were both added before,
