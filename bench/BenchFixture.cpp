@@ -103,6 +103,14 @@ LatticeNBModel::Graph& BenchFixture::Bare() {
   return *TheBare;
 }
 
+double BenchFixture::LibraryHugePageShare() const {
+  return TheLibrary ? LibraryArena.HugePageShare() : -1;
+}
+
+double BenchFixture::BareHugePageShare() const {
+  return TheBare ? BareArena.HugePageShare() : -1;
+}
+
 const LatticeNBModel::Graph& BenchFixture::BarePattern() {
   if (!TheBarePattern) {
     TheBarePattern.reset(new LatticeNBModel::Graph());

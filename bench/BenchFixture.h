@@ -63,6 +63,10 @@ public:
   // Files holding Stream() (saved with SaveToFile) and FloorBytes() (written whole).
   const std::string& StreamFile();
   const std::string& FloorFile();
+  // The share of the library's model and of the bare graph that lies on huge pages (see
+  // HeapArena.h), from 0 to 1; -1 for one not built yet or where it cannot be read.
+  double LibraryHugePageShare() const;
+  double BareHugePageShare() const;
   // Where the building benchmarks build, each from its start (see BenchTimedBuild.h).
   HeapArena& BuildArena() { return TheBuildArena; }
 

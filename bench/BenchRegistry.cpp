@@ -25,6 +25,9 @@ void BenchRegistry::Add(BenchLayout layout, const BenchSize& size, const std::st
           BenchFixture& fixture = BenchFixture::For(layout, size);
           body(state, fixture);
           state.counters["beams"] = static_cast<double>(fixture.NumBeams());
+          // What the two structures are mapped on, for the report to check that it is alike.
+          state.counters["library_huge_pages"] = fixture.LibraryHugePageShare();
+          state.counters["bare_huge_pages"] = fixture.BareHugePageShare();
         } catch (const std::exception& error) {
           state.SkipWithError(error.what());
         }

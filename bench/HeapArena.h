@@ -5,6 +5,13 @@
 // whichever is built second lands in the holes the first left, and walks over the same data
 // differ by half their time. Deleting a block of an arena does nothing; the arena releases
 // its region when it is destroyed, after everything in it.
+//
+// On Linux the region starts on a 2 MiB boundary and asks for transparent huge pages, so that
+// both structures are mapped alike: with 4 KiB pages, walks over identical layouts in the two
+// arenas differed by up to a quarter, by a margin that held for a process's lifetime and
+// changed with the next process, as where each arena's small pages land (and, on a virtual
+// machine, how the host maps them) would. HugePageShare() tells whether the kernel granted the
+// request.
 #ifndef LATTICEMODEL_BENCH_HEAPARENA_H
 #define LATTICEMODEL_BENCH_HEAPARENA_H
 
@@ -31,7 +38,13 @@ public:
   // For operator delete: whether the block lies in a live arena (then it is not freed).
   static bool Owns(const void* block);
 
+  // The share of the region's resident memory that lies on transparent huge pages, from 0 to
+  // 1; -1 where that cannot be read (no region, nothing resident, or no /proc/self/smaps).
+  double HugePageShare() const;
+
 private:
+  void* Mapping = nullptr;
+  std::size_t MappingSize = 0;
   char* Begin = nullptr;
   char* End = nullptr;
   char* Next = nullptr;

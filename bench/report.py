@@ -42,6 +42,8 @@ def load(path):
         data = json.load(handle)
     # (layout, size, operation, side) -> {"median": [...], "runs": [...]} of (ns, bytes) per beam
     samples = {}
+    # (layout, size) -> [lowest library share, lowest bare share] of memory on huge pages
+    pages = {}
     for entry in data["benchmarks"]:
         if entry.get("error_occurred"):
             print("skipped: %s: %s" % (entry["name"], entry.get("error_message", "")),
@@ -53,6 +55,10 @@ def load(path):
         layout, size, operation, side = entry.get("run_name", entry["name"]).split("/")[:4]
         beams = entry["beams"]
         ns = entry["real_time"] * TIME_UNITS[entry["time_unit"]] / beams
+        shares = (entry.get("library_huge_pages", -1), entry.get("bare_huge_pages", -1))
+        if min(shares) >= 0:
+            lowest = pages.setdefault((layout, size), list(shares))
+            pages[(layout, size)] = [min(a, b) for a, b in zip(lowest, shares)]
         kind = "median" if aggregate == "median" else "runs"
         samples.setdefault((layout, size, operation, side), {"median": [], "runs": []})[
             kind].append((ns, entry.get("bytes_per_beam")))
@@ -66,7 +72,7 @@ def load(path):
             "bytes": statistics.median(byte_values) if byte_values else None,
             "rounds": len(values),
         }
-    return data.get("context", {}), runs
+    return data.get("context", {}), runs, pages
 
 
 def ratio(numerator, denominator):
@@ -89,7 +95,7 @@ def main(argv):
     if len(argv) != 2:
         print("usage: report.py <benchmark JSON>", file=sys.stderr)
         return 2
-    context, runs = load(argv[1])
+    context, runs, pages = load(argv[1])
     sizes = []
     for layout, size, _ in runs:
         if size not in sizes:
@@ -135,6 +141,16 @@ def main(argv):
     for cells in [header] + rows:
         print("  ".join(str(cell).ljust(width) if i < 2 or i == 4 else str(cell).rjust(width)
                         for i, (cell, width) in enumerate(zip(cells, widths))).rstrip())
+    if pages:
+        # The arenas ask for huge pages so that both structures are mapped alike (see
+        # bench/HeapArena.h); a difference makes the reading rows compare unlike memory.
+        print("on huge pages (library / bare graph, lowest reading): " + ", ".join(
+            "%s/%s %.0f/%.0f %%" % (layout, size, 100 * shares[0], 100 * shares[1])
+            for (layout, size), shares in sorted(pages.items())))
+        unlike = [key for key, shares in pages.items() if abs(shares[0] - shares[1]) > 0.05]
+        for layout, size in sorted(unlike):
+            print("WARNING: %s/%s: the two structures lie on different kinds of page; its walk, "
+                  "SetMinRadius and components rows compare unlike memory" % (layout, size))
     rounds = sorted({side["rounds"] for row in runs.values() for side in row.values()})
     print("targets missed: %d (targets apply to %s; times are the fastest of %s rounds)" %
           (misses, " and ".join(TARGETED_SIZES), "/".join(str(r) for r in rounds)))
