@@ -2,7 +2,7 @@
 // <layout>/<size>/<operation>/<side>/round:<k>, where side is "library" for the library's
 // operation and "floor" for the same work done without the library. The sides of one operation
 // run in alternation, round after round, so that a change of load on a shared machine falls on
-// both alike; bench/report.py takes the fastest round of each side.
+// both alike; bench/report.py sets each round's two sides against each other.
 #ifndef LATTICEMODEL_BENCH_BENCHREGISTRY_H
 #define LATTICEMODEL_BENCH_BENCHREGISTRY_H
 

@@ -11,11 +11,29 @@
 #include <boost/graph/connected_components.hpp>
 #include <boost/property_map/property_map.hpp>
 
+#include <chrono>
+#include <limits>
 #include <memory>
 
 namespace {
 
 using Graph = LatticeNBModel::Graph;
+
+// Runs pass() once per iteration and reports the fastest pass beside the mean, as the counter
+// "fastest_pass_ns" (bench/report.py prefers it). These passes take milliseconds, and on a
+// shared machine a neighbour's burst lengthens some of them by a tenth or more; the fastest of
+// hundreds is the pass that nothing interrupted, on both sides alike.
+template <class Pass>
+void TimePasses(benchmark::State& state, Pass pass) {
+  double fastest = std::numeric_limits<double>::infinity();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    pass();
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    fastest = took.count() < fastest ? took.count() : fastest;
+  }
+  state.counters["fastest_pass_ns"] = fastest;
+}
 
 // Times build(object) on a new object per iteration in the build arena, then builds once more
 // under malloc with the heap counter on and reports the live heap bytes per beam.
@@ -58,25 +76,25 @@ void BuildAddPatternFloor(benchmark::State& state, BenchFixture& fixture) {
 
 void ComponentsLibrary(benchmark::State& state, BenchFixture& fixture) {
   const LatticeNBModel& model = fixture.Library();
-  for (auto _ : state) {
+  TimePasses(state, [&] {
     int* components = nullptr;
     int* sizes = nullptr;
     benchmark::DoNotOptimize(model.GetNbConnectedComponents(components, sizes));
     benchmark::DoNotOptimize(components[0]);
     delete[] components;
     delete[] sizes;
-  }
+  });
 }
 
 void ComponentsFloor(benchmark::State& state, BenchFixture& fixture) {
   const Graph& graph = fixture.Bare();
-  for (auto _ : state) {
+  TimePasses(state, [&] {
     std::unique_ptr<int[]> components(new int[boost::num_vertices(graph)]);
     benchmark::DoNotOptimize(boost::connected_components(
         graph, boost::make_iterator_property_map(components.get(),
                                                  boost::get(boost::vertex_index, graph))));
     benchmark::DoNotOptimize(components[0]);
-  }
+  });
 }
 
 // Alternates between two values, so that no call is skipped as unchanged; the first calls
@@ -88,10 +106,10 @@ double MinRadiusOfIteration(std::int64_t iteration) {
 void SetMinRadiusLibrary(benchmark::State& state, BenchFixture& fixture) {
   LatticeNBModel& model = fixture.Library();
   std::int64_t iteration = 0;
-  for (auto _ : state) {
+  TimePasses(state, [&] {
     model.SetMinRadius(MinRadiusOfIteration(iteration++));
     benchmark::ClobberMemory();
-  }
+  });
 }
 
 // The same passes as LatticeNBModel::SetMinRadius, written on the bare graph.
@@ -99,10 +117,10 @@ void SetMinRadiusFloor(benchmark::State& state, BenchFixture& fixture) {
   Graph& graph = fixture.Bare();
   double storedMinimum = 0.0;
   std::int64_t iteration = 0;
-  for (auto _ : state) {
+  TimePasses(state, [&] {
     const double minimum = MinRadiusOfIteration(iteration++);
     if (minimum == storedMinimum) {
-      continue;
+      return;
     }
     storedMinimum = minimum;
     for (std::size_t v = 0, n = boost::num_vertices(graph); v < n; ++v) {
@@ -122,7 +140,7 @@ void SetMinRadiusFloor(benchmark::State& state, BenchFixture& fixture) {
       }
     }
     benchmark::ClobberMemory();
-  }
+  });
 }
 
 // The walks: WalkBeams and WalkOutEdges take the two ends from each descriptor the iterators
@@ -132,7 +150,7 @@ void SetMinRadiusFloor(benchmark::State& state, BenchFixture& fixture) {
 template <bool ReadRecords>
 void WalkBeamsLibrary(benchmark::State& state, BenchFixture& fixture) {
   const LatticeNBModel& model = fixture.Library();
-  for (auto _ : state) {
+  TimePasses(state, [&] {
     std::size_t sum = 0;
     LatticeNBModel::edge_iterator beam, beamsEnd;
     for (boost::tie(beam, beamsEnd) = model.GetBeams(); beam != beamsEnd; ++beam) {
@@ -143,13 +161,13 @@ void WalkBeamsLibrary(benchmark::State& state, BenchFixture& fixture) {
       }
     }
     benchmark::DoNotOptimize(sum);
-  }
+  });
 }
 
 template <bool ReadRecords>
 void WalkBeamsFloor(benchmark::State& state, BenchFixture& fixture) {
   const Graph& graph = fixture.Bare();
-  for (auto _ : state) {
+  TimePasses(state, [&] {
     std::size_t sum = 0;
     Graph::edge_iterator beam, beamsEnd;
     for (boost::tie(beam, beamsEnd) = boost::edges(graph); beam != beamsEnd; ++beam) {
@@ -160,13 +178,13 @@ void WalkBeamsFloor(benchmark::State& state, BenchFixture& fixture) {
       }
     }
     benchmark::DoNotOptimize(sum);
-  }
+  });
 }
 
 template <bool ReadRecords>
 void WalkOutEdgesLibrary(benchmark::State& state, BenchFixture& fixture) {
   const LatticeNBModel& model = fixture.Library();
-  for (auto _ : state) {
+  TimePasses(state, [&] {
     std::size_t sum = 0;
     LatticeNBModel::vertex_iterator node, nodesEnd;
     for (boost::tie(node, nodesEnd) = model.GetNodes(); node != nodesEnd; ++node) {
@@ -180,13 +198,13 @@ void WalkOutEdgesLibrary(benchmark::State& state, BenchFixture& fixture) {
       }
     }
     benchmark::DoNotOptimize(sum);
-  }
+  });
 }
 
 template <bool ReadRecords>
 void WalkOutEdgesFloor(benchmark::State& state, BenchFixture& fixture) {
   const Graph& graph = fixture.Bare();
-  for (auto _ : state) {
+  TimePasses(state, [&] {
     std::size_t sum = 0;
     Graph::vertex_iterator node, nodesEnd;
     for (boost::tie(node, nodesEnd) = boost::vertices(graph); node != nodesEnd; ++node) {
@@ -200,7 +218,7 @@ void WalkOutEdgesFloor(benchmark::State& state, BenchFixture& fixture) {
       }
     }
     benchmark::DoNotOptimize(sum);
-  }
+  });
 }
 
 } // namespace

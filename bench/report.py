@@ -2,13 +2,16 @@
 """Prints the benchmark suite's table from Google Benchmark's JSON output.
 
 Each operation of each lattice is one row: the library's time and the floor's time in ns per
-beam, each the fastest of its rounds (a repetition's median stands for the repetition), their
+beam, each the median of its rounds (a repetition's median stands for the repetition), their
 ratio, the target for that ratio and whether it holds; for the building rows, the live heap
 bytes per beam of both and their ratio. The targets apply to the medium and large lattices.
 
-The fastest round, not the median: on a shared machine other work only ever adds time to a
-round, in bursts that can double it, so the fastest round of each side is the closest to the
-cost of the work itself, and the median of a few rounds is not.
+The ratio is the median of the rounds' ratios, each round's library run against the floor run
+next to it, not the ratio of the two medians: on a shared machine the speed of the same work
+drifts by a tenth or more over seconds, both ways, and a round's two runs share a drift that
+the rounds do not. For the operations that only read a built lattice (walks, SetMinRadius,
+components), whose passes take milliseconds, a run counts its fastest pass (the counter
+"fastest_pass_ns"), which leaves out the bursts of other work within the run.
 """
 
 import json
@@ -40,7 +43,8 @@ TIME_UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 def load(path):
     with open(path) as handle:
         data = json.load(handle)
-    # (layout, size, operation, side) -> {"median": [...], "runs": [...]} of (ns, bytes) per beam
+    # (layout, size, operation, side) -> {"median": {round: ...}, "runs": {round: ...}} of
+    # (ns, bytes) per beam
     samples = {}
     # (layout, size) -> [lowest library share, lowest bare share] of memory on huge pages
     pages = {}
@@ -52,27 +56,42 @@ def load(path):
         aggregate = entry.get("aggregate_name")
         if entry.get("run_type") == "aggregate" and aggregate != "median":
             continue
-        layout, size, operation, side = entry.get("run_name", entry["name"]).split("/")[:4]
+        parts = entry.get("run_name", entry["name"]).split("/")
+        layout, size, operation, side = parts[:4]
+        round_index = next((int(p[len("round:"):]) for p in parts if p.startswith("round:")), 0)
         beams = entry["beams"]
-        ns = entry["real_time"] * TIME_UNITS[entry["time_unit"]] / beams
+        if "fastest_pass_ns" in entry:
+            ns = entry["fastest_pass_ns"] / beams
+        else:
+            ns = entry["real_time"] * TIME_UNITS[entry["time_unit"]] / beams
         shares = (entry.get("library_huge_pages", -1), entry.get("bare_huge_pages", -1))
         if min(shares) >= 0:
             lowest = pages.setdefault((layout, size), list(shares))
             pages[(layout, size)] = [min(a, b) for a, b in zip(lowest, shares)]
         kind = "median" if aggregate == "median" else "runs"
-        samples.setdefault((layout, size, operation, side), {"median": [], "runs": []})[
-            kind].append((ns, entry.get("bytes_per_beam")))
+        samples.setdefault((layout, size, operation, side), {"median": {}, "runs": {}})[
+            kind].setdefault(round_index, (ns, entry.get("bytes_per_beam")))
     runs = {}
     for (layout, size, operation, side), kinds in samples.items():
         # Medians of repetitions, when there are any, stand for the runs they summarise.
         values = kinds["median"] or kinds["runs"]
-        byte_values = [b for _, b in values if b is not None]
+        byte_values = [b for _, b in values.values() if b is not None]
         runs.setdefault((layout, size, operation), {})[side] = {
-            "ns": min(ns for ns, _ in values),
+            "ns": statistics.median(ns for ns, _ in values.values()),
+            "rounds": {k: ns for k, (ns, _) in values.items()},
             "bytes": statistics.median(byte_values) if byte_values else None,
-            "rounds": len(values),
         }
     return data.get("context", {}), runs, pages
+
+
+def round_ratio(library, floor):
+    """The median of the ratios of the rounds both sides ran, each side's round against the
+    other's of the same round, which ran just before or after it."""
+    if library is None or floor is None:
+        return None
+    ratios = [library["rounds"][k] / floor["rounds"][k]
+              for k in library["rounds"] if k in floor["rounds"] and floor["rounds"][k] > 0]
+    return statistics.median(ratios) if ratios else None
 
 
 def ratio(numerator, denominator):
@@ -120,7 +139,7 @@ def main(argv):
                 if not operation.startswith("Build"):
                     library = dict(library, bytes=None)
                     floor = floor and dict(floor, bytes=None)
-                time_ratio = ratio(library["ns"], floor and floor["ns"])
+                time_ratio = round_ratio(library, floor)
                 bytes_ratio = ratio(library["bytes"], floor and floor["bytes"])
                 time_verdict = verdict(time_ratio, target, size)
                 bytes_verdict = verdict(bytes_ratio, BYTES_TARGET, size)
@@ -151,8 +170,9 @@ def main(argv):
         for layout, size in sorted(unlike):
             print("WARNING: %s/%s: the two structures lie on different kinds of page; its walk, "
                   "SetMinRadius and components rows compare unlike memory" % (layout, size))
-    rounds = sorted({side["rounds"] for row in runs.values() for side in row.values()})
-    print("targets missed: %d (targets apply to %s; times are the fastest of %s rounds)" %
+    rounds = sorted({len(side["rounds"]) for row in runs.values() for side in row.values()})
+    print("targets missed: %d (targets apply to %s; times are medians of %s rounds, ratios the "
+          "medians of the rounds' ratios)" %
           (misses, " and ".join(TARGETED_SIZES), "/".join(str(r) for r in rounds)))
     return 0
 
