@@ -11,28 +11,83 @@
 #include <boost/graph/connected_components.hpp>
 #include <boost/property_map/property_map.hpp>
 
+#include <algorithm>
 #include <chrono>
-#include <limits>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 using Graph = LatticeNBModel::Graph;
 
-// Runs pass() once per iteration and reports the fastest pass beside the mean, as the counter
-// "fastest_pass_ns" (bench/report.py prefers it). These passes take milliseconds, and on a
-// shared machine a neighbour's burst lengthens some of them by a tenth or more; the fastest of
-// hundreds is the pass that nothing interrupted, on both sides alike.
-template <class Pass>
-void TimePasses(benchmark::State& state, Pass pass) {
-  double fastest = std::numeric_limits<double>::infinity();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    pass();
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    fastest = took.count() < fastest ? took.count() : fastest;
+// One pass of a reading operation over a built lattice, on one side.
+using Pass = std::function<void()>;
+// Makes a side's pass over the fixture's lattice.
+using PassMaker = Pass (*)(BenchFixture&);
+
+double NanosecondsOf(const Pass& pass) {
+  const auto start = std::chrono::steady_clock::now();
+  pass();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  const std::size_t half = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half),
+                   values.end());
+  const double upper = values[half];
+  if (values.size() % 2 != 0) {
+    return upper;
   }
-  state.counters["fastest_pass_ns"] = fastest;
+  return (*std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half)) +
+          upper) /
+         2;
+}
+
+// The fewest pairs of passes whose medians a round reports; on the large lattices a pass can
+// take a fifth of a second, and the timed loop stops after two or three.
+constexpr std::size_t MinPairs = 9;
+
+// Runs a library pass and a floor pass in every iteration, the library's first in every other
+// one, and reports the median pass of each side ("library_pass_ns", "floor_pass_ns") and the
+// median of the iterations' ratios ("pass_ratio"); pairs are added after the timed loop up to
+// MinPairs (their times are the passes' own, as the loop's are). These passes take milliseconds,
+// while on a shared machine the speed of the same pass drifts by a quarter over seconds, both
+// ways: the two passes of one pair share the drift, two separate runs of a second each do not.
+void TimePairedPasses(benchmark::State& state, const Pass& library, const Pass& floor) {
+  std::vector<double> libraryNs;
+  std::vector<double> floorNs;
+  std::vector<double> ratios;
+  const auto runPair = [&] {
+    const bool libraryFirst = ratios.size() % 2 == 0;
+    const double first = NanosecondsOf(libraryFirst ? library : floor);
+    const double second = NanosecondsOf(libraryFirst ? floor : library);
+    libraryNs.push_back(libraryFirst ? first : second);
+    floorNs.push_back(libraryFirst ? second : first);
+    ratios.push_back(libraryNs.back() / floorNs.back());
+  };
+  for (auto _ : state) {
+    runPair();
+  }
+  while (ratios.size() < MinPairs) {
+    runPair();
+  }
+  state.counters["library_pass_ns"] = Median(libraryNs);
+  state.counters["floor_pass_ns"] = Median(floorNs);
+  state.counters["pass_ratio"] = Median(ratios);
+}
+
+// Registers a reading operation as one benchmark per round, of side "paired", whose iterations
+// time both sides' passes.
+void AddPaired(BenchLayout layout, const BenchSize& size, const std::string& operation,
+               PassMaker library, PassMaker floor) {
+  BenchRegistry::Add(layout, size, operation,
+                     {{"paired", [library, floor](benchmark::State& state, BenchFixture& fixture) {
+                         TimePairedPasses(state, library(fixture), floor(fixture));
+                       }}});
 }
 
 // Times build(object) on a new object per iteration in the build arena, then builds once more
@@ -74,51 +129,49 @@ void BuildAddPatternFloor(benchmark::State& state, BenchFixture& fixture) {
   });
 }
 
-void ComponentsLibrary(benchmark::State& state, BenchFixture& fixture) {
+Pass ComponentsLibrary(BenchFixture& fixture) {
   const LatticeNBModel& model = fixture.Library();
-  TimePasses(state, [&] {
+  return [&model] {
     int* components = nullptr;
     int* sizes = nullptr;
     benchmark::DoNotOptimize(model.GetNbConnectedComponents(components, sizes));
     benchmark::DoNotOptimize(components[0]);
     delete[] components;
     delete[] sizes;
-  });
+  };
 }
 
-void ComponentsFloor(benchmark::State& state, BenchFixture& fixture) {
+Pass ComponentsFloor(BenchFixture& fixture) {
   const Graph& graph = fixture.Bare();
-  TimePasses(state, [&] {
+  return [&graph] {
     std::unique_ptr<int[]> components(new int[boost::num_vertices(graph)]);
     benchmark::DoNotOptimize(boost::connected_components(
         graph, boost::make_iterator_property_map(components.get(),
                                                  boost::get(boost::vertex_index, graph))));
     benchmark::DoNotOptimize(components[0]);
-  });
+  };
 }
 
-// Alternates between two values, so that no call is skipped as unchanged; the first calls
-// raise the thinner radii, the later ones only compare.
-double MinRadiusOfIteration(std::int64_t iteration) {
-  return iteration % 2 == 0 ? 0.061 : 0.062;
+// The other of two values than the minimum set now, so that no call is skipped as unchanged
+// (the model keeps its minimum from one run of a benchmark to the next, and a skipped call
+// would time nothing); the first calls raise the thinner radii, the later ones only compare.
+double NextMinRadius(double current) {
+  return current == 0.061 ? 0.062 : 0.061;
 }
 
-void SetMinRadiusLibrary(benchmark::State& state, BenchFixture& fixture) {
+Pass SetMinRadiusLibrary(BenchFixture& fixture) {
   LatticeNBModel& model = fixture.Library();
-  std::int64_t iteration = 0;
-  TimePasses(state, [&] {
-    model.SetMinRadius(MinRadiusOfIteration(iteration++));
+  return [&model] {
+    model.SetMinRadius(NextMinRadius(model.GetMinRadius()));
     benchmark::ClobberMemory();
-  });
+  };
 }
 
 // The same passes as LatticeNBModel::SetMinRadius, written on the bare graph.
-void SetMinRadiusFloor(benchmark::State& state, BenchFixture& fixture) {
+Pass SetMinRadiusFloor(BenchFixture& fixture) {
   Graph& graph = fixture.Bare();
-  double storedMinimum = 0.0;
-  std::int64_t iteration = 0;
-  TimePasses(state, [&] {
-    const double minimum = MinRadiusOfIteration(iteration++);
+  return [&graph, storedMinimum = 0.0]() mutable {
+    const double minimum = NextMinRadius(storedMinimum);
     if (minimum == storedMinimum) {
       return;
     }
@@ -140,7 +193,7 @@ void SetMinRadiusFloor(benchmark::State& state, BenchFixture& fixture) {
       }
     }
     benchmark::ClobberMemory();
-  });
+  };
 }
 
 // The walks: WalkBeams and WalkOutEdges take the two ends from each descriptor the iterators
@@ -148,9 +201,9 @@ void SetMinRadiusFloor(benchmark::State& state, BenchFixture& fixture) {
 // variants also reach each beam's record, through the model's operator[] (inline, as the
 // graph's is) on the library's side and the graph's on the bare side.
 template <bool ReadRecords>
-void WalkBeamsLibrary(benchmark::State& state, BenchFixture& fixture) {
+Pass WalkBeamsLibrary(BenchFixture& fixture) {
   const LatticeNBModel& model = fixture.Library();
-  TimePasses(state, [&] {
+  return [&model] {
     std::size_t sum = 0;
     LatticeNBModel::edge_iterator beam, beamsEnd;
     for (boost::tie(beam, beamsEnd) = model.GetBeams(); beam != beamsEnd; ++beam) {
@@ -161,13 +214,13 @@ void WalkBeamsLibrary(benchmark::State& state, BenchFixture& fixture) {
       }
     }
     benchmark::DoNotOptimize(sum);
-  });
+  };
 }
 
 template <bool ReadRecords>
-void WalkBeamsFloor(benchmark::State& state, BenchFixture& fixture) {
+Pass WalkBeamsFloor(BenchFixture& fixture) {
   const Graph& graph = fixture.Bare();
-  TimePasses(state, [&] {
+  return [&graph] {
     std::size_t sum = 0;
     Graph::edge_iterator beam, beamsEnd;
     for (boost::tie(beam, beamsEnd) = boost::edges(graph); beam != beamsEnd; ++beam) {
@@ -178,13 +231,13 @@ void WalkBeamsFloor(benchmark::State& state, BenchFixture& fixture) {
       }
     }
     benchmark::DoNotOptimize(sum);
-  });
+  };
 }
 
 template <bool ReadRecords>
-void WalkOutEdgesLibrary(benchmark::State& state, BenchFixture& fixture) {
+Pass WalkOutEdgesLibrary(BenchFixture& fixture) {
   const LatticeNBModel& model = fixture.Library();
-  TimePasses(state, [&] {
+  return [&model] {
     std::size_t sum = 0;
     LatticeNBModel::vertex_iterator node, nodesEnd;
     for (boost::tie(node, nodesEnd) = model.GetNodes(); node != nodesEnd; ++node) {
@@ -198,13 +251,13 @@ void WalkOutEdgesLibrary(benchmark::State& state, BenchFixture& fixture) {
       }
     }
     benchmark::DoNotOptimize(sum);
-  });
+  };
 }
 
 template <bool ReadRecords>
-void WalkOutEdgesFloor(benchmark::State& state, BenchFixture& fixture) {
+Pass WalkOutEdgesFloor(BenchFixture& fixture) {
   const Graph& graph = fixture.Bare();
-  TimePasses(state, [&] {
+  return [&graph] {
     std::size_t sum = 0;
     Graph::vertex_iterator node, nodesEnd;
     for (boost::tie(node, nodesEnd) = boost::vertices(graph); node != nodesEnd; ++node) {
@@ -218,7 +271,7 @@ void WalkOutEdgesFloor(benchmark::State& state, BenchFixture& fixture) {
       }
     }
     benchmark::DoNotOptimize(sum);
-  });
+  };
 }
 
 } // namespace
@@ -236,17 +289,10 @@ void ModelBenchmarks::Register(BenchLayout layout, const BenchSize& size) {
     BenchRegistry::Add(layout, size, "BuildAddPattern",
                        {{"library", BuildAddPatternLibrary}, {"floor", BuildAddPatternFloor}});
   }
-  BenchRegistry::Add(layout, size, "Components",
-                     {{"library", ComponentsLibrary}, {"floor", ComponentsFloor}});
-  BenchRegistry::Add(layout, size, "SetMinRadius",
-                     {{"library", SetMinRadiusLibrary}, {"floor", SetMinRadiusFloor}});
-  BenchRegistry::Add(layout, size, "WalkBeams",
-                     {{"library", WalkBeamsLibrary<false>}, {"floor", WalkBeamsFloor<false>}});
-  BenchRegistry::Add(
-      layout, size, "WalkOutEdges",
-      {{"library", WalkOutEdgesLibrary<false>}, {"floor", WalkOutEdgesFloor<false>}});
-  BenchRegistry::Add(layout, size, "WalkBeamRecords",
-                     {{"library", WalkBeamsLibrary<true>}, {"floor", WalkBeamsFloor<true>}});
-  BenchRegistry::Add(layout, size, "WalkOutEdgeRecords",
-                     {{"library", WalkOutEdgesLibrary<true>}, {"floor", WalkOutEdgesFloor<true>}});
+  AddPaired(layout, size, "Components", ComponentsLibrary, ComponentsFloor);
+  AddPaired(layout, size, "SetMinRadius", SetMinRadiusLibrary, SetMinRadiusFloor);
+  AddPaired(layout, size, "WalkBeams", WalkBeamsLibrary<false>, WalkBeamsFloor<false>);
+  AddPaired(layout, size, "WalkOutEdges", WalkOutEdgesLibrary<false>, WalkOutEdgesFloor<false>);
+  AddPaired(layout, size, "WalkBeamRecords", WalkBeamsLibrary<true>, WalkBeamsFloor<true>);
+  AddPaired(layout, size, "WalkOutEdgeRecords", WalkOutEdgesLibrary<true>, WalkOutEdgesFloor<true>);
 }

@@ -9,9 +9,10 @@ bytes per beam of both and their ratio. The targets apply to the medium and larg
 The ratio is the median of the rounds' ratios, each round's library run against the floor run
 next to it, not the ratio of the two medians: on a shared machine the speed of the same work
 drifts by a tenth or more over seconds, both ways, and a round's two runs share a drift that
-the rounds do not. For the operations that only read a built lattice (walks, SetMinRadius,
-components), whose passes take milliseconds, a run counts its fastest pass (the counter
-"fastest_pass_ns"), which leaves out the bursts of other work within the run.
+the rounds do not. The operations that only read a built lattice (walks, SetMinRadius,
+components), whose passes take milliseconds, pair closer still: each round is one benchmark
+that alternates a library pass with a floor pass (side "paired"), and gives each side's median
+pass and the median of its pass ratios, which stand for that round.
 """
 
 import json
@@ -59,18 +60,26 @@ def load(path):
         parts = entry.get("run_name", entry["name"]).split("/")
         layout, size, operation, side = parts[:4]
         round_index = next((int(p[len("round:"):]) for p in parts if p.startswith("round:")), 0)
-        beams = entry["beams"]
-        if "fastest_pass_ns" in entry:
-            ns = entry["fastest_pass_ns"] / beams
-        else:
-            ns = entry["real_time"] * TIME_UNITS[entry["time_unit"]] / beams
         shares = (entry.get("library_huge_pages", -1), entry.get("bare_huge_pages", -1))
         if min(shares) >= 0:
             lowest = pages.setdefault((layout, size), list(shares))
             pages[(layout, size)] = [min(a, b) for a, b in zip(lowest, shares)]
+        beams = entry["beams"]
         kind = "median" if aggregate == "median" else "runs"
-        samples.setdefault((layout, size, operation, side), {"median": {}, "runs": {}})[
-            kind].setdefault(round_index, (ns, entry.get("bytes_per_beam")))
+
+        def add(as_side, value, bytes_per_beam=None):
+            samples.setdefault((layout, size, operation, as_side), {"median": {}, "runs": {}})[
+                kind].setdefault(round_index, (value, bytes_per_beam))
+
+        if side == "paired":
+            # One run timed both sides' passes in alternation (ModelBenchmarks.cpp).
+            if "pass_ratio" in entry:
+                add("library", entry["library_pass_ns"] / beams)
+                add("floor", entry["floor_pass_ns"] / beams)
+                add("ratio", entry["pass_ratio"])
+        else:
+            add(side, entry["real_time"] * TIME_UNITS[entry["time_unit"]] / beams,
+                entry.get("bytes_per_beam"))
     runs = {}
     for (layout, size, operation, side), kinds in samples.items():
         # Medians of repetitions, when there are any, stand for the runs they summarise.
@@ -84,9 +93,12 @@ def load(path):
     return data.get("context", {}), runs, pages
 
 
-def round_ratio(library, floor):
+def round_ratio(library, floor, paired=None):
     """The median of the ratios of the rounds both sides ran, each side's round against the
-    other's of the same round, which ran just before or after it."""
+    other's of the same round, which ran just before or after it; for operations whose sides ran
+    in one benchmark, the median of its rounds' own ratios (paired)."""
+    if paired is not None:
+        return statistics.median(paired["rounds"].values())
     if library is None or floor is None:
         return None
     ratios = [library["rounds"][k] / floor["rounds"][k]
@@ -139,7 +151,7 @@ def main(argv):
                 if not operation.startswith("Build"):
                     library = dict(library, bytes=None)
                     floor = floor and dict(floor, bytes=None)
-                time_ratio = round_ratio(library, floor)
+                time_ratio = round_ratio(library, floor, row.get("ratio"))
                 bytes_ratio = ratio(library["bytes"], floor and floor["bytes"])
                 time_verdict = verdict(time_ratio, target, size)
                 bytes_verdict = verdict(bytes_ratio, BYTES_TARGET, size)
