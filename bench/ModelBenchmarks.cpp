@@ -48,8 +48,9 @@ double Median(std::vector<double> values) {
 }
 
 // The fewest pairs of passes whose medians a round reports; on the large lattices a pass can
-// take a fifth of a second, and the timed loop stops after two or three.
-constexpr std::size_t MinPairs = 9;
+// take a fifth of a second and the timed loop stops after two or three, too few for a median
+// that a burst of other work on a shared machine does not sway.
+constexpr std::size_t MinPairs = 15;
 
 // Runs a library pass and a floor pass in every iteration, the library's first in every other
 // one, and reports the median pass of each side ("library_pass_ns", "floor_pass_ns") and the
