@@ -67,7 +67,7 @@ public:
   // HeapArena.h), from 0 to 1; -1 for one not built yet or where it cannot be read.
   double LibraryHugePageShare() const;
   double BareHugePageShare() const;
-  // Where the building benchmarks build, each from its start (see BenchTimedBuild.h).
+  // Where the building benchmarks build, each from its start (see PairedPasses.h).
   HeapArena& BuildArena() { return TheBuildArena; }
 
   // Names of scratch files for the saving benchmarks.

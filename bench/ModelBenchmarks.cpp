@@ -3,21 +3,18 @@
 #include "BenchBareBuild.h"
 #include "BenchBuild.h"
 #include "BenchRegistry.h"
-#include "BenchTimedBuild.h"
 #include "HeapCounter.h"
+#include "PairedPasses.h"
 
 #include "LatticePatternNBModel.h"
 
 #include <boost/graph/connected_components.hpp>
 #include <boost/property_map/property_map.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -28,106 +25,73 @@ using Pass = std::function<void()>;
 // Makes a side's pass over the fixture's lattice.
 using PassMaker = Pass (*)(BenchFixture&);
 
-double NanosecondsOf(const Pass& pass) {
-  const auto start = std::chrono::steady_clock::now();
-  pass();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  const std::size_t half = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half),
-                   values.end());
-  const double upper = values[half];
-  if (values.size() % 2 != 0) {
-    return upper;
-  }
-  return (*std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half)) +
-          upper) /
-         2;
-}
-
-// The fewest pairs of passes whose medians a round reports; on the large lattices a pass can
-// take a fifth of a second and the timed loop stops after two or three, too few for a median
-// that a burst of other work on a shared machine does not sway.
-constexpr std::size_t MinPairs = 15;
-
-// Runs a library pass and a floor pass in every iteration, the library's first in every other
-// one, and reports the median pass of each side ("library_pass_ns", "floor_pass_ns") and the
-// median of the iterations' ratios ("pass_ratio"); pairs are added after the timed loop up to
-// MinPairs (their times are the passes' own, as the loop's are). These passes take milliseconds,
-// while on a shared machine the speed of the same pass drifts by a quarter over seconds, both
-// ways: the two passes of one pair share the drift, two separate runs of a second each do not.
-void TimePairedPasses(benchmark::State& state, const Pass& library, const Pass& floor) {
-  std::vector<double> libraryNs;
-  std::vector<double> floorNs;
-  std::vector<double> ratios;
-  const auto runPair = [&] {
-    const bool libraryFirst = ratios.size() % 2 == 0;
-    const double first = NanosecondsOf(libraryFirst ? library : floor);
-    const double second = NanosecondsOf(libraryFirst ? floor : library);
-    libraryNs.push_back(libraryFirst ? first : second);
-    floorNs.push_back(libraryFirst ? second : first);
-    ratios.push_back(libraryNs.back() / floorNs.back());
-  };
-  for (auto _ : state) {
-    runPair();
-  }
-  while (ratios.size() < MinPairs) {
-    runPair();
-  }
-  state.counters["library_pass_ns"] = Median(libraryNs);
-  state.counters["floor_pass_ns"] = Median(floorNs);
-  state.counters["pass_ratio"] = Median(ratios);
-}
-
-// Registers a reading operation as one benchmark per round, of side "paired", whose iterations
-// time both sides' passes.
+// Registers a reading operation as one benchmark per round, of side "paired", that times both
+// sides' passes in alternation.
 void AddPaired(BenchLayout layout, const BenchSize& size, const std::string& operation,
                PassMaker library, PassMaker floor) {
   BenchRegistry::Add(layout, size, operation,
                      {{"paired", [library, floor](benchmark::State& state, BenchFixture& fixture) {
-                         TimePairedPasses(state, library(fixture), floor(fixture));
+                         PairedPasses::Time(state, PairedPasses::Whole(library(fixture)),
+                                            PairedPasses::Whole(floor(fixture)), "a pass failed");
                        }}});
 }
 
-// Times build(object) on a new object per iteration in the build arena, then builds once more
-// under malloc with the heap counter on and reports the live heap bytes per beam.
-template <class Object, class Build>
-void TimeBuilding(benchmark::State& state, BenchFixture& fixture, Build build) {
-  TimeBuildsInArena(
-      state, fixture,
-      [&] {
-        std::unique_ptr<Object> object(new Object());
-        build(*object);
-        return object;
-      },
-      "building failed");
+// The live heap bytes per beam of what make() returns, built under malloc with the heap
+// counter on.
+template <class Make>
+double HeapBytesPerBeam(const BenchFixture& fixture, Make make) {
   HeapCounter::Start();
-  std::unique_ptr<Object> object(new Object());
-  build(*object);
+  auto made = make();
   const std::ptrdiff_t bytes = HeapCounter::Stop();
-  object.reset();
-  state.counters["bytes_per_beam"] =
-      static_cast<double>(bytes) / static_cast<double>(fixture.NumBeams());
+  made.reset();
+  return static_cast<double>(bytes) / static_cast<double>(fixture.NumBeams());
 }
 
-void BuildCallsFloor(benchmark::State& state, BenchFixture& fixture) {
-  TimeBuilding<Graph>(state, fixture,
-                      [&](Graph& graph) { BenchBareBuild::ByCalls(graph, fixture.Lattice()); });
+// Times the two sides' builds in alternation in the build arena, then reports each side's live
+// heap bytes per beam ("library_bytes_per_beam", "floor_bytes_per_beam").
+template <class MakeLibrary, class MakeFloor>
+void TimeBuilding(benchmark::State& state, BenchFixture& fixture, MakeLibrary library,
+                  MakeFloor floor) {
+  HeapArena& arena = fixture.BuildArena();
+  if (PairedPasses::Time(state, PairedPasses::MakeInArena(arena, library),
+                         PairedPasses::MakeInArena(arena, floor), "building failed")) {
+    state.counters["library_bytes_per_beam"] = HeapBytesPerBeam(fixture, library);
+    state.counters["floor_bytes_per_beam"] = HeapBytesPerBeam(fixture, floor);
+  }
 }
 
-void BuildAddPatternLibrary(benchmark::State& state, BenchFixture& fixture) {
-  TimeBuilding<LatticePatternNBModel>(state, fixture, [&](LatticePatternNBModel& model) {
-    BenchBuild::ByPattern(model, fixture.Cell(), fixture.Lattice());
-  });
+void BuildCalls(benchmark::State& state, BenchFixture& fixture) {
+  const BenchLattice& lattice = fixture.Lattice();
+  TimeBuilding(
+      state, fixture,
+      [&lattice] {
+        std::unique_ptr<LatticeNBModel> model(new LatticeNBModel());
+        BenchBuild::ByCalls(*model, lattice);
+        return model;
+      },
+      [&lattice] {
+        std::unique_ptr<Graph> graph(new Graph());
+        BenchBareBuild::ByCalls(*graph, lattice);
+        return graph;
+      });
 }
 
-void BuildAddPatternFloor(benchmark::State& state, BenchFixture& fixture) {
+void BuildAddPattern(benchmark::State& state, BenchFixture& fixture) {
+  const BenchLattice& cell = fixture.Cell();
+  const BenchLattice& lattice = fixture.Lattice();
   const Graph& pattern = fixture.BarePattern();
-  TimeBuilding<Graph>(state, fixture, [&](Graph& graph) {
-    BenchBareBuild::ByPattern(graph, pattern, fixture.Lattice());
-  });
+  TimeBuilding(
+      state, fixture,
+      [&cell, &lattice] {
+        std::unique_ptr<LatticePatternNBModel> model(new LatticePatternNBModel());
+        BenchBuild::ByPattern(*model, cell, lattice);
+        return model;
+      },
+      [&pattern, &lattice] {
+        std::unique_ptr<Graph> graph(new Graph());
+        BenchBareBuild::ByPattern(*graph, pattern, lattice);
+        return graph;
+      });
 }
 
 Pass ComponentsLibrary(BenchFixture& fixture) {
@@ -277,18 +241,10 @@ Pass WalkOutEdgesFloor(BenchFixture& fixture) {
 
 } // namespace
 
-void ModelBenchmarks::BuildCallsLibrary(benchmark::State& state, BenchFixture& fixture) {
-  TimeBuilding<LatticeNBModel>(state, fixture, [&](LatticeNBModel& model) {
-    BenchBuild::ByCalls(model, fixture.Lattice());
-  });
-}
-
 void ModelBenchmarks::Register(BenchLayout layout, const BenchSize& size) {
-  BenchRegistry::Add(layout, size, "BuildCalls",
-                     {{"library", BuildCallsLibrary}, {"floor", BuildCallsFloor}});
+  BenchRegistry::Add(layout, size, "BuildCalls", {{"paired", BuildCalls}});
   if (layout == BenchLayout::StampedCells) {
-    BenchRegistry::Add(layout, size, "BuildAddPattern",
-                       {{"library", BuildAddPatternLibrary}, {"floor", BuildAddPatternFloor}});
+    BenchRegistry::Add(layout, size, "BuildAddPattern", {{"paired", BuildAddPattern}});
   }
   AddPaired(layout, size, "Components", ComponentsLibrary, ComponentsFloor);
   AddPaired(layout, size, "SetMinRadius", SetMinRadiusLibrary, SetMinRadiusFloor);

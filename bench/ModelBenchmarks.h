@@ -12,10 +12,6 @@ public:
   // Registers them for one lattice, the building benchmarks first (they need only the node and
   // beam lists, so the fixture's models are not yet held while they run).
   static void Register(BenchLayout layout, const BenchSize& size);
-
-  // The library building the fixture's lattice by AddNode and AddBeam calls, and its heap bytes
-  // per beam: also the reference of the stream reading benchmarks.
-  static void BuildCallsLibrary(benchmark::State& state, BenchFixture& fixture);
 };
 
 #endif

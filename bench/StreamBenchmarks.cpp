@@ -1,9 +1,9 @@
 #include "StreamBenchmarks.h"
 
 #include "BenchBareBuild.h"
+#include "BenchBuild.h"
 #include "BenchRegistry.h"
-#include "BenchTimedBuild.h"
-#include "ModelBenchmarks.h"
+#include "PairedPasses.h"
 
 #include "LatticeStreamServices.h"
 
@@ -82,23 +82,31 @@ void StreamFloor(benchmark::State& state, BenchFixture& fixture) {
   }
 }
 
-// Reads the lattice back from the fixture's stream, in the build arena as the building
-// benchmarks build; the new model's release is not timed.
-void UnStreamLibrary(benchmark::State& state, BenchFixture& fixture) {
+// Reads the lattice back from the fixture's stream, in alternation with building the same
+// lattice by calls, each in the build arena from its start; the new models' release is not
+// timed.
+void UnStreamAgainstBuildCalls(benchmark::State& state, BenchFixture& fixture) {
   ZURMathStream& stream = fixture.Stream();
-  TimeBuildsInArena(
-      state, fixture,
-      [&] {
-        stream.Rewind();
-        LatticeNBModel* model = nullptr;
-        const HRESULT result = LatticeStreamServices::UnStream(stream, model);
-        std::unique_ptr<LatticeNBModel> read(model);
-        if (result < 0) {
-          read.reset();
-        }
-        return read;
-      },
-      "LatticeStreamServices::UnStream failed");
+  const BenchLattice& lattice = fixture.Lattice();
+  const auto unStream = [&stream] {
+    stream.Rewind();
+    LatticeNBModel* model = nullptr;
+    const HRESULT result = LatticeStreamServices::UnStream(stream, model);
+    std::unique_ptr<LatticeNBModel> read(model);
+    if (result < 0) {
+      read.reset();
+    }
+    return read;
+  };
+  const auto buildCalls = [&lattice] {
+    std::unique_ptr<LatticeNBModel> model(new LatticeNBModel());
+    BenchBuild::ByCalls(*model, lattice);
+    return model;
+  };
+  HeapArena& arena = fixture.BuildArena();
+  PairedPasses::Time(state, PairedPasses::MakeInArena(arena, unStream),
+                     PairedPasses::MakeInArena(arena, buildCalls),
+                     "LatticeStreamServices::UnStream failed");
 }
 
 // Reads every value of the fixture's stream with its typed Read, and nothing else: the part of
@@ -182,9 +190,8 @@ void LoadFileFloor(benchmark::State& state, BenchFixture& fixture) {
 
 void StreamBenchmarks::Register(BenchLayout layout, const BenchSize& size) {
   BenchRegistry::Add(layout, size, "Stream", {{"library", StreamLibrary}, {"floor", StreamFloor}});
-  // Against the library's own building by calls, run in alternation with it.
-  BenchRegistry::Add(layout, size, "UnStream",
-                     {{"library", UnStreamLibrary}, {"floor", ModelBenchmarks::BuildCallsLibrary}});
+  // Against the library's own building by calls.
+  BenchRegistry::Add(layout, size, "UnStream", {{"paired", UnStreamAgainstBuildCalls}});
   BenchRegistry::Add(layout, size, "ReadValues", {{"library", ReadValuesLibrary}});
   BenchRegistry::Add(layout, size, "SaveFile",
                      {{"library", SaveFileLibrary}, {"floor", SaveFileFloor}});

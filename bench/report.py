@@ -9,10 +9,11 @@ bytes per beam of both and their ratio. The targets apply to the medium and larg
 The ratio is the median of the rounds' ratios, each round's library run against the floor run
 next to it, not the ratio of the two medians: on a shared machine the speed of the same work
 drifts by a tenth or more over seconds, both ways, and a round's two runs share a drift that
-the rounds do not. The operations that only read a built lattice (walks, SetMinRadius,
+the rounds do not. The building, UnStream and reading operations (walks, SetMinRadius,
 components), whose passes take milliseconds, pair closer still: each round is one benchmark
-that alternates a library pass with a floor pass (side "paired"), and gives each side's median
-pass and the median of its pass ratios, which stand for that round.
+that alternates a library pass with a floor pass (side "paired", see bench/PairedPasses.h),
+and gives each side's median pass and the median of its pass ratios, which stand for that
+round.
 """
 
 import json
@@ -74,8 +75,9 @@ def load(path):
         if side == "paired":
             # One run timed both sides' passes in alternation (ModelBenchmarks.cpp).
             if "pass_ratio" in entry:
-                add("library", entry["library_pass_ns"] / beams)
-                add("floor", entry["floor_pass_ns"] / beams)
+                add("library", entry["library_pass_ns"] / beams,
+                    entry.get("library_bytes_per_beam"))
+                add("floor", entry["floor_pass_ns"] / beams, entry.get("floor_bytes_per_beam"))
                 add("ratio", entry["pass_ratio"])
         else:
             add(side, entry["real_time"] * TIME_UNITS[entry["time_unit"]] / beams,

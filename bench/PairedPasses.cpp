@@ -1,0 +1,68 @@
+#include "PairedPasses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> values) {
+  const auto half = static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), values.begin() + half, values.end());
+  const double upper = values[static_cast<std::size_t>(half)];
+  if (values.size() % 2 != 0) {
+    return upper;
+  }
+  return (*std::max_element(values.begin(), values.begin() + half) + upper) / 2;
+}
+
+} // namespace
+
+PairedPasses::TimedPass PairedPasses::Whole(std::function<void()> pass) {
+  return [pass = std::move(pass)] {
+    const auto start = std::chrono::steady_clock::now();
+    pass();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+}
+
+bool PairedPasses::Time(benchmark::State& state, const TimedPass& library, const TimedPass& floor,
+                        const char* failure) {
+  std::vector<double> libraryNs;
+  std::vector<double> floorNs;
+  std::vector<double> ratios;
+  bool failed = false;
+  const auto runPair = [&](bool keep) {
+    const bool libraryFirst = ratios.size() % 2 == 0;
+    const double first = libraryFirst ? library() : floor();
+    const double second = libraryFirst ? floor() : library();
+    failed = failed || std::isnan(first) || std::isnan(second);
+    if (keep) {
+      libraryNs.push_back(libraryFirst ? first : second);
+      floorNs.push_back(libraryFirst ? second : first);
+      ratios.push_back(libraryNs.back() / floorNs.back());
+    }
+  };
+  runPair(false);
+  for (auto _ : state) {
+    if (failed) {
+      // Skipped first, as Google Benchmark requires of a loop left early.
+      state.SkipWithError(failure);
+      return false;
+    }
+    runPair(true);
+  }
+  while (!failed && ratios.size() < MinPairs) {
+    runPair(true);
+  }
+  if (failed) {
+    state.SkipWithError(failure);
+    return false;
+  }
+  state.counters["library_pass_ns"] = Median(libraryNs);
+  state.counters["floor_pass_ns"] = Median(floorNs);
+  state.counters["pass_ratio"] = Median(ratios);
+  return true;
+}
