@@ -23,8 +23,7 @@ PairedPasses::TimedPass PairedPasses::Whole(std::function<void()> pass) {
   return [pass = std::move(pass)] {
     const auto start = std::chrono::steady_clock::now();
     pass();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-        .count();
+    return NanosecondsSince(start);
   };
 }
 

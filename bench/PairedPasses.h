@@ -29,6 +29,12 @@ public:
   // Times pass() whole.
   static TimedPass Whole(std::function<void()> pass);
 
+  // The nanoseconds from start to now.
+  static double NanosecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+        .count();
+  }
+
   // Makes a new structure with make() in the arena, from the arena's first byte, so that both
   // sides' structures are laid out alike and each one like the last (under malloc the layout
   // depends on the holes earlier passes left, and the same build varied by a factor of two);
@@ -53,9 +59,7 @@ public:
       const auto start = std::chrono::steady_clock::now();
       auto made = make();
       benchmark::ClobberMemory();
-      const double nanoseconds =
-          std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-              .count();
+      const double nanoseconds = NanosecondsSince(start);
       return made ? nanoseconds : std::numeric_limits<double>::quiet_NaN();
     };
   }
