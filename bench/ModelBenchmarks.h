@@ -5,8 +5,6 @@
 
 #include "BenchFixture.h"
 
-#include <benchmark/benchmark.h>
-
 class ModelBenchmarks {
 public:
   // Registers them for one lattice, the building benchmarks first (they need only the node and
