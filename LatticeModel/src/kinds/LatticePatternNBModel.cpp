@@ -2,8 +2,6 @@
 
 #include "LatticeNBModelConstVisitor.h"
 
-#include "../model/LatticeFlatten.h"
-
 LatticePatternNBModel::LatticePatternNBModel() = default;
 
 LatticePatternNBModel::~LatticePatternNBModel() = default;
@@ -20,7 +18,6 @@ const LatticeNBModel& LatticePatternNBModel::GetPattern() const {
   return Pattern;
 }
 
-LATTICEMODEL_FLATTEN
 void LatticePatternNBModel::AddPattern(double dx, double dy, double dz) {
   // Taken once: the additions below raise the sup ids as they go. Unsigned, so they wrap.
   const std::uint32_t nodeOffset = NodeSupId() + 1u;

@@ -1,9 +1,18 @@
 #include "LatticeNBModel.h"
 
+#include "LatticeModelImplementation.h"
 #include "LatticeNBModelConstVisitor.h"
 
-#include <algorithm>
 #include <cfloat>
+#include <stdexcept>
+
+namespace {
+
+// The most vertices a model holds: vertex indices stay within an int, which the component
+// arrays hold, and within the id lookup's 32-bit entries.
+constexpr std::size_t MaxNodes = 0x7FFFFFFF;
+
+} // namespace
 
 LatticeNBModel::LatticeNBModel()
     : MinRadius(DBL_MAX),
@@ -16,62 +25,59 @@ HRESULT LatticeNBModel::Accept(LatticeNBModelConstVisitor& visitor) const {
   return visitor.VisitConcrete(*this);
 }
 
-void LatticeNBModel::GrowIdTable(std::uint32_t id) {
-  const std::size_t needed = static_cast<std::size_t>(id) + 1;
-  const std::size_t length =
-      id >= Store.IdTableLength ? LatticeModel::IdTableLengthFor(id) : Store.IdTableLength;
-  // The stored part grows by half, never past the length and at least to entry id: the upper
-  // half of the length, all 0, would otherwise cost as much memory as the ids below it.
-  std::vector<std::uint32_t>& stored = Store.IdTable;
-  // A run's entries are stored on its first break, up to its last id.
-  const std::size_t runEnd =
-      Store.IdRunLength != 0 ? static_cast<std::size_t>(Store.IdRunFirst) + Store.IdRunLength : 0;
-  const std::size_t size =
-      std::max({needed, runEnd, std::min(length, stored.size() + stored.size() / 2)});
-  // Reserved first, so that capacity is exactly size rather than the vector's own doubling.
-  // Nothing changes if the memory cannot be had.
-  stored.reserve(size);
-  stored.resize(size, 0);
-  for (std::uint32_t i = 0; i < Store.IdRunLength; ++i) {
-    stored[Store.IdRunFirst + i] = i + 1u;
+void LatticeNBModel::WidenBox(double x, double y, double z) {
+  const double coordinates[3] = {x, y, z};
+  for (int axis = 0; axis < 3; ++axis) {
+    const double c = coordinates[axis];
+    BoxMin[axis] = BoxMin[axis] < c ? BoxMin[axis] : c;
+    BoxMax[axis] = BoxMax[axis] > c ? BoxMax[axis] : c;
   }
-  Store.IdRunLength = 0;
-  Store.IdRunNext = LatticeModel::NoRunId;
-  Store.IdTableLength = length;
 }
 
-void LatticeNBModel::PassIdRunCheckpoint(std::uint32_t id) {
-  if (id >= Store.IdTableLength) {
-    Store.IdTableLength = LatticeModel::IdTableLengthFor(id);
+LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, double z,
+                                                          std::uint32_t id) {
+  Graph& graph = Store.LatticeGraph;
+  LatticeModel::Implementation& store = *Store.Impl;
+  const vertex_descriptor v = boost::num_vertices(graph);
+  if (v >= MaxNodes) {
+    throw std::length_error("LatticeNBModel::AddNode: a model holds at most 2^31 - 1 nodes");
   }
-  const std::uint64_t fullLast = LatticeModel::FullIdRunLast(Store.IdRunFirst);
-  if (id == fullLast) {
-    // The next node stores the entries, whatever its id.
-    Store.IdRunNext = LatticeModel::NoRunId;
+  store.Parts.AddForNextVertex(v);
+  // What add_vertex(record, graph) does, without its named-graph path, which draws a false
+  // maybe-uninitialized warning from GCC, and without add_vertex(graph)'s resize by one.
+  graph.m_vertices.emplace_back(Node<double>{x, y, z, 0.0, id});
+  try {
+    store.Ids.Add(id, static_cast<std::uint32_t>(v));
+  } catch (...) {
+    // The vertex has no edge yet, so it goes as it came.
+    graph.m_vertices.pop_back();
+    throw;
   }
-  Store.IdRunCheckpoint = std::min<std::uint64_t>(Store.IdTableLength, fullLast);
+  WidenBox(x, y, z);
+  store.NodeSupId = id > store.NodeSupId ? id : store.NodeSupId;
+  return v;
 }
 
 std::pair<LatticeNBModel::edge_descriptor, bool>
-LatticeNBModel::AddBeamRarely(const Beam<double>& beam, std::uint32_t startEntry,
-                              std::uint32_t endEntry) {
-  if (startEntry == 0 || endEntry == 0) {
-    ReportUnknownNode();
-    const vertex_descriptor none = boost::graph_traits<Graph>::null_vertex();
-    return {edge_descriptor(none, none, nullptr), false};
+LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_t beamId,
+                        double startRadius, double endRadius) {
+  // Folded before anything is tested, so refused beams count too; NaN is never taken (a
+  // radius replaces an extreme only where it compares strictly beyond it).
+  const double lowerMin = startRadius < MinRadius ? startRadius : MinRadius;
+  MinRadius = endRadius < lowerMin ? endRadius : lowerMin;
+  const double higherMax = startRadius > MaxRadius ? startRadius : MaxRadius;
+  MaxRadius = endRadius > higherMax ? endRadius : higherMax;
+  return Store.AddEdge(Beam<double>{startId, endId, beamId, startRadius, endRadius});
+}
+
+LatticeNBModel::vertex_descriptor LatticeNBModel::GetNodeFromId(std::uint32_t id) const {
+  const LatticeNodeIndex& ids = Store.Impl->Ids;
+  if (id >= ids.Length()) {
+    return boost::graph_traits<Graph>::null_vertex();
   }
-  // Both ids were added, so both lie below the table's end and the lookup decodes either kind
-  // of entry.
-  return Store.AddEdge(beam, GetNodeFromId(beam.StartId), GetNodeFromId(beam.EndId));
-}
-
-std::uint32_t LatticeNBModel::EnterOverflowVertex(std::uint32_t id, vertex_descriptor v) {
-  Store.OverflowVertices[id] = v;
-  return LatticeModel::OverflowEntry;
-}
-
-LatticeNBModel::vertex_descriptor LatticeNBModel::OverflowVertex(std::uint32_t id) const {
-  return Store.OverflowVertices.at(id);
+  // The fill value of ids never added is vertex 0.
+  const std::uint32_t entry = ids.Entry(id);
+  return entry != 0 ? entry - 1u : 0;
 }
 
 std::pair<LatticeNBModel::edge_descriptor, bool>
@@ -98,11 +104,11 @@ LatticeNBModel::GetAdjacentNodesById(std::uint32_t id) const {
 }
 
 std::uint32_t LatticeNBModel::NodeSupId() const {
-  return Store.NodeSupId;
+  return Store.Impl->NodeSupId;
 }
 
 std::uint32_t LatticeNBModel::BeamSupId() const {
-  return Store.BeamSupId;
+  return Store.Impl->BeamSupId;
 }
 
 double LatticeNBModel::GetMinRadius() const {
@@ -143,6 +149,11 @@ void LatticeNBModel::SetMinRadius(double minRadius) {
     if (MinRadius > record.EndRadius) {
       record.EndRadius = MinRadius;
     }
+  }
+  // The thickest beam is now at least MinRadius thick, and the box grows with it. Without a beam
+  // no radius stands behind MinRadius; a NaN compares above nothing.
+  if (boost::num_edges(graph) != 0 && MinRadius > MaxRadius) {
+    MaxRadius = MinRadius;
   }
 }
 

@@ -5,7 +5,7 @@
 #include "LatticePatternNBModel.h"
 #include "LatticeStreamFormat.h"
 
-#include "../model/LatticeFlatten.h"
+#include "../model/LatticeModelImplementation.h"
 
 #include <algorithm>
 #include <iostream>
@@ -131,7 +131,6 @@ HRESULT LatticeStreamServices::UnStreamPatternLattice(ZURMathStream& stream,
   return UnStreamBaseLattice(stream, static_cast<LatticeNBModel&>(lattice), tag);
 }
 
-LATTICEMODEL_FLATTEN
 HRESULT LatticeStreamServices::UnStreamBaseLattice(ZURMathStream& stream, LatticeNBModel& lattice,
                                                    std::uint16_t /*tag*/) {
   std::uint32_t nodeCount = 0;
@@ -147,11 +146,7 @@ HRESULT LatticeStreamServices::UnStreamBaseLattice(ZURMathStream& stream, Lattic
   std::vector<LatticeNBModel::Graph::stored_vertex>& vertices =
       lattice.Store.LatticeGraph.m_vertices;
   vertices.reserve(vertices.size() + nodesAhead);
-  std::vector<std::uint32_t>& parts = lattice.Store.Parents;
-  // Copied, not bound to std::min's reference: an odr-used inline constant is emitted as a
-  // unique global, which keeps the library from ever being unloaded.
-  const std::size_t partsLimit = LatticeNBModel::LatticeModel::PartsLimit;
-  parts.reserve(std::min(parts.size() + nodesAhead, partsLimit));
+  lattice.Store.Impl->Parts.Reserve(vertices.size() + nodesAhead);
 
   // Refilled through the building calls, so every derived value is rebuilt, not read.
   for (std::uint32_t i = 0; i < nodeCount; ++i) {
