@@ -1,6 +1,7 @@
 // Building a lattice: what AddNode and AddBeam store, the derived values they keep up to date
 // (box, extreme radii, node radii, sup ids, id table), how beams are refused, and the records
 // reached through operator[].
+#include "AddressSpaceCap.h"
 #include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#if defined(__linux__)
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 namespace lattice_test {
 namespace {
@@ -590,153 +585,108 @@ TEST(AddBeam, BeamSupIdComparesUnsignedAndCountsAcceptedBeamsOnly) {
   EXPECT_EQ(5u, model.NumBeams());
 }
 
-// Ids from 0x7FFFFFFF on need a table of (id + 1) x 2 entries computed in 64 bits, of which
-// entries 0 to id are stored: several GiB, more than the address space is capped at here. Where
-// memory cannot hold them, AddNode lets the standard library's exception out, after the box has
-// taken the coordinates and before anything else changed; the model stays usable. (In 32 bits
-// the length would wrap to 0 and the id be written past the table's end.)
-//
-// Under AddressSanitizer a failed operator new reports out-of-memory and ends the process instead
-// of throwing (allocator_may_return_null only affects the non-throwing forms), so the test cannot
-// observe the exception there and is skipped; the native build runs it.
-#if defined(__SANITIZE_ADDRESS__)
-#define LATTICE_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LATTICE_TEST_UNDER_ASAN 1
-#endif
-#endif
-
-#if defined(__linux__) && !defined(LATTICE_TEST_UNDER_ASAN)
-// Caps the process's address space at what it maps now plus one GiB while it lives, so that an
-// allocation of several GiB fails here whatever memory the machine has.
-class AddressSpaceCap {
-public:
-  AddressSpaceCap() {
-    Active = getrlimit(RLIMIT_AS, &Saved) == 0;
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) {
-        pages = 0;
-      }
-      std::fclose(statm);
-    }
-    const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    rlimit capped = Saved;
-    capped.rlim_cur = mapped + (rlim_t{1} << 30);
-    Active = Active && pages > 0 &&
-             (Saved.rlim_cur == RLIM_INFINITY || capped.rlim_cur < Saved.rlim_cur) &&
-             setrlimit(RLIMIT_AS, &capped) == 0;
-  }
-  ~AddressSpaceCap() {
-    if (Active) {
-      setrlimit(RLIMIT_AS, &Saved);
-    }
-  }
-  AddressSpaceCap(const AddressSpaceCap&) = delete;
-  AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
-  bool Applied() const { return Active; }
-
-private:
-  rlimit Saved{};
-  bool Active = false;
+// Ids cost memory per node, not per id: a few nodes with the largest ids take a few bytes each,
+// under an address space capped at what the process maps now plus 64 MiB, where a table indexed
+// by id would need gigabytes. The answers are those of a table of (id + 1) x 2 entries, computed
+// in 64 bits: past 0x7FFFFFFF every 32-bit id lies below its end. The second id decides the
+// layout the huge ids arrive in: 6 keeps the ids running on from 5, 7 breaks the run first.
+struct HugeIdCase {
+  const char* Name;
+  std::vector<std::uint32_t> Ids;
+  // An id that was never added and one beyond the table's end (0 for none: every 32-bit id is
+  // below it).
+  std::uint32_t NeverAdded;
+  std::uint32_t BeyondEnd;
 };
-#endif
 
-// With the second id 7 the table is stored when the huge id arrives; with 6 the ids run on and
-// the failed addition is the one that would have stored them.
-class HugeId : public ::testing::TestWithParam<std::uint32_t> {};
+class HugeIds : public ::testing::TestWithParam<HugeIdCase> {};
 
-TEST_P(HugeId, TableTooLargeForMemoryLetsTheExceptionOutAndKeepsTheModelUsable) {
-#if defined(LATTICE_TEST_UNDER_ASAN)
-  GTEST_SKIP() << "AddressSanitizer ends the process on a failed operator new instead of throwing";
-#elif !defined(__linux__)
-  GTEST_SKIP() << "needs Linux to tell that the allocation cannot be granted";
-#else
-  const std::uint32_t secondId = GetParam();
-  const std::uint32_t hugeIds[] = {0x7FFFFFFFu, 0xFFFFFFFFu};
+TEST_P(HugeIds, CostMemoryPerNodeAndAnswerAsTheTableWould) {
+  const HugeIdCase& c = GetParam();
   Model model;
-  model.AddNode(1, 1, 1, 5);
-  model.AddNode(2, 2, 2, secondId);
-  ASSERT_TRUE(model.AddBeam(5, secondId, 1, 0.0, 0.0).second);
-
-  const double positions[2][3] = {{-50, 60, 70}, {100, -100, 0}};
-  AddressSpaceCap cap;
-  if (!cap.Applied()) {
-    GTEST_SKIP() << "cannot cap the address space";
-  }
-  for (std::size_t i = 0; i < 2; ++i) {
-    bool threw = false;
-    try {
-      model.AddNode(positions[i][0], positions[i][1], positions[i][2], hugeIds[i]);
-    } catch (const std::bad_alloc&) {
-      threw = true;
-    } catch (const std::length_error&) {
-      threw = true;
+  std::map<std::uint32_t, Vertex> lastVertex;
+  {
+    AddressSpaceCap cap(64u << 20);
+    for (std::size_t i = 0; i < c.Ids.size(); ++i) {
+      ASSERT_EQ(i, model.AddNode(static_cast<double>(i), 0, 0, c.Ids[i]));
+      lastVertex[c.Ids[i]] = i;
     }
-    EXPECT_TRUE(threw) << "id " << hugeIds[i];
+    for (std::size_t i = 1; i < c.Ids.size(); ++i) {
+      ASSERT_TRUE(
+          model.AddBeam(c.Ids[i - 1], c.Ids[i], static_cast<std::uint32_t>(i), 0.5, 0.5).second)
+          << "beam " << i;
+    }
   }
-
-  // The box took both positions; no vertex, id or table entry was added.
-  ExpectRawBox(model, {-50, -100, 0}, {100, 60, 70});
-  EXPECT_EQ(2u, model.NumNodes());
-  EXPECT_EQ(secondId, model.NodeSupId());
-  for (const std::uint32_t id : hugeIds) {
-    EXPECT_EQ(kNullVertex, model.GetNodeFromId(id)) << "id " << id;
+  for (const auto& [id, vertex] : lastVertex) {
+    EXPECT_EQ(vertex, model.GetNodeFromId(id)) << "id " << id;
   }
-  EXPECT_EQ(0u, model.GetNodeFromId(5));
-  EXPECT_EQ(1u, model.GetNodeFromId(secondId));
-  EXPECT_EQ(0u, model.GetNodeFromId(11));
-  EXPECT_EQ(kNullVertex, model.GetNodeFromId(12));
+  EXPECT_EQ(0u, model.GetNodeFromId(c.NeverAdded));
+  if (c.BeyondEnd != 0) {
+    EXPECT_EQ(kNullVertex, model.GetNodeFromId(c.BeyondEnd));
+  }
+  EXPECT_EQ(lastVertex.rbegin()->first, model.NodeSupId());
+  // The beams join the last vertex of each id; each earlier vertex of a repeated id stays alone.
+  EXPECT_EQ(static_cast<int>(1 + c.Ids.size() - lastVertex.size()),
+            model.GetNbConnectedComponents());
   ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(model.AddBeam(5, 0xFFFFFFFFu, 2, 0.0, 0.0).second);
+  EXPECT_FALSE(model.AddBeam(c.Ids[0], c.NeverAdded, 99, 0.0, 0.0).second);
   EXPECT_EQ(kUnknownNodeLine, ::testing::internal::GetCapturedStdout());
-
-  EXPECT_EQ(2u, model.AddNode(3, 3, 3, 9));
-  EXPECT_EQ(2u, model.GetNodeFromId(9));
-  EXPECT_EQ(1u, model.GetNodeFromId(secondId));
-  EXPECT_TRUE(model.AddBeam(secondId, 9, 3, 0.0, 0.0).second);
-  EXPECT_EQ(1, model.GetNbConnectedComponents());
-#endif
 }
 
-INSTANTIATE_TEST_SUITE_P(AddNode, HugeId, ::testing::Values(7u, 6u),
-                         [](const ::testing::TestParamInfo<std::uint32_t>& info) {
-                           return info.param == 6u ? std::string("IdsInARun")
-                                                   : std::string("TableStored");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AddNode, HugeIds,
+    ::testing::Values(
+        HugeIdCase{"AfterARun", {5, 6, 0x7FFFFFFFu, 0xFFFFFFFFu}, 11, 0},
+        HugeIdCase{"AfterABrokenRun", {5, 7, 0x7FFFFFFFu, 0xFFFFFFFFu}, 6, 0},
+        // Id 4294967295 has no successor, so the run cannot go on past it.
+        HugeIdCase{"RunEndingAtTheLargestId", {4294967294u, 4294967295u, 3}, 4, 0},
+        // The 136-byte stream of the tool's users: ids 0, 2 and 4000000000.
+        HugeIdCase{"ThreeNodesFarApart", {0, 2, 4000000000u}, 3999999999u, 0},
+        // A dense block that then meets a huge id, and nodes after it, repeats included.
+        HugeIdCase{"DenseThenHuge", {3, 1, 2, 0, 3000000000u, 4, 1}, 1000, 0},
+        // A small sparse model keeps a table that ends within 32 bits.
+        HugeIdCase{"SmallSparse", {0, 1000, 70000}, 500, 140002}),
+    [](const ::testing::TestParamInfo<HugeIdCase>& info) { return std::string(info.param.Name); });
 
-// Id 4294967295 has no successor, so the run cannot go on past it: the next node stores the
-// run's entries up to that id (16 GiB), which the capped address space refuses.
-TEST(AddNode, NoIdContinuesARunPastTheLargestId) {
-#if defined(LATTICE_TEST_UNDER_ASAN)
-  GTEST_SKIP() << "AddressSanitizer ends the process on a failed operator new instead of throwing";
-#elif !defined(__linux__)
-  GTEST_SKIP() << "needs Linux to tell that the allocation cannot be granted";
-#else
-  Model model;
-  model.AddNode(0, 0, 0, 4294967294u);
-  model.AddNode(0, 0, 0, 4294967295u);
-  AddressSpaceCap cap;
-  if (!cap.Applied()) {
-    GTEST_SKIP() << "cannot cap the address space";
+// Ids in any order and with any gaps: every answer of GetNodeFromId matches a table of
+// (largest id + 1) x 2 entries kept alongside, through the changes of layout that growing
+// lattices with sparser and sparser ids go through.
+TEST(AddNode, LookupMatchesAPlainTableWhateverTheIdsDensity) {
+  std::mt19937 random(20261225);
+  for (const std::uint32_t spread : {16u, 1u << 12, 1u << 22, 0xFFFFFFFFu}) {
+    Model model;
+    std::vector<std::uint32_t> table;
+    std::vector<std::uint32_t> ids;
+    std::uniform_int_distribution<std::uint32_t> pick(0, spread - 1);
+    for (Vertex v = 0; v < 3000; ++v) {
+      const std::uint32_t id = v % 7 == 0 ? static_cast<std::uint32_t>(v) : pick(random);
+      ASSERT_EQ(v, model.AddNode(0, 0, 0, id));
+      ids.push_back(id);
+      if (spread <= (1u << 22)) {
+        if (id >= table.size()) {
+          table.resize((static_cast<std::size_t>(id) + 1) * 2, 0);
+        }
+        table[id] = v;
+      }
+    }
+    if (spread <= (1u << 22)) {
+      for (std::uint32_t id = 0; id < table.size(); id += id < 20000 ? 1 : 97) {
+        ASSERT_EQ(table[id], model.GetNodeFromId(id)) << "spread " << spread << ", id " << id;
+      }
+      EXPECT_EQ(kNullVertex, model.GetNodeFromId(static_cast<std::uint32_t>(table.size())));
+    } else {
+      std::map<std::uint32_t, Vertex> last;
+      for (Vertex v = 0; v < ids.size(); ++v) {
+        last[ids[v]] = v;
+      }
+      for (const auto& [id, vertex] : last) {
+        ASSERT_EQ(vertex, model.GetNodeFromId(id)) << "id " << id;
+        if (last.count(id + 1) == 0) {
+          ASSERT_EQ(0u, model.GetNodeFromId(id + 1)) << "id " << id + 1;
+        }
+      }
+    }
   }
-  bool threw = false;
-  try {
-    model.AddNode(0, 0, 0, 3);
-  } catch (const std::bad_alloc&) {
-    threw = true;
-  } catch (const std::length_error&) {
-    threw = true;
-  }
-  EXPECT_TRUE(threw);
-  EXPECT_EQ(2u, model.NumNodes());
-  EXPECT_EQ(0u, model.GetNodeFromId(4294967294u));
-  EXPECT_EQ(1u, model.GetNodeFromId(4294967295u));
-  ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(model.AddBeam(3, 4294967295u, 1, 0.0, 0.0).second);
-  EXPECT_EQ(kUnknownNodeLine, ::testing::internal::GetCapturedStdout());
-#endif
 }
 
 } // namespace
