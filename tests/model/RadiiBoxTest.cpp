@@ -107,13 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The lattice SetMinRadius works on: nodes 1 (0,0,0) and 2 (10,20,30) joined by beam 1 -> 2 of
 // radii 1 and 2, and node 3 without beams. MinRadius 1, MaxRadius 2, node radii 1, 2, 0.
-// Each case makes SetMinRadius calls in turn; MaxRadius and the box must never move.
+// Each case makes SetMinRadius calls in turn. MaxRadius only moves up, to a minimum above it,
+// so that the box keeps holding the thickened beams; it never decreases.
 struct MinRadiusCase {
   const char* name;
   std::vector<double> calls;
   double minRadius;
   double nodeRadii[3];
   double beamRadii[2];
+  double maxRadius = 2.0;
 };
 
 // Test names show the case, not its bytes.
@@ -143,12 +145,12 @@ TEST_P(SetMinRadius, RaisesThinnerRadiiOnly) {
   EXPECT_TRUE(SameDouble(c.beamRadii[0], model[beam.first].StartRadius));
   EXPECT_TRUE(SameDouble(c.beamRadii[1], model[beam.first].EndRadius));
 
-  EXPECT_TRUE(SameDouble(2.0, model.GetMaxRadius()));
+  EXPECT_TRUE(SameDouble(c.maxRadius, model.GetMaxRadius()));
   double lo[3];
   double hi[3];
   model.GetBoundingBox(lo, hi);
-  const double expectedLo[3] = {-2, -2, -2};
-  const double expectedHi[3] = {12, 22, 32};
+  const double expectedLo[3] = {0 - c.maxRadius, 0 - c.maxRadius, 0 - c.maxRadius};
+  const double expectedHi[3] = {10 + c.maxRadius, 20 + c.maxRadius, 30 + c.maxRadius};
   for (int axis = 0; axis < 3; ++axis) {
     EXPECT_TRUE(SameDouble(expectedLo[axis], lo[axis]));
     EXPECT_TRUE(SameDouble(expectedHi[axis], hi[axis]));
@@ -159,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
     Radii, SetMinRadius,
     ::testing::Values(
         MinRadiusCase{"BetweenTheRadii", {1.5}, 1.5, {1.5, 2, 1.5}, {1.5, 2}},
-        MinRadiusCase{"AboveEveryRadius", {5}, 5, {5, 5, 5}, {5, 5}},
+        MinRadiusCase{"AboveEveryRadius", {5}, 5, {5, 5, 5}, {5, 5}, 5},
+        // Lowering it again leaves MaxRadius where the raise put it.
+        MinRadiusCase{"AboveThenBelow", {5, 0.5}, 0.5, {5, 5, 5}, {5, 5}, 5},
         MinRadiusCase{"BelowEveryBeamRadius", {0.5}, 0.5, {1, 2, 0.5}, {1, 2}},
         // Equal to the stored minimum: returns at once, even though node 3 is thinner.
         MinRadiusCase{"EqualIsANoOp", {1.0}, 1.0, {1, 2, 0}, {1, 2}},
@@ -170,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         // NaN never compares equal, so the next call proceeds.
         MinRadiusCase{"AfterNaNTheNextCallProceeds", {kNaN, 1.0}, 1.0, {1, 2, 1}, {1, 2}},
         MinRadiusCase{"NaNTwice", {kNaN, kNaN}, kNaN, {1, 2, 0}, {1, 2}},
-        MinRadiusCase{"Infinite", {kInf}, kInf, {kInf, kInf, kInf}, {kInf, kInf}},
+        MinRadiusCase{"Infinite", {kInf}, kInf, {kInf, kInf, kInf}, {kInf, kInf}, kInf},
         MinRadiusCase{"MinusInfinite", {-kInf}, -kInf, {1, 2, 0}, {1, 2}}),
     [](const ::testing::TestParamInfo<MinRadiusCase>& info) {
       return std::string(info.param.name);
@@ -206,7 +210,8 @@ TEST(Radii, LaterBeamsFoldIntoTheMinimumAgain) {
   const auto later = model.AddBeam(2, 3, 2, 0.5, 3.0);
   ASSERT_TRUE(later.second);
   EXPECT_TRUE(SameDouble(0.5, model.GetMinRadius()));
-  EXPECT_TRUE(SameDouble(3.0, model.GetMaxRadius()));
+  // The first beam is 5 thick now, and the thinner later one does not lower MaxRadius.
+  EXPECT_TRUE(SameDouble(5.0, model.GetMaxRadius()));
   EXPECT_TRUE(SameDouble(5.0, model[first.first].EndRadius));
   EXPECT_TRUE(SameDouble(0.5, model[later.first].StartRadius));
   EXPECT_TRUE(SameDouble(3.0, model[later.first].EndRadius));
