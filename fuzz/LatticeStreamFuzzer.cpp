@@ -9,10 +9,8 @@
 //  - a model read once is written and read again to the very same values (reading rebuilds
 //    everything from the entries, so a second pass changes nothing).
 //
-// Node ids size the model's id table (4 to 6 bytes x (largest id + 1)) once they stop running on
-// by one, by design. An input whose node entries would reach an id above MaxNodeId is skipped
-// before UnStream: its only effect would be a multi-gigabyte table, which the address sanitizer
-// reports as an out-of-memory death rather than the std::bad_alloc a host would see.
+// Node ids may be anything: the model's id lookup costs memory per node, whatever the ids, so
+// no input is skipped. scripts/test-fuzz.sh gives the run a memory budget instead.
 #include "LatticeNBModel.h"
 #include "LatticeStreamServices.h"
 #include "ZURMathStream.h"
@@ -29,60 +27,12 @@
 
 namespace {
 
-// An id table of at most 12 MiB.
-constexpr std::uint32_t MaxNodeId = 1u << 21;
-
 // Takes AddBeam's message lines, which would otherwise flood the fuzzer's output.
 class DiscardingBuffer : public std::streambuf {
 protected:
   int overflow(int c) override { return traits_type::not_eof(c); }
   std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
-
-// Walks the values as UnStream will, as far as they go, and tells whether every node id it meets
-// stays within MaxNodeId.
-bool NodeIdsWithinBudget(const ZURMathStream& loaded) {
-  ZURMathStream stream(loaded);
-  try {
-    std::uint16_t tag = 0;
-    std::uint16_t kind = 0;
-    stream.ReadUShort(tag, "");
-    if (tag != 4202) {
-      return true;
-    }
-    stream.ReadUShort(kind, "");
-    const int blocks = kind == 0 ? 1 : kind == 1 ? 2 : 0;
-    for (int block = 0; block < blocks; ++block) {
-      std::uint32_t nodes = 0;
-      std::uint32_t beams = 0;
-      stream.ReadULong(nodes, "");
-      stream.ReadULong(beams, "");
-      for (std::uint32_t i = 0; i < nodes; ++i) {
-        std::uint32_t id = 0;
-        double coordinate = 0.0;
-        stream.ReadULong(id, "");
-        stream.ReadDouble(coordinate, "");
-        stream.ReadDouble(coordinate, "");
-        stream.ReadDouble(coordinate, "");
-        if (id > MaxNodeId) {
-          return false;
-        }
-      }
-      for (std::uint32_t i = 0; i < beams; ++i) {
-        std::uint32_t value = 0;
-        double radius = 0.0;
-        stream.ReadULong(value, "");
-        stream.ReadULong(value, "");
-        stream.ReadULong(value, "");
-        stream.ReadDouble(radius, "");
-        stream.ReadDouble(radius, "");
-      }
-    }
-  } catch (const ZURMathStreamError&) {
-    // UnStream stops at the same value, before any later node entry.
-  }
-  return true;
-}
 
 // Reads one lattice; the model, if any, is owned by the result whatever happened.
 std::unique_ptr<LatticeNBModel> Read(ZURMathStream& stream, bool& succeeded) {
@@ -187,10 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (again.size() != size || std::memcmp(again.data(), data, size) != 0) {
     __builtin_trap();
   }
-  if (!NodeIdsWithinBudget(stream)) {
-    return 0;
-  }
-
   bool succeeded = false;
   const std::unique_ptr<LatticeNBModel> first = Read(stream, succeeded);
   if (!succeeded) {

@@ -68,6 +68,16 @@ int main(int argc, char** argv) {
     }
     Save(directory, "cube-cell", cell);
 
+    // Node ids far apart, up to the largest: the id lookup's sparse layout.
+    LatticeNBModel farApart;
+    farApart.AddNode(0, 0, 0, 0);
+    farApart.AddNode(1, 0, 0, 2);
+    farApart.AddNode(2, 0, 0, 4000000000u);
+    farApart.AddNode(3, 0, 0, 4294967295u);
+    farApart.AddBeam(2, 4000000000u, 1, 0.5, 0.25);
+    farApart.AddBeam(4294967295u, 0, 2, 0.5, 0.25);
+    Save(directory, "far-apart-ids", farApart);
+
     // The two-node values with labels, so that labelled values are in the corpus too.
     ZURMathStream labelled;
     labelled.WriteUShort(4202, "tag");

@@ -1,32 +1,32 @@
 #!/usr/bin/env bash
-# Fuzzes the lattice stream reader: builds fuzz/ with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, writes a seed corpus with the library itself (streams of an empty
-# lattice, the two-node example, a pattern lattice and a few more), and runs the target for a
-# bounded time. Fails if libFuzzer reports anything: a crash, a sanitizer report, a leak, a
-# timeout, an out-of-memory or a broken property of the target.
+# Fuzzes the lattice stream reader and the stream's byte decoding: builds fuzz/ with clang's
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, writes a seed corpus with the
+# library itself (streams of an empty lattice, the two-node example, a pattern lattice and a few
+# more), and runs each target for a bounded time on it. Fails if libFuzzer reports anything: a
+# crash, a sanitizer report, a leak, a timeout, an out-of-memory or a broken property of a target.
 #
-#   FUZZ_SECONDS   how long to fuzz (default 60)
+#   FUZZ_SECONDS   how long to fuzz the lattice stream reader (default 60)
+#   ZMS_FUZZ_SECONDS  how long to fuzz the byte decoding, FromBytes and LoadFromFile (default 30)
 #
 # The flags, and why:
-#   -max_total_time=$FUZZ_SECONDS  bounded, so the script can run in the test pass.
+#   -max_total_time=...    bounded, so the script can run in the test pass.
 #   -max_len=4096          inputs of up to 4 KiB: enough for hundreds of entries, small enough to
 #                          keep every run fast. Bigger inputs add nothing new to the reader.
 #   -timeout=10            one input running 10 s is a hang (an input runs in well under 1 ms).
-#   -rss_limit_mb=2048     the process may use 2 GiB in all (libFuzzer's default, kept explicit).
-#   -malloc_limit_mb=256   any single allocation above 256 MiB is reported as a finding. Node ids
-#                          size the id table (16 bytes x (largest id + 1)) by design, so the
-#                          target itself skips inputs whose node ids exceed 2^21 (a 32 MiB
-#                          table) before reading them: under AddressSanitizer a larger table would
-#                          end the run as out-of-memory instead of the std::bad_alloc that a host
-#                          sees. With that filter no allocation of the reader comes near the limit,
-#                          so one that does is a bug.
+#   -malloc_limit_mb=40    the memory budget: any single allocation above 40 MiB is a finding.
+#                          A stream of S bytes loads within 16 x S + 32 MiB of heap, whatever its
+#                          node ids (40 MiB at most for these inputs), so no input is filtered out.
+#   -rss_limit_mb=1024     the process in all, the sanitizers' own memory (quarantine, shadow)
+#                          included, which a leak or a model growing with the ids would exceed.
 #   -use_value_profile=1   guides mutations through the reader's comparisons (tag 4202, the kind).
 #   detect_leaks=1         (libFuzzer's default with ASan) every model created must be deleted.
-# The target accepts ZURMathStreamError, std::bad_alloc and std::length_error as clean outcomes.
+# The lattice target accepts ZURMathStreamError, std::bad_alloc and std::length_error as clean
+# outcomes; the decoding target ZURMathStreamError alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
+zms_seconds=${ZMS_FUZZ_SECONDS:-30}
 build=build/fuzz
 bash scripts/install-deps.sh fuzz
 
@@ -34,27 +34,40 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
   -DLATTICEMODEL_BUILD_FUZZERS=ON -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON \
   -DLATTICEMODEL_BUILD_TESTS=OFF -DLATTICEMODEL_BUILD_EXAMPLES=OFF -DLATTICEMODEL_BUILD_TOOLS=OFF \
   -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_INSTALL=OFF >/dev/null
-cmake --build "$build" -j 6 --target lattice_stream_fuzzer lattice_stream_seeds
+cmake --build "$build" -j 6 --target lattice_stream_fuzzer zurmathstream_fuzzer \
+  lattice_stream_seeds
 
 work="$build/fuzz/run"
 rm -rf "$work"
-mkdir -p "$work/seeds" "$work/corpus" "$work/artifacts"
+mkdir -p "$work/seeds"
 "$build/fuzz/lattice_stream_seeds" "$work/seeds"
 echo "seed corpus: $(ls "$work/seeds" | wc -l) streams written by the library"
 
-status=0
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  "$build/fuzz/lattice_stream_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-  -rss_limit_mb=2048 -malloc_limit_mb=256 -use_value_profile=1 -print_final_stats=1 \
-  -artifact_prefix="$work/artifacts/" "$work/corpus" "$work/seeds" >"$work/fuzz.log" 2>&1 ||
-  status=$?
+# Runs one target: fuzz <target> <seconds>.
+fuzz() {
+  local target=$1 time=$2 dir="$work/$1"
+  mkdir -p "$dir/corpus" "$dir/artifacts"
+  local status=0
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$build/fuzz/$target" -max_total_time="$time" -max_len=4096 -timeout=10 \
+    -rss_limit_mb=1024 -malloc_limit_mb=40 -use_value_profile=1 -print_final_stats=1 \
+    -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$work/seeds" >"$dir/fuzz.log" 2>&1 ||
+    status=$?
+  echo "== $target"
+  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' \
+    "$dir/fuzz.log" || true
+  if [ "$status" -ne 0 ] || [ -n "$(ls -A "$dir/artifacts")" ]; then
+    tail -n 60 "$dir/fuzz.log" >&2
+    echo "fuzzing $target found a problem (exit $status); inputs kept in $dir/artifacts" >&2
+    return 1
+  fi
+}
 
-grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' \
-  "$work/fuzz.log" || true
-if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
-  tail -n 60 "$work/fuzz.log" >&2
-  echo "fuzzing found a problem (exit $status); inputs kept in $work/artifacts" >&2
+failed=0
+fuzz lattice_stream_fuzzer "$seconds" || failed=1
+fuzz zurmathstream_fuzzer "$zms_seconds" || failed=1
+if [ "$failed" -ne 0 ]; then
   exit 1
 fi
 echo "fuzzing: no findings"
