@@ -2,7 +2,6 @@
 
 #include "BenchBareBuild.h"
 #include "BenchBuild.h"
-#include "HeapArenaScope.h"
 
 #include "LatticePatternNBModel.h"
 #include "LatticeStreamServices.h"
@@ -11,14 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Room for either structure of a lattice with that many beams: about 400 bytes per beam live
-// for the stamped layout, plus the storage that growing vectors leave behind.
-std::size_t ArenaCapacity(const BenchSize& size) {
-  const std::size_t cells =
-      static_cast<std::size_t>(size.CellsPerSide) * size.CellsPerSide * size.CellsPerSide;
-  return cells * 8 * 1024 + (std::size_t(64) << 20);
-}
 
 std::unique_ptr<BenchFixture>& Current() {
   static std::unique_ptr<BenchFixture> current;
@@ -59,8 +50,7 @@ const char* BenchFixture::LayoutName(BenchLayout layout) {
 BenchFixture::BenchFixture(BenchLayout layout, const BenchSize& size)
     : TheLayout(layout),
       FilePrefix(std::string("lattice-bench-") + LayoutName(layout) + "-" + size.Name),
-      LibraryArena(ArenaCapacity(size)), BareArena(ArenaCapacity(size)),
-      TheBuildArena(ArenaCapacity(size)), TheCell(BenchLattice::Cell()),
+      TheCell(BenchLattice::Cell()),
       TheLattice(layout == BenchLayout::SharedGrid
                      ? BenchLattice::SharedGrid(size.CellsPerSide)
                      : BenchLattice::StampedCells(size.CellsPerSide)) {}
@@ -76,7 +66,6 @@ BenchFixture::~BenchFixture() {
 
 LatticeNBModel& BenchFixture::Library() {
   if (!TheLibrary) {
-    HeapArenaScope scope(LibraryArena);
     if (TheLayout == BenchLayout::SharedGrid) {
       TheLibrary.reset(new LatticeNBModel());
       BenchBuild::ByCalls(*TheLibrary, TheLattice);
@@ -92,7 +81,6 @@ LatticeNBModel& BenchFixture::Library() {
 LatticeNBModel::Graph& BenchFixture::Bare() {
   if (!TheBare) {
     BarePattern();
-    HeapArenaScope scope(BareArena);
     TheBare.reset(new LatticeNBModel::Graph());
     if (TheLayout == BenchLayout::SharedGrid) {
       BenchBareBuild::ByCalls(*TheBare, TheLattice);
@@ -101,14 +89,6 @@ LatticeNBModel::Graph& BenchFixture::Bare() {
     }
   }
   return *TheBare;
-}
-
-double BenchFixture::LibraryHugePageShare() const {
-  return TheLibrary ? LibraryArena.HugePageShare() : -1;
-}
-
-double BenchFixture::BareHugePageShare() const {
-  return TheBare ? BareArena.HugePageShare() : -1;
 }
 
 const LatticeNBModel::Graph& BenchFixture::BarePattern() {

@@ -6,7 +6,6 @@
 
 #include "BenchBuild.h"
 #include "BenchLattice.h"
-#include "HeapArena.h"
 
 #include "LatticeNBModel.h"
 #include "ZURMathStream.h"
@@ -63,13 +62,6 @@ public:
   // Files holding Stream() (saved with SaveToFile) and FloorBytes() (written whole).
   const std::string& StreamFile();
   const std::string& FloorFile();
-  // The share of the library's model and of the bare graph that lies on huge pages (see
-  // HeapArena.h), from 0 to 1; -1 for one not built yet or where it cannot be read.
-  double LibraryHugePageShare() const;
-  double BareHugePageShare() const;
-  // Where the building benchmarks build, each from its start (see PairedPasses.h).
-  HeapArena& BuildArena() { return TheBuildArena; }
-
   // Names of scratch files for the saving benchmarks.
   std::string ScratchStreamFile() const { return FilePrefix + "-save.zms"; }
   std::string ScratchFloorFile() const { return FilePrefix + "-save.bytes"; }
@@ -79,10 +71,6 @@ private:
 
   BenchLayout TheLayout;
   std::string FilePrefix;
-  // Declared before what they hold, so that they are released after it.
-  HeapArena LibraryArena;
-  HeapArena BareArena;
-  HeapArena TheBuildArena;
   BenchLattice TheCell;
   BenchLattice TheLattice;
   std::unique_ptr<LatticeNBModel> TheLibrary;

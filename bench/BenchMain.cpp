@@ -1,6 +1,6 @@
 // The benchmark suite of LatticeModel: every operation on generated lattices of two layouts,
 // beside the same work on a bare graph of the same type. Besides Google Benchmark's own flags
-// it takes --sizes=<list> (comma-separated, of small, medium and large; default small,medium),
+// it takes --sizes=<list> (comma-separated, of small, medium and large; default medium),
 // --rounds=<n> (each operation's library and floor benchmarks run in alternation n times;
 // default 1) and --stream=off to leave out the stream benchmarks.
 #include "BenchFixture.h"
@@ -12,9 +12,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -34,22 +31,10 @@ bool TakeOption(const char* argument, const char* prefix, std::string& value) {
   return true;
 }
 
-// Keeps released memory in the process: otherwise every iteration that frees a large lattice
-// or buffer hands it back to the kernel, and the next one pays a page fault per 4 KiB again,
-// which on a virtual machine can cost more than the work measured. Both sides of every
-// comparison run under the same setting.
-void KeepReleasedMemory() {
-#if defined(__GLIBC__)
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-  KeepReleasedMemory();
-  std::string sizeList = "small,medium";
+  std::string sizeList = "medium";
   std::string streamOption = "on";
   std::string rounds = "1";
   std::vector<char*> rest;

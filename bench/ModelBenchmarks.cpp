@@ -3,7 +3,7 @@
 #include "BenchBareBuild.h"
 #include "BenchBuild.h"
 #include "BenchRegistry.h"
-#include "HeapCounter.h"
+#include "HeapUsage.h"
 #include "PairedPasses.h"
 
 #include "LatticePatternNBModel.h"
@@ -25,36 +25,37 @@ using Pass = std::function<void()>;
 // Makes a side's pass over the fixture's lattice.
 using PassMaker = Pass (*)(BenchFixture&);
 
-// Registers a reading operation as one benchmark per round, of side "paired", that times both
-// sides' passes in alternation.
+// Registers a reading operation as one paired benchmark per round that times both sides'
+// passes in alternation.
 void AddPaired(BenchLayout layout, const BenchSize& size, const std::string& operation,
                PassMaker library, PassMaker floor) {
-  BenchRegistry::Add(layout, size, operation,
-                     {{"paired", [library, floor](benchmark::State& state, BenchFixture& fixture) {
-                         PairedPasses::Time(state, PairedPasses::Whole(library(fixture)),
-                                            PairedPasses::Whole(floor(fixture)), "a pass failed");
-                       }}});
+  BenchRegistry::AddPaired(
+      layout, size, operation, [library, floor](benchmark::State& state, BenchFixture& fixture) {
+        PairedPasses::Time(state, PairedPasses::Whole(library(fixture)),
+                           PairedPasses::Whole(floor(fixture)), "a pass failed");
+      });
 }
 
-// The live heap bytes per beam of what make() returns, built under malloc with the heap
-// counter on.
+// The heap bytes per beam that what make() returns holds while it lives, by the allocator's
+// own statistics, in a pass of its own after the timed ones.
 template <class Make>
 double HeapBytesPerBeam(const BenchFixture& fixture, Make make) {
-  HeapCounter::Start();
+  const std::size_t before = HeapUsage::InUse();
   auto made = make();
-  const std::ptrdiff_t bytes = HeapCounter::Stop();
+  const std::size_t after = HeapUsage::InUse();
   made.reset();
-  return static_cast<double>(bytes) / static_cast<double>(fixture.NumBeams());
+  return (static_cast<double>(after) - static_cast<double>(before)) /
+         static_cast<double>(fixture.NumBeams());
 }
 
-// Times the two sides' builds in alternation in the build arena, then reports each side's live
-// heap bytes per beam ("library_bytes_per_beam", "floor_bytes_per_beam").
+// Times the two sides' builds in alternation, then reports each side's heap bytes per beam
+// ("library_bytes_per_beam", "floor_bytes_per_beam") where the heap can be read.
 template <class MakeLibrary, class MakeFloor>
 void TimeBuilding(benchmark::State& state, BenchFixture& fixture, MakeLibrary library,
                   MakeFloor floor) {
-  HeapArena& arena = fixture.BuildArena();
-  if (PairedPasses::Time(state, PairedPasses::MakeInArena(arena, library),
-                         PairedPasses::MakeInArena(arena, floor), "building failed")) {
+  if (PairedPasses::Time(state, PairedPasses::Making(library), PairedPasses::Making(floor),
+                         "building failed") &&
+      HeapUsage::Available()) {
     state.counters["library_bytes_per_beam"] = HeapBytesPerBeam(fixture, library);
     state.counters["floor_bytes_per_beam"] = HeapBytesPerBeam(fixture, floor);
   }
@@ -242,9 +243,9 @@ Pass WalkOutEdgesFloor(BenchFixture& fixture) {
 } // namespace
 
 void ModelBenchmarks::Register(BenchLayout layout, const BenchSize& size) {
-  BenchRegistry::Add(layout, size, "BuildCalls", {{"paired", BuildCalls}});
+  BenchRegistry::AddPaired(layout, size, "BuildCalls", BuildCalls);
   if (layout == BenchLayout::StampedCells) {
-    BenchRegistry::Add(layout, size, "BuildAddPattern", {{"paired", BuildAddPattern}});
+    BenchRegistry::AddPaired(layout, size, "BuildAddPattern", BuildAddPattern);
   }
   AddPaired(layout, size, "Components", ComponentsLibrary, ComponentsFloor);
   AddPaired(layout, size, "SetMinRadius", SetMinRadiusLibrary, SetMinRadiusFloor);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -33,31 +34,28 @@ bool PairedPasses::Time(benchmark::State& state, const TimedPass& library, const
   std::vector<double> floorNs;
   std::vector<double> ratios;
   bool failed = false;
-  const auto runPair = [&](bool keep) {
-    const bool libraryFirst = ratios.size() % 2 == 0;
+  const auto runPair = [&](bool libraryFirst) {
     const double first = libraryFirst ? library() : floor();
     const double second = libraryFirst ? floor() : library();
     failed = failed || std::isnan(first) || std::isnan(second);
-    if (keep) {
-      libraryNs.push_back(libraryFirst ? first : second);
-      floorNs.push_back(libraryFirst ? second : first);
-      ratios.push_back(libraryNs.back() / floorNs.back());
-    }
+    return libraryFirst ? std::make_pair(first, second) : std::make_pair(second, first);
   };
-  runPair(false);
+  runPair(true);
   for (auto _ : state) {
+    const std::pair<double, double> pair = runPair(ratios.size() % 2 == 0);
     if (failed) {
-      // Skipped first, as Google Benchmark requires of a loop left early.
       state.SkipWithError(failure);
-      return false;
+      break;
     }
-    runPair(true);
+    state.SetIterationTime(pair.first * 1e-9);
+    libraryNs.push_back(pair.first);
+    floorNs.push_back(pair.second);
+    ratios.push_back(pair.first / pair.second);
   }
-  while (!failed && ratios.size() < MinPairs) {
-    runPair(true);
-  }
-  if (failed) {
-    state.SkipWithError(failure);
+  if (failed || ratios.empty()) {
+    if (!failed) {
+      state.SkipWithError("no pair was timed");
+    }
     return false;
   }
   state.counters["library_pass_ns"] = Median(libraryNs);

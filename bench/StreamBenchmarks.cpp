@@ -83,8 +83,7 @@ void StreamFloor(benchmark::State& state, BenchFixture& fixture) {
 }
 
 // Reads the lattice back from the fixture's stream, in alternation with building the same
-// lattice by calls, each in the build arena from its start; the new models' release is not
-// timed.
+// lattice by calls; the new models' release is not timed.
 void UnStreamAgainstBuildCalls(benchmark::State& state, BenchFixture& fixture) {
   ZURMathStream& stream = fixture.Stream();
   const BenchLattice& lattice = fixture.Lattice();
@@ -103,9 +102,7 @@ void UnStreamAgainstBuildCalls(benchmark::State& state, BenchFixture& fixture) {
     BenchBuild::ByCalls(*model, lattice);
     return model;
   };
-  HeapArena& arena = fixture.BuildArena();
-  PairedPasses::Time(state, PairedPasses::MakeInArena(arena, unStream),
-                     PairedPasses::MakeInArena(arena, buildCalls),
+  PairedPasses::Time(state, PairedPasses::Making(unStream), PairedPasses::Making(buildCalls),
                      "LatticeStreamServices::UnStream failed");
 }
 
@@ -191,7 +188,7 @@ void LoadFileFloor(benchmark::State& state, BenchFixture& fixture) {
 void StreamBenchmarks::Register(BenchLayout layout, const BenchSize& size) {
   BenchRegistry::Add(layout, size, "Stream", {{"library", StreamLibrary}, {"floor", StreamFloor}});
   // Against the library's own building by calls.
-  BenchRegistry::Add(layout, size, "UnStream", {{"paired", UnStreamAgainstBuildCalls}});
+  BenchRegistry::AddPaired(layout, size, "UnStream", UnStreamAgainstBuildCalls);
   BenchRegistry::Add(layout, size, "ReadValues", {{"library", ReadValuesLibrary}});
   BenchRegistry::Add(layout, size, "SaveFile",
                      {{"library", SaveFileLibrary}, {"floor", SaveFileFloor}});

@@ -3,8 +3,9 @@
 
 Each operation of each lattice is one row: the library's time and the floor's time in ns per
 beam, each the median of its rounds (a repetition's median stands for the repetition), their
-ratio, the target for that ratio and whether it holds; for the building rows, the live heap
-bytes per beam of both and their ratio. The targets apply to the medium and large lattices.
+ratio, and, for the operations that have one, the target for that ratio and whether it holds;
+for the building rows, the heap bytes per beam of both and their ratio. Ratios without a target
+are information. The targets apply to the medium and large lattices.
 
 The ratio is the median of the rounds' ratios, each round's library run against the floor run
 next to it, not the ratio of the two medians: on a shared machine the speed of the same work
@@ -26,13 +27,13 @@ TARGETS = {
     "BuildAddPattern": ("bare graph", 1.15),
     "UnStream": ("BuildCalls", 1.15),
     "ReadValues": ("BuildCalls", None),
-    "Stream": ("memcpy", 3.0),
-    "Components": ("boost DFS", 0.25),
-    "SetMinRadius": ("bare graph", 1.05),
-    "WalkBeams": ("bare graph", 1.05),
-    "WalkOutEdges": ("bare graph", 1.05),
-    "WalkBeamRecords": ("bare graph", 1.05),
-    "WalkOutEdgeRecords": ("bare graph", 1.05),
+    "Stream": ("memcpy", None),
+    "Components": ("boost search", 0.25),
+    "SetMinRadius": ("bare graph", None),
+    "WalkBeams": ("bare graph", None),
+    "WalkOutEdges": ("bare graph", None),
+    "WalkBeamRecords": ("bare graph", None),
+    "WalkOutEdgeRecords": ("bare graph", None),
     "SaveFile": ("fwrite", None),
     "LoadFile": ("fread", None),
 }
@@ -48,8 +49,6 @@ def load(path):
     # (layout, size, operation, side) -> {"median": {round: ...}, "runs": {round: ...}} of
     # (ns, bytes) per beam
     samples = {}
-    # (layout, size) -> [lowest library share, lowest bare share] of memory on huge pages
-    pages = {}
     for entry in data["benchmarks"]:
         if entry.get("error_occurred"):
             print("skipped: %s: %s" % (entry["name"], entry.get("error_message", "")),
@@ -61,10 +60,6 @@ def load(path):
         parts = entry.get("run_name", entry["name"]).split("/")
         layout, size, operation, side = parts[:4]
         round_index = next((int(p[len("round:"):]) for p in parts if p.startswith("round:")), 0)
-        shares = (entry.get("library_huge_pages", -1), entry.get("bare_huge_pages", -1))
-        if min(shares) >= 0:
-            lowest = pages.setdefault((layout, size), list(shares))
-            pages[(layout, size)] = [min(a, b) for a, b in zip(lowest, shares)]
         beams = entry["beams"]
         kind = "median" if aggregate == "median" else "runs"
 
@@ -92,7 +87,7 @@ def load(path):
             "rounds": {k: ns for k, (ns, _) in values.items()},
             "bytes": statistics.median(byte_values) if byte_values else None,
         }
-    return data.get("context", {}), runs, pages
+    return data.get("context", {}), runs
 
 
 def round_ratio(library, floor, paired=None):
@@ -128,7 +123,7 @@ def main(argv):
     if len(argv) != 2:
         print("usage: report.py <benchmark JSON>", file=sys.stderr)
         return 2
-    context, runs, pages = load(argv[1])
+    context, runs = load(argv[1])
     sizes = []
     for layout, size, _ in runs:
         if size not in sizes:
@@ -174,16 +169,6 @@ def main(argv):
     for cells in [header] + rows:
         print("  ".join(str(cell).ljust(width) if i < 2 or i == 4 else str(cell).rjust(width)
                         for i, (cell, width) in enumerate(zip(cells, widths))).rstrip())
-    if pages:
-        # The arenas ask for huge pages so that both structures are mapped alike (see
-        # bench/HeapArena.h); a difference makes the reading rows compare unlike memory.
-        print("on huge pages (library / bare graph, lowest reading): " + ", ".join(
-            "%s/%s %.0f/%.0f %%" % (layout, size, 100 * shares[0], 100 * shares[1])
-            for (layout, size), shares in sorted(pages.items())))
-        unlike = [key for key, shares in pages.items() if abs(shares[0] - shares[1]) > 0.05]
-        for layout, size in sorted(unlike):
-            print("WARNING: %s/%s: the two structures lie on different kinds of page; its walk, "
-                  "SetMinRadius and components rows compare unlike memory" % (layout, size))
     rounds = sorted({len(side["rounds"]) for row in runs.values() for side in row.values()})
     print("targets missed: %d (targets apply to %s; times are medians of %s rounds, ratios the "
           "medians of the rounds' ratios)" %

@@ -60,8 +60,9 @@ install(EXPORT ZURMathStreamTargets NAMESPACE ZURMathStream::
 install(EXPORT LatticeModelTargets NAMESPACE LatticeModel::
         DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
 
-# The Boost version the package asks for is the one this tree asks for.
-set(LATTICEMODEL_BOOST_VERSION 1.74)
+# The package asks for exactly the Boost version the libraries were built against: Graph, a
+# Boost adjacency_list, is part of their interface, and its layout is that version's.
+set(LATTICEMODEL_BOOST_VERSION "${Boost_VERSION_MAJOR}.${Boost_VERSION_MINOR}.${Boost_VERSION_PATCH}")
 
 configure_package_config_file(
   cmake/LatticeModelConfig.cmake.in "${PROJECT_BINARY_DIR}/package/LatticeModelConfig.cmake"

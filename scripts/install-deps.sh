@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs, with Debian's apt-get, whichever of the named package groups' packages are missing.
 # Groups: build (compiler, CMake, Boost, GoogleTest, Google Benchmark), tools (the lattice tool's
-# libraries), bench (python3, which prints the benchmark table), fuzz (clang and its libFuzzer
-# runtime), windows (MinGW-w64 cross compiler, Wine).
+# libraries), bench (python3, which prints the benchmark table, and Google Benchmark's compare.py
+# with the SciPy it needs, for bench/compare), abi (abidw and abidiff, for scripts/abi-check.sh),
+# fuzz (clang and its libFuzzer runtime), windows (MinGW-w64 cross compiler, Wine).
 set -euo pipefail
 
 declare -A groups=(
   [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy"
   [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev"
-  [bench]="python3"
+  [bench]="python3 libbenchmark-tools python3-scipy"
+  [abi]="abigail-tools"
   [fuzz]="clang libclang-rt-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
 )

@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a native build with warnings as errors and clang-tidy, the same
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzzing run of the stream
-# reader, and the Windows cross build run under Wine. Installs what is missing first.
+# Builds and runs every test: a native build with warnings as errors and clang-tidy, the
+# libraries' ABI against the baseline in abi/, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a bounded fuzzing run of the stream reader, and the Windows cross
+# build run under Wine. Installs what is missing first. The builds are configured with
+# LATTICEMODEL_REQUIRE_ALL_PARTS=ON: a part whose dependency is missing fails the run instead of
+# switching itself off.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-bash scripts/install-deps.sh build tools
+bash scripts/install-deps.sh build tools abi
 
 echo "== native build (warnings are errors)"
 cmake -S . -B build/test-native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON >/dev/null
+  -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON -DLATTICEMODEL_REQUIRE_ALL_PARTS=ON >/dev/null
 cmake --build build/test-native -j "$jobs"
 ctest --test-dir build/test-native --output-on-failure -j "$jobs"
 
 echo "== clang-tidy"
 bash scripts/tidy.sh build/test-native
 
+echo "== ABI against the baseline in abi/"
+bash scripts/abi-check.sh
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/test-sanitize -DCMAKE_BUILD_TYPE=Sanitize \
-  -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON -DLATTICEMODEL_BUILD_BENCHMARKS=OFF >/dev/null
+  -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON -DLATTICEMODEL_REQUIRE_ALL_PARTS=ON \
+  -DLATTICEMODEL_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build/test-sanitize -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

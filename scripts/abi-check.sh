@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Compares the binary interface of both shared libraries, libLatticeModel and libZURMathStream,
+# with the baseline in abi/, and fails on a change that could break a host built against the
+# baseline, unless the library's SOVERSION moved with it.
+#
+#   bash scripts/abi-check.sh            check (run by scripts/test.sh)
+#   bash scripts/abi-check.sh --update   rewrite the baseline from this tree
+#
+# The libraries are built with -g (RelWithDebInfo) in build/abi; abidw writes each one's
+# interface (exported symbols and every type reachable from them: the public classes' layouts,
+# and the Boost and standard library types inside them, such as Graph's) and abidiff compares
+# it with abi/<library>.abi. Added functions and variables are compatible and only listed;
+# anything else that abidiff reports (a removed or changed symbol, a changed size, offset or
+# base of a type reachable from the interface) fails the check. abi/suppressions.abignore
+# holds the suppressions and the reasons for each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+update=0
+case "${1:-}" in
+"") ;;
+--update) update=1 ;;
+*)
+  echo "usage: $0 [--update]" >&2
+  exit 2
+  ;;
+esac
+
+bash scripts/install-deps.sh build abi
+
+build=build/abi
+jobs=$(nproc)
+[ "$jobs" -gt 6 ] && jobs=6
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLATTICEMODEL_BUILD_TESTS=OFF \
+  -DLATTICEMODEL_BUILD_EXAMPLES=OFF -DLATTICEMODEL_BUILD_TOOLS=OFF \
+  -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_INSTALL=OFF >/dev/null
+cmake --build "$build" --target LatticeModel ZURMathStream -j "$jobs" >/dev/null
+
+# Source locations and build paths change with every edit and every checkout: left out, so that
+# the baseline changes only when the interface does.
+dump() {
+  abidw --no-corpus-path --no-comp-dir-path --no-show-locs --type-id-style hash \
+    --drop-private-types "$@"
+}
+
+soname() {
+  sed -n "1s/.* soname='\([^']*\)'.*/\1/p" "$1"
+}
+
+status=0
+for library in LatticeModel ZURMathStream; do
+  case $library in
+  LatticeModel) headers=(--headers-dir LatticeModel/public --headers-dir ZURMathStream/include) ;;
+  ZURMathStream) headers=(--headers-dir ZURMathStream/include) ;;
+  esac
+  binary="$build/$library/lib$library.so"
+  current="$build/$library.abi"
+  baseline="abi/$library.abi"
+  dump "${headers[@]}" --out-file "$current" "$binary"
+  if ! grep -q '<elf-function-symbols>' "$current" || ! grep -q '<class-decl' "$current"; then
+    echo "abi-check: $binary has no exported functions or no type information (built with -g?)" >&2
+    exit 1
+  fi
+
+  if [ "$update" -eq 1 ]; then
+    cp "$current" "$baseline"
+    echo "abi-check: $baseline rewritten ($(soname "$baseline"))"
+    continue
+  fi
+  if [ ! -f "$baseline" ]; then
+    echo "abi-check: no baseline $baseline: run bash scripts/abi-check.sh --update" >&2
+    status=1
+    continue
+  fi
+
+  # The full report, added symbols included, for the record; the verdict leaves additions out.
+  report="$build/$library.abidiff"
+  abidiff --suppressions abi/suppressions.abignore --no-default-suppression \
+    "$baseline" "$current" >"$report" 2>&1 || true
+  verdict=0
+  abidiff --suppressions abi/suppressions.abignore --no-default-suppression --no-added-syms \
+    "$baseline" "$current" >/dev/null 2>&1 || verdict=$?
+
+  if [ "$verdict" -eq 0 ]; then
+    if [ -s "$report" ] && ! grep -q 'Functions changes summary: 0 Removed, 0 Changed, 0 Added' "$report"; then
+      echo "abi-check: $library: compatible additions only:"
+      sed 's/^/  /' "$report"
+    else
+      echo "abi-check: $library: the same interface as $baseline"
+    fi
+    continue
+  fi
+  # abidiff's status is a bit set: 1 an error, 2 a usage error, 4 a change, 8 an incompatible one.
+  if [ $((verdict & 3)) -ne 0 ]; then
+    cat "$report" >&2
+    echo "abi-check: abidiff could not compare $library (status $verdict)" >&2
+    status=1
+    continue
+  fi
+  old=$(soname "$baseline")
+  new=$(soname "$current")
+  if [ "$old" != "$new" ]; then
+    echo "abi-check: $library: the interface changed and the SOVERSION moved ($old -> $new):" \
+      "allowed; take the new interface as the baseline with bash scripts/abi-check.sh --update"
+    continue
+  fi
+  sed 's/^/  /' "$report" >&2
+  echo "abi-check: $library: the interface changed incompatibly but the SOVERSION stays $new." \
+    "Undo the change, or raise the project's major version (which sets SOVERSION) and run" \
+    "bash scripts/abi-check.sh --update" >&2
+  status=1
+done
+exit $status
