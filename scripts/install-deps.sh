@@ -7,7 +7,7 @@ set -euo pipefail
 
 declare -A groups=(
   [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy"
-  [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev"
+  [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev zlib1g-dev"
   [bench]="python3"
   [fuzz]="clang libclang-rt-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"

@@ -72,7 +72,7 @@ void Lib3mfWriter::SetDefaultRadius(double radius) {
         "cannot set the 3MF beam radius");
 }
 
-void Lib3mfWriter::WriteToFile(const std::string& path) {
+std::vector<std::uint8_t> Lib3mfWriter::WriteToBuffer() {
   NMR::PLib3MFModelBuildItem* item = nullptr;
   Check(NMR::lib3mf_model_addbuilditem(Model, Mesh, nullptr, &item), Model,
         "cannot place the 3MF mesh");
@@ -80,10 +80,17 @@ void Lib3mfWriter::WriteToFile(const std::string& path) {
 
   NMR::PLib3MFModelWriter* writer = nullptr;
   Check(NMR::lib3mf_model_querywriter(Model, "3mf", &writer), Model, "cannot write 3MF");
-  const LIB3MFRESULT result = NMR::lib3mf_writer_writetofileutf8(writer, path.c_str());
+  ULONG64 size = 0;
+  LIB3MFRESULT result = NMR::lib3mf_writer_getstreamsize(writer, &size);
+  std::vector<std::uint8_t> bytes;
+  if (result == 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    result = NMR::lib3mf_writer_writetobuffer(writer, bytes.data(), size);
+  }
   const std::string message = result != 0 ? LastError(writer) : std::string();
   NMR::lib3mf_release(writer);
   if (result != 0) {
     throw ToolError("cannot write 3MF: " + message);
   }
+  return bytes;
 }
