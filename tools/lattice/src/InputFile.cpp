@@ -17,13 +17,17 @@ std::uint64_t InputFile::CheckReadable(const std::string& path, bool& regular) {
   if (S_ISDIR(status.st_mode)) {
     throw ToolError("cannot open " + path + ": it is a folder");
   }
-  // Non-blocking, so that checking a pipe without a writer does not wait for one.
+  regular = S_ISREG(status.st_mode);
+  // A pipe is opened once, by its reader: opening it here would meet its writer first.
+  if (S_ISFIFO(status.st_mode)) {
+    return 0;
+  }
+  // Non-blocking, so that checking a device does not wait on it.
   const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
     throw ToolError("cannot open " + path + ": " + std::strerror(errno));
   }
   ::close(file);
-  regular = S_ISREG(status.st_mode);
   return regular ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 

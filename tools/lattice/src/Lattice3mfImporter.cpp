@@ -55,7 +55,8 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
                       name + " (" + std::to_string(census.Vertices) + " vertices, " +
                           std::to_string(census.Beams) + " beams, " +
                           std::to_string(census.Triangles) + " triangles)");
-  report.ReplacedRadii = census.BadRadii;
+  report.ReplacedRadii = census.ReplacedRadii;
+  report.ZeroRadii = census.ZeroRadii;
 
   const Lib3mfReader reader(data, size, name);
   const std::vector<Lib3mfReader::Placement> placements = reader.Placements();

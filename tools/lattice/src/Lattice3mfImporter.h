@@ -18,9 +18,10 @@ public:
     std::size_t UnplacedMeshes = 0;
     // Beams the model refused because another beam already joins the same two nodes.
     std::uint32_t DuplicateBeams = 0;
-    // Beam radii in the file that are not positive finite numbers, which lib3mf reads as the
-    // lattice's radius.
+    // Beam radii in the file that lib3mf reads as the lattice's radius (NaN, negative or at
+    // least a billion), and radii of zero, which it keeps.
     std::uint64_t ReplacedRadii = 0;
+    std::uint64_t ZeroRadii = 0;
     // Nodes whose coordinates are not finite.
     std::uint64_t NonFiniteNodes = 0;
   };

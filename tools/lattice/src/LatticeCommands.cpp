@@ -192,8 +192,11 @@ void LatticeCommands::Import(const std::string& input, const std::string& output
   }
   if (report.ReplacedRadii > 0) {
     std::cerr << warning << report.ReplacedRadii
-              << " beam radii are not positive numbers (NaN, infinite, zero or negative) and "
-                 "were read as the lattice's radius\n";
+              << " beam radii are NaN, negative or at least a billion and were read as the "
+                 "lattice's radius\n";
+  }
+  if (report.ZeroRadii > 0) {
+    std::cerr << warning << report.ZeroRadii << " beam radii are zero\n";
   }
   if (report.NonFiniteNodes > 0) {
     std::cerr << warning << report.NonFiniteNodes

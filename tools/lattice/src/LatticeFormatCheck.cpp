@@ -24,8 +24,8 @@ std::string ValueText(double value) {
 
 } // namespace
 
-// lib3mf prints a coordinate as a 64-bit count of millionths: past about 9.2e12 it wraps.
-const LatticeFormatCheck::Limits LatticeFormatCheck::ThreeMf{"3MF", 9.2e12, true, 9.2e12, 5e-7};
+// lib3mf takes coordinates up to a billion (NMR_MESH_MAXCOORDINATE) and writes six decimals.
+const LatticeFormatCheck::Limits LatticeFormatCheck::ThreeMf{"3MF", 1e9, true, 1e9, 5e-7};
 const LatticeFormatCheck::Limits LatticeFormatCheck::Vtk{
     "VTK", std::numeric_limits<double>::max(), false, std::numeric_limits<double>::max(), 0.0};
 // Positions and radii whose spans stay finite once projected and scaled.

@@ -23,7 +23,7 @@ public:
     double SmallestRadius;
   };
 
-  // 3MF through lib3mf: positions are floats written with six decimals through a 64-bit integer.
+  // 3MF through lib3mf: positions are floats of at most a billion, written with six decimals.
   static const Limits ThreeMf;
   // Legacy VTK text, as this tool writes it: shortest exact decimals; readers take no nan or inf.
   static const Limits Vtk;

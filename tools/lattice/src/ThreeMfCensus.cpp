@@ -69,9 +69,14 @@ private:
     if (InBeam && (Attribute == "r1" || Attribute == "r2")) {
       char* end = nullptr;
       const double radius = std::strtod(Value.c_str(), &end);
-      const bool parsed = !Value.empty() && end != Value.c_str();
-      if (!parsed || !std::isfinite(radius) || !(radius > 0.0)) {
-        ++Census.BadRadii;
+      // Text that is no number at all makes lib3mf refuse the file, which it then reports.
+      if (Value.empty() || end == Value.c_str()) {
+        return;
+      }
+      if (!(radius >= 0.0 && radius < ThreeMfCensus::LargestRadius)) {
+        ++Census.ReplacedRadii;
+      } else if (radius == 0.0) {
+        ++Census.ZeroRadii;
       }
     }
   }

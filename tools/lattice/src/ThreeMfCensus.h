@@ -15,8 +15,13 @@ public:
   std::uint64_t Vertices = 0;
   std::uint64_t Beams = 0;
   std::uint64_t Triangles = 0;
-  // Beam radius attributes (r1, r2) that are not a positive finite number.
-  std::uint64_t BadRadii = 0;
+  // Beam radius attributes (r1, r2) that lib3mf replaces by the lattice's radius (NaN, below
+  // zero, or at least LargestRadius), and those that are zero, which it keeps.
+  std::uint64_t ReplacedRadii = 0;
+  std::uint64_t ZeroRadii = 0;
+
+  // lib3mf's bound on a beam radius.
+  static constexpr double LargestRadius = 1e9;
   // The bytes of the model parts once inflated.
   std::uint64_t ModelBytes = 0;
 
