@@ -51,10 +51,14 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
   } catch (const ToolError& error) {
     throw ToolError(name + ": not a readable 3MF file (" + error.what() + ")");
   }
-  MemoryBudget::Check(size + census.MemoryNeeded(),
-                      name + " (" + std::to_string(census.Vertices) + " vertices, " +
-                          std::to_string(census.Beams) + " beams, " +
-                          std::to_string(census.Triangles) + " triangles)");
+  const std::string counts = std::to_string(census.Vertices) + " vertices, " +
+                             std::to_string(census.Beams) + " beams, " +
+                             std::to_string(census.Triangles) + " triangles";
+  if (!census.Complete) {
+    throw ToolError(name + " (counted so far: " + counts + ") needs more than the " +
+                    MemoryBudget::Text(MemoryBudget::Available()) + " of memory available");
+  }
+  MemoryBudget::Check(size + census.MemoryNeeded(), name + " (" + counts + ")");
   report.ReplacedRadii = census.ReplacedRadii;
   report.ZeroRadii = census.ZeroRadii;
 

@@ -38,9 +38,26 @@ class ElementScanner {
 public:
   explicit ElementScanner(ThreeMfCensus& census) : Census(census) {}
 
-  void Feed(const std::uint8_t* text, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-      Step(static_cast<char>(text[i]));
+  void Feed(const std::uint8_t* bytes, std::size_t size) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    const char* const end = text + size;
+    while (text != end) {
+      // Runs that change nothing are skipped whole: text between elements, and the values of
+      // attributes that are not looked at.
+      if (Current == State::Text) {
+        const void* next = std::memchr(text, '<', static_cast<std::size_t>(end - text));
+        if (next == nullptr) {
+          return;
+        }
+        text = static_cast<const char*>(next);
+      } else if (Current == State::Value && !Wanted) {
+        const void* next = std::memchr(text, Quote, static_cast<std::size_t>(end - text));
+        if (next == nullptr) {
+          return;
+        }
+        text = static_cast<const char*>(next);
+      }
+      Step(*text++);
     }
   }
 
@@ -66,7 +83,7 @@ private:
   }
 
   void EndValue() {
-    if (InBeam && (Attribute == "r1" || Attribute == "r2")) {
+    if (Wanted) {
       char* end = nullptr;
       const double radius = std::strtod(Value.c_str(), &end);
       // Text that is no number at all makes lib3mf refuse the file, which it then reports.
@@ -107,6 +124,7 @@ private:
       } else if (c == '"' || c == '\'') {
         Quote = c;
         Value.clear();
+        Wanted = InBeam && (Attribute == "r1" || Attribute == "r2");
         Current = State::Value;
       } else if (IsNameCharacter(c)) {
         if (AfterName) {
@@ -140,6 +158,8 @@ private:
   char Quote = '"';
   bool InBeam = false;
   bool AfterName = false;
+  // Whether the value being read is a beam's radius.
+  bool Wanted = false;
 };
 
 bool IsModelPart(const std::string& name) {
@@ -153,8 +173,9 @@ bool IsModelPart(const std::string& name) {
   return tail == suffix;
 }
 
+// Inflates a deflated part into the scanner, stopping early once the census exceeds budget.
 void Inflate(const std::uint8_t* data, std::size_t size, ElementScanner& scanner,
-             ThreeMfCensus& census) {
+             ThreeMfCensus& census, std::uint64_t budget) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
     Damaged("cannot start inflating");
@@ -183,6 +204,10 @@ void Inflate(const std::uint8_t* data, std::size_t size, ElementScanner& scanner
     }
     scanner.Feed(piece.data(), produced);
     census.ModelBytes += produced;
+    if (census.MemoryNeeded() > budget) {
+      census.Complete = false;
+      break;
+    }
   }
   inflateEnd(&stream);
 }
@@ -229,6 +254,7 @@ ThreeMfCensus ThreeMfCensus::Of(const std::uint8_t* data, std::size_t size) {
 
   ThreeMfCensus census;
   ElementScanner scanner(census);
+  const std::uint64_t budget = MemoryBudget::Available();
   std::uint64_t at = directoryOffset;
   const std::uint64_t directoryEnd = directoryOffset + directorySize;
   for (std::uint64_t entry = 0; entry < entries; ++entry) {
@@ -285,12 +311,13 @@ ThreeMfCensus ThreeMfCensus::Of(const std::uint8_t* data, std::size_t size) {
       scanner.Feed(data + start, static_cast<std::size_t>(compressed));
       census.ModelBytes += compressed;
     } else if (method == 8) {
-      Inflate(data + start, static_cast<std::size_t>(compressed), scanner, census);
+      Inflate(data + start, static_cast<std::size_t>(compressed), scanner, census, budget);
     } else {
       Damaged(name + " uses compression method " + std::to_string(method));
     }
     // Enough for the verdict: the rest would only make the figure larger.
-    if (census.MemoryNeeded() > MemoryBudget::Available()) {
+    if (census.MemoryNeeded() > budget) {
+      census.Complete = false;
       return census;
     }
   }

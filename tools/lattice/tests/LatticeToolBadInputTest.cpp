@@ -306,16 +306,13 @@ TEST(MemoryBoundTest, DevicesAndPipesAreReadNoFurtherThanTheirHeader) {
 // expands it.
 TEST(MemoryBoundTest, RepeatedElementsInASmallPackageAreRefusedEarly) {
   ScratchFolder folder;
-  std::string beams;
-  beams.reserve(std::size_t{10000000} * 24);
-  for (int i = 0; i < 10000000; ++i) {
-    beams += "<b:beam v1=\"0\" v2=\"1\"/>";
-  }
-  const std::string package = ThreeMfPackage::Of(ThreeMfPackage::BeamModel(
-      "<vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/>", beams,
-      "<item objectid=\"1\"/>"));
-  beams.clear();
-  beams.shrink_to_fit();
+  // The model cut where its beams go.
+  const std::string model = ThreeMfPackage::BeamModel(
+      "<vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/>", "|",
+      "<item objectid=\"1\"/>");
+  const std::size_t cut = model.find('|');
+  const std::string package = ThreeMfPackage::OfRepeated(
+      model.substr(0, cut), "<b:beam v1=\"0\" v2=\"1\"/>", 10000000, model.substr(cut + 1));
   EXPECT_LT(package.size(), std::size_t{2} << 20);
   folder.Write("bomb.3mf", package);
   ToolRun::Conditions limited;
@@ -324,7 +321,7 @@ TEST(MemoryBoundTest, RepeatedElementsInASmallPackageAreRefusedEarly) {
   const ToolRun run = ToolRun::Of({"import", "bomb.3mf", "-o", "x.zms"}, folder.Path(), limited);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(run.Status, 1);
-  EXPECT_NE(OnlyLine(run).find("bomb.3mf (2 vertices, 10000000 beams, 0 triangles) needs about"),
+  EXPECT_NE(OnlyLine(run).find("needs more than the 1.1 GB of memory available"),
             std::string::npos);
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"bomb.3mf"});
 }

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
@@ -15,35 +16,68 @@ void PutLittle(std::string& out, std::uint64_t value, int bytes) {
   }
 }
 
-std::string Deflated(const std::string& data) {
+// The text of an entry as pieces, each repeated a number of times.
+using Pieces = std::vector<std::pair<std::string, std::size_t>>;
+
+struct Entry {
+  std::string Name;
+  std::string Packed;
+  std::uint64_t Crc = 0;
+  std::uint64_t Size = 0;
+};
+
+Entry Deflated(const std::string& name, const Pieces& pieces) {
+  Entry entry;
+  entry.Name = name;
   z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
       Z_OK) {
     throw std::runtime_error("deflateInit2 failed");
   }
-  std::string out(deflateBound(&stream, data.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  stream.avail_out = static_cast<uInt>(out.size());
-  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
-    deflateEnd(&stream);
-    throw std::runtime_error("deflate failed");
+  std::vector<unsigned char> out(1 << 16);
+  const auto pump = [&](const std::string& input, int flush) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      if (deflate(&stream, flush) == Z_STREAM_ERROR) {
+        throw std::runtime_error("deflate failed");
+      }
+      entry.Packed.append(reinterpret_cast<const char*>(out.data()),
+                          out.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  };
+  entry.Crc = crc32(0, nullptr, 0);
+  for (const auto& piece : pieces) {
+    // Repeats are fed in batches of about a megabyte.
+    const std::size_t perBatch = std::max<std::size_t>(1, (1 << 20) / (piece.first.size() + 1));
+    std::string batch;
+    for (std::size_t done = 0; done < piece.second;) {
+      const std::size_t take = std::min(perBatch, piece.second - done);
+      batch.clear();
+      for (std::size_t i = 0; i < take; ++i) {
+        batch += piece.first;
+      }
+      entry.Crc = crc32(entry.Crc, reinterpret_cast<const Bytef*>(batch.data()),
+                        static_cast<uInt>(batch.size()));
+      entry.Size += batch.size();
+      pump(batch, Z_NO_FLUSH);
+      done += take;
+    }
   }
-  out.resize(stream.total_out);
+  pump(std::string(), Z_FINISH);
   deflateEnd(&stream);
-  return out;
+  return entry;
 }
 
-std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string Zip(const std::vector<Entry>& entries) {
   std::string archive;
   std::string directory;
-  for (const auto& entry : entries) {
-    const std::string& name = entry.first;
-    const std::string& data = entry.second;
-    const std::string packed = Deflated(data);
-    const std::uint64_t crc =
-        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+  for (const Entry& entry : entries) {
+    const std::string& name = entry.Name;
+    const std::string& packed = entry.Packed;
+    const std::uint64_t crc = entry.Crc;
     const std::uint64_t offset = archive.size();
     PutLittle(archive, 0x04034b50, 4);
     PutLittle(archive, 20, 2);
@@ -53,7 +87,7 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries)
     PutLittle(archive, 0x21, 2);
     PutLittle(archive, crc, 4);
     PutLittle(archive, packed.size(), 4);
-    PutLittle(archive, data.size(), 4);
+    PutLittle(archive, entry.Size, 4);
     PutLittle(archive, name.size(), 2);
     PutLittle(archive, 0, 2);
     archive += name;
@@ -68,7 +102,7 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries)
     PutLittle(directory, 0x21, 2);
     PutLittle(directory, crc, 4);
     PutLittle(directory, packed.size(), 4);
-    PutLittle(directory, data.size(), 4);
+    PutLittle(directory, entry.Size, 4);
     PutLittle(directory, name.size(), 2);
     PutLittle(directory, 0, 2);
     PutLittle(directory, 0, 2);
@@ -94,6 +128,11 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries)
 } // namespace
 
 std::string ThreeMfPackage::Of(const std::string& modelXml) {
+  return OfRepeated(modelXml, std::string(), 0, std::string());
+}
+
+std::string ThreeMfPackage::OfRepeated(const std::string& head, const std::string& repeated,
+                                       std::size_t count, const std::string& tail) {
   const std::string types =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -106,9 +145,9 @@ std::string ThreeMfPackage::Of(const std::string& modelXml) {
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
       "<Relationship Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\" "
       "Target=\"/3D/3dmodel.model\" Id=\"rel0\"/></Relationships>";
-  return Zip({{"[Content_Types].xml", types},
-              {"_rels/.rels", relationships},
-              {"3D/3dmodel.model", modelXml}});
+  return Zip({Deflated("[Content_Types].xml", {{types, 1}}),
+              Deflated("_rels/.rels", {{relationships, 1}}),
+              Deflated("3D/3dmodel.model", {{head, 1}, {repeated, count}, {tail, 1}})});
 }
 
 std::string ThreeMfPackage::BeamModel(const std::string& vertices, const std::string& beams,
