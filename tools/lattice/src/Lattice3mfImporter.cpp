@@ -40,10 +40,8 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path
   return Read(bytes.data(), bytes.size(), path, report);
 }
 
-std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* data,
-                                                         std::size_t size,
-                                                         const std::string& name,
-                                                         Report& report) {
+std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* data, std::size_t size,
+                                                         const std::string& name, Report& report) {
   report = Report();
   ThreeMfCensus census;
   try {
@@ -111,8 +109,8 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
                                NumberText::DecimalOfFloat(vertex.Z)};
       double mapped[3];
       for (int row = 0; row < 3; ++row) {
-        mapped[row] = map[row][0] * local[0] + map[row][1] * local[1] + map[row][2] * local[2] +
-                      map[row][3];
+        mapped[row] =
+            map[row][0] * local[0] + map[row][1] * local[1] + map[row][2] * local[2] + map[row][3];
       }
       if (!std::isfinite(mapped[0]) || !std::isfinite(mapped[1]) || !std::isfinite(mapped[2])) {
         ++report.NonFiniteNodes;

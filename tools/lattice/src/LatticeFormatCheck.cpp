@@ -43,10 +43,9 @@ void LatticeFormatCheck::Check(const LatticeNBModel& lattice, const Limits& limi
       if (!(std::fabs(value) <= limits.LargestCoordinate)) {
         throw ToolError(refusal + "node " + std::to_string(record.Id) + " has " + "xyz"[axis] +
                         " = " + ValueText(value) +
-                        (std::isfinite(value)
-                             ? " (the format holds coordinates up to " +
-                                   ValueText(limits.LargestCoordinate) + ")"
-                             : " (the format holds finite coordinates only)"));
+                        (std::isfinite(value) ? " (the format holds coordinates up to " +
+                                                    ValueText(limits.LargestCoordinate) + ")"
+                                              : " (the format holds finite coordinates only)"));
       }
     }
   }

@@ -184,8 +184,8 @@ void LatticeSummary::Print(std::ostream& out, const std::string& source) const {
       text = PointText(figures.BoxMin) + " to " + PointText(figures.BoxMax);
     } else {
       text = figures.Beams == 0 ? "undefined (no beams)"
-             : figures.HasRadii  ? "undefined (no node has finite coordinates)"
-                                 : "undefined (no beam radius is a number)";
+             : figures.HasRadii ? "undefined (no node has finite coordinates)"
+                                : "undefined (no beam radius is a number)";
     }
     if (figures.NonFiniteNodes > 0) {
       text += "; leaves out " + Counted(figures.NonFiniteNodes, "node") +

@@ -4,6 +4,9 @@
 
 #include <Model/COM/NMR_DLLInterfaces.h>
 
+#include <algorithm>
+#include <new>
+
 namespace {
 
 // lib3mf reports an invalid argument with this code.
@@ -24,6 +27,36 @@ void Check(LIB3MFRESULT result, NMR::PLib3MFBase* instance, const std::string& w
     throw ToolError(what + ": " + LastError(instance));
   }
 }
+
+// Where lib3mf's writer puts the package: bytes in memory, written at a position it may move back
+// to (the zip directory's offsets are filled in afterwards). Neither call can fail but for memory.
+struct MemorySink {
+  std::vector<std::uint8_t> Bytes;
+  std::size_t Position = 0;
+
+  // lib3mf's callbacks return 0 for success.
+  static std::uint32_t Write(const std::uint8_t* data, std::uint32_t size, void* user) {
+    MemorySink& sink = *static_cast<MemorySink*>(user);
+    try {
+      if (sink.Position + size > sink.Bytes.size()) {
+        sink.Bytes.resize(sink.Position + size);
+      }
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+    std::copy(data, data + size, sink.Bytes.begin() + static_cast<std::ptrdiff_t>(sink.Position));
+    sink.Position += size;
+    return 0;
+  }
+  static std::uint32_t Seek(std::uint64_t position, void* user) {
+    MemorySink& sink = *static_cast<MemorySink*>(user);
+    if (position > sink.Bytes.size()) {
+      return 1;
+    }
+    sink.Position = static_cast<std::size_t>(position);
+    return 0;
+  }
+};
 
 } // namespace
 
@@ -80,13 +113,11 @@ std::vector<std::uint8_t> Lib3mfWriter::WriteToBuffer() {
 
   NMR::PLib3MFModelWriter* writer = nullptr;
   Check(NMR::lib3mf_model_querywriter(Model, "3mf", &writer), Model, "cannot write 3MF");
-  ULONG64 size = 0;
-  LIB3MFRESULT result = NMR::lib3mf_writer_getstreamsize(writer, &size);
-  std::vector<std::uint8_t> bytes;
-  if (result == 0) {
-    bytes.resize(static_cast<std::size_t>(size));
-    result = NMR::lib3mf_writer_writetobuffer(writer, bytes.data(), size);
-  }
+  MemorySink sink;
+  const LIB3MFRESULT result =
+      NMR::lib3mf_writer_writetocallback(writer, reinterpret_cast<void*>(&MemorySink::Write),
+                                         reinterpret_cast<void*>(&MemorySink::Seek), &sink);
+  std::vector<std::uint8_t> bytes = std::move(sink.Bytes);
   const std::string message = result != 0 ? LastError(writer) : std::string();
   NMR::lib3mf_release(writer);
   if (result != 0) {

@@ -14,9 +14,10 @@
 
 namespace {
 
-// lib3mf's own records: a vertex, a beam and a triangle as its mesh keeps them.
-constexpr std::uint64_t Lib3mfBytesPerVertex = 48;
-constexpr std::uint64_t Lib3mfBytesPerBeam = 64;
+// lib3mf's own records, with what reading the XML costs on top: a vertex, a beam and a triangle
+// (measured: importing 1.9 million vertices and 1.7 million beams peaks at 864 MB).
+constexpr std::uint64_t Lib3mfBytesPerVertex = 80;
+constexpr std::uint64_t Lib3mfBytesPerBeam = 96;
 constexpr std::uint64_t Lib3mfBytesPerTriangle = 48;
 
 std::uint64_t Little(const std::uint8_t* at, int bytes) {

@@ -291,8 +291,7 @@ TEST(MemoryBoundTest, DevicesAndPipesAreReadNoFurtherThanTheirHeader) {
 
   const ToolRun huge = InfoOfPipe(folder, StreamHeader(std::uint64_t{1} << 50));
   EXPECT_EQ(huge.Status, 1);
-  EXPECT_NE(OnlyLine(huge).find("the header announces 1125899906842624 values"),
-            std::string::npos);
+  EXPECT_NE(OnlyLine(huge).find("the header announces 1125899906842624 values"), std::string::npos);
 
   // Ten values announced, then endless zeros: damage after at most ten values' worth.
   const ToolRun endless = InfoOfPipe(folder, StreamHeader(10));
@@ -452,10 +451,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
 TEST(ReplacedFileTest, KeepsItsMode) {
   ScratchFolder folder;
   ASSERT_EQ(ToolRun::Of({"generate", "-n", "1", "-o", "in.zms"}, folder.Path()).Status, 0);
-  const std::vector<std::vector<std::string>> commands = {
-      {"generate", "-n", "1", "-o", "out.zms"}, {"export", "in.zms", "-o", "out.3mf"},
-      {"export", "in.zms", "-o", "out.vtk"},    {"export", "in.zms", "-o", "out.svg"},
-      {"import", "out.3mf", "-o", "back.zms"}};
+  const std::vector<std::vector<std::string>> commands = {{"generate", "-n", "1", "-o", "out.zms"},
+                                                          {"export", "in.zms", "-o", "out.3mf"},
+                                                          {"export", "in.zms", "-o", "out.vtk"},
+                                                          {"export", "in.zms", "-o", "out.svg"},
+                                                          {"import", "out.3mf", "-o", "back.zms"}};
   for (const mode_t mode : {0600, 0640}) {
     for (const auto& command : commands) {
       const std::string output = folder.File(command.back());

@@ -44,8 +44,7 @@ Entry Deflated(const std::string& name, const Pieces& pieces) {
       if (deflate(&stream, flush) == Z_STREAM_ERROR) {
         throw std::runtime_error("deflate failed");
       }
-      entry.Packed.append(reinterpret_cast<const char*>(out.data()),
-                          out.size() - stream.avail_out);
+      entry.Packed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
     } while (stream.avail_out == 0);
   };
   entry.Crc = crc32(0, nullptr, 0);

@@ -73,10 +73,10 @@ ToolRun ToolRun::Of(const std::vector<std::string>& arguments, const std::string
         ::dup2(err.Fd(), STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0) {
       ::_exit(126);
     }
-    const struct rlimit noCore {0, 0};
+    const struct rlimit noCore { 0, 0 };
     ::setrlimit(RLIMIT_CORE, &noCore);
     if (conditions.FileSizeLimit != 0) {
-      const struct rlimit size {conditions.FileSizeLimit, conditions.FileSizeLimit};
+      const struct rlimit size { conditions.FileSizeLimit, conditions.FileSizeLimit };
       ::setrlimit(RLIMIT_FSIZE, &size);
     }
     std::signal(SIGXFSZ, conditions.IgnoreFileSizeSignal ? SIG_IGN : SIG_DFL);
