@@ -121,19 +121,24 @@ std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fil
     throw ToolError("cannot open " + path + ": " + std::strerror(errno));
   }
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(regular ? static_cast<std::size_t>(fileSize) : HeaderBytes);
+  if (regular) {
+    // The decoder checks the header's count against the bytes present.
+    bytes.reserve(static_cast<std::size_t>(fileSize) + 1);
+    ReadUpTo(file.Get(), fileSize + 1, bytes, path);
+    return bytes;
+  }
   ReadUpTo(file.Get(), HeaderBytes, bytes, path);
   if (bytes.size() < HeaderBytes) {
     return bytes;
-  }
-  std::uint64_t count = 0;
-  for (int i = 7; i >= 0; --i) {
-    count = (count << 8) | bytes[CountOffset + static_cast<std::size_t>(i)];
   }
   // A header that is not the stream's is refused by the decoder, from the bytes read so far.
   static const std::uint8_t Magic[8] = {0x89, 'Z', 'M', 'S', '\r', '\n', 0x1A, '\n'};
   if (std::memcmp(bytes.data(), Magic, sizeof(Magic)) != 0) {
     return bytes;
+  }
+  std::uint64_t count = 0;
+  for (int i = 7; i >= 0; --i) {
+    count = (count << 8) | bytes[CountOffset + static_cast<std::size_t>(i)];
   }
   const std::uint64_t budget = MemoryBudget::Available();
   if (count > budget / SmallestValueBytes / LoadBytesPerFileByte) {
@@ -146,7 +151,7 @@ std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fil
   const std::uint64_t most = count > (budget - HeaderBytes) / LargestValueBytes
                                  ? budget
                                  : HeaderBytes + count * LargestValueBytes + 1;
-  ReadUpTo(file.Get(), regular ? std::min(most, fileSize + 1) : most, bytes, path);
+  ReadUpTo(file.Get(), most, bytes, path);
   if (bytes.size() >= budget) {
     throw ToolError(path + ": more data than the " + MemoryBudget::Text(budget) +
                     " of memory available can load");
