@@ -356,6 +356,30 @@ TEST(ImportTest, BuildItemTransformsPlaceEachCopy) {
   EXPECT_NEAR(lattice->GetMaxRadius(), 0.2, 1e-7);
 }
 
+// A components object places its mesh under the component's transform, then the item's.
+TEST(ImportTest, ComponentTransformsComposeWithTheBuildItems) {
+  ScratchFolder folder;
+  std::string model = ThreeMfPackage::BeamModel(
+      "<vertex x=\"1\" y=\"0\" z=\"0\"/><vertex x=\"0\" y=\"0\" z=\"0\"/>",
+      "<b:beam v1=\"0\" v2=\"1\"/>",
+      "<item objectid=\"2\" transform=\"1 0 0 0 1 0 0 0 1 0 7 0\"/>");
+  const std::string resourcesEnd = "</resources>";
+  model.insert(model.find(resourcesEnd),
+               "<object id=\"2\" type=\"model\"><components><component objectid=\"1\" "
+               "transform=\"0 1 0 -1 0 0 0 0 1 5 0 0\"/></components></object>");
+  folder.Write("nested.3mf", ThreeMfPackage::Of(model));
+  const ToolRun run = ToolRun::Of({"import", "nested.3mf", "-o", "nested.zms"}, folder.Path());
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const json info = json::parse(ToolRun::Of({"info", "nested.zms", "--json"}, folder.Path()).Out);
+  // (1, 0, 0) turns to (0, 1, 0), moves to (5, 1, 0) and then to (5, 8, 0); (0, 0, 0) to
+  // (5, 7, 0). The box is theirs grown by the radius, 0.1.
+  EXPECT_EQ(info["nodes"], 2);
+  EXPECT_NEAR(info["bounding_box"]["min"][0].get<double>(), 4.9, 1e-6);
+  EXPECT_NEAR(info["bounding_box"]["max"][0].get<double>(), 5.1, 1e-6);
+  EXPECT_NEAR(info["bounding_box"]["min"][1].get<double>(), 6.9, 1e-6);
+  EXPECT_NEAR(info["bounding_box"]["max"][1].get<double>(), 8.1, 1e-6);
+}
+
 TEST(ImportTest, RadiiThatAreNotPositiveNumbersAreCountedInWarnings) {
   ScratchFolder folder;
   folder.Write("radii.3mf",
