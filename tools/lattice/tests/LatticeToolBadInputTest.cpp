@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOutputCase{"NaNCoordinateToVtk", NaN, 0.1, 0.1, "x.vtk", "node 2 has x = nan"},
         BadOutputCase{"NaNRadiusToVtk", 1, 0.1, NaN, "x.vtk", "beam 7 has radius nan at its end"},
         BadOutputCase{"NaNCoordinateToSvg", NaN, 0.1, 0.1, "x.svg", "node 2 has x = nan"},
+        BadOutputCase{"InfiniteCoordinateToSvg", Inf, 0.1, 0.1, "x.svg", "node 2 has x = inf"},
         BadOutputCase{"HugeCoordinateToSvg", 1e301, 0.1, 0.1, "x.svg", "node 2 has x = 1e+301"},
         BadOutputCase{"InfiniteRadiusToSvg", 1, 0.1, Inf, "x.svg",
                       "beam 7 has radius inf at its end"}),
