@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Installs, with Debian's apt-get, whichever of the named package groups' packages are missing.
-# Groups: build (compiler, CMake, Boost, GoogleTest, Google Benchmark), tools (the lattice tool's
-# libraries), bench (python3, which prints the benchmark table, and Google Benchmark's compare.py
-# with the SciPy it needs, for bench/compare), abi (abidw and abidiff, for scripts/abi-check.sh),
-# fuzz (clang and its libFuzzer runtime), windows (MinGW-w64 cross compiler, Wine).
+# Groups:
+#   build    compiler, CMake, Boost, GoogleTest, Google Benchmark, clang-tidy, and the design
+#            library's muparser, nanoflann and nlohmann-json
+#   tools    the lattice tool's libraries: CLI11, nlohmann-json, lib3mf 1.x and zlib
+#   mesh     OpenVDB and TBB for the mesh library, admesh for its tests
+#   python   the Python module's headers, pybind11, numpy and pytest
+#   abi      abidw and abidiff, for scripts/abi-check.sh
+#   bench    python3, which prints the benchmark table; Google Benchmark's compare.py with the
+#            SciPy it needs, for bench/compare; NetworkX, which the Python benchmark compares with
+#   fuzz     clang and its libFuzzer runtime
+#   windows  MinGW-w64 cross compiler, Wine
 set -euo pipefail
 
 declare -A groups=(
-  [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy"
-  [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev"
-  [bench]="python3 libbenchmark-tools python3-scipy"
+  [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy libmuparser-dev libnanoflann-dev nlohmann-json3-dev"
+  [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev zlib1g-dev"
+  [mesh]="libopenvdb-dev libtbb-dev admesh"
+  [python]="python3 python3-dev pybind11-dev python3-numpy python3-pytest"
   [abi]="abigail-tools"
+  [bench]="python3 libbenchmark-tools python3-scipy python3-networkx"
   [fuzz]="clang libclang-rt-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
 )

@@ -71,3 +71,45 @@ if [ "$failed" -ne 0 ]; then
   exit 1
 fi
 echo "fuzzing: no findings"
+
+# The lattice tool's 3MF import path: its census of the zip archive and model parts, lib3mf
+# reading the package from memory, and the lattice built from it. Seeds are packages written by
+# the tool's exporter. Bounded like the run above.
+#
+#   TOOL_FUZZ_SECONDS    how long to fuzz it (default 30)
+#
+#   -max_len=16384         a package of three small parts deflated fits well within this.
+#   -malloc_limit_mb=512   lib3mf sizes some buffers from the package; the target holds the
+#                          tool's memory budget at 256 MiB, so no allocation of ours reaches this.
+tool_seconds=${TOOL_FUZZ_SECONDS:-30}
+tool_build=build/fuzz-tool
+bash scripts/install-deps.sh tools
+cmake -S . -B "$tool_build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLATTICEMODEL_BUILD_FUZZERS=ON -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON \
+  -DLATTICEMODEL_BUILD_TESTS=OFF -DLATTICEMODEL_BUILD_EXAMPLES=OFF -DLATTICEMODEL_BUILD_TOOLS=ON \
+  -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_INSTALL=OFF >/dev/null
+cmake --build "$tool_build" -j 6 --target lattice_3mf_import_fuzzer lattice_3mf_import_seeds
+
+tool_work="$tool_build/tools/lattice/fuzz/run"
+rm -rf "$tool_work"
+mkdir -p "$tool_work/seeds" "$tool_work/corpus" "$tool_work/artifacts"
+"$tool_build/tools/lattice/fuzz/lattice_3mf_import_seeds" "$tool_work/seeds"
+echo "3MF seed corpus: $(ls "$tool_work/seeds" | wc -l) packages written by the tool"
+
+tool_status=0
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  "$tool_build/tools/lattice/fuzz/lattice_3mf_import_fuzzer" -max_total_time="$tool_seconds" \
+  -max_len=16384 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
+  -artifact_prefix="$tool_work/artifacts/" "$tool_work/corpus" "$tool_work/seeds" \
+  >"$tool_work/fuzz.log" 2>&1 || tool_status=$?
+
+grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' \
+  "$tool_work/fuzz.log" || true
+if [ "$tool_status" -ne 0 ] || [ -n "$(ls -A "$tool_work/artifacts")" ]; then
+  tail -n 60 "$tool_work/fuzz.log" >&2
+  echo "fuzzing the 3MF import found a problem (exit $tool_status); inputs kept in" \
+    "$tool_work/artifacts" >&2
+  exit 1
+fi
+echo "fuzzing the 3MF import: no findings"

@@ -1,11 +1,13 @@
 #include "Lattice3mfExporter.h"
 
 #include "AtomicOutputFile.h"
+#include "LatticeFormatCheck.h"
 #include "LatticeNBModel.h"
 #include "Lib3mfWriter.h"
 #include "ProgressReporter.h"
 
 std::uint32_t Lattice3mfExporter::Write(const LatticeNBModel& lattice, const std::string& path) {
+  LatticeFormatCheck::Check(lattice, LatticeFormatCheck::ThreeMf, path);
   Lib3mfWriter writer;
   ProgressReporter progress("building " + path,
                             std::uint64_t{lattice.NumNodes()} + lattice.NumBeams());
@@ -37,9 +39,8 @@ std::uint32_t Lattice3mfExporter::Write(const LatticeNBModel& lattice, const std
   progress.Finish();
 
   ProgressReporter writing("writing " + path, 0, lattice.NumBeams() >= 1000000);
-  AtomicOutputFile output(path);
-  writer.WriteToFile(output.TemporaryPath());
-  output.Commit();
+  const std::vector<std::uint8_t> bytes = writer.WriteToBuffer();
+  AtomicOutputFile::WriteBytes(path, bytes.data(), bytes.size());
   writing.Finish();
   return leftOut;
 }

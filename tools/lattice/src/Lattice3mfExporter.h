@@ -16,7 +16,8 @@ class LatticeNBModel;
 class Lattice3mfExporter {
 public:
   // Writes the file (beside path, then renamed into place) and returns the number of beams left
-  // out because 3MF cannot hold them (both ends at one node). Throws ToolError.
+  // out because 3MF cannot hold them (both ends at one node). Throws ToolError, writing nothing,
+  // for a node or beam that 3MF cannot hold (LatticeFormatCheck::ThreeMf) or on a failed write.
   static std::uint32_t Write(const LatticeNBModel& lattice, const std::string& path);
 };
 

@@ -3,61 +3,134 @@
 #include "InputFile.h"
 #include "LatticeNBModel.h"
 #include "Lib3mfReader.h"
+#include "MemoryBudget.h"
 #include "NumberText.h"
 #include "ProgressReporter.h"
+#include "ThreeMfCensus.h"
 #include "ToolError.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
 #include <limits>
+#include <vector>
+
+namespace {
+
+// The factor a placement's map scales lengths by: the cube root of its volume factor.
+double LengthScale(const double (&map)[3][4]) {
+  const double determinant = map[0][0] * (map[1][1] * map[2][2] - map[1][2] * map[2][1]) -
+                             map[0][1] * (map[1][0] * map[2][2] - map[1][2] * map[2][0]) +
+                             map[0][2] * (map[1][0] * map[2][1] - map[1][1] * map[2][0]);
+  return std::cbrt(std::fabs(determinant));
+}
+
+} // namespace
 
 std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path, Report& report) {
-  InputFile::CheckReadable(path);
-  const Lib3mfReader reader(path);
+  const std::uint64_t size = InputFile::CheckRegular(path);
+  // The package itself is held while lib3mf reads it.
+  MemoryBudget::Check(size, "reading " + path);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    throw ToolError("cannot read " + path + ": " + std::strerror(errno));
+  }
+  return Read(bytes.data(), bytes.size(), path, report);
+}
+
+std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* data, std::size_t size,
+                                                         const std::string& name, Report& report) {
+  report = Report();
+  ThreeMfCensus census;
+  try {
+    census = ThreeMfCensus::Of(data, size);
+  } catch (const ToolError& error) {
+    throw ToolError(name + ": not a readable 3MF file (" + error.what() + ")");
+  }
+  const std::string counts = std::to_string(census.Vertices) + " vertices, " +
+                             std::to_string(census.Beams) + " beams, " +
+                             std::to_string(census.Triangles) + " triangles";
+  if (!census.Complete) {
+    throw ToolError(name + " (counted so far: " + counts + ") needs more than the " +
+                    MemoryBudget::Text(MemoryBudget::Available()) + " of memory available");
+  }
+  MemoryBudget::Check(size + census.MemoryNeeded(), name + " (" + counts + ")");
+  report.ReplacedRadii = census.ReplacedRadii;
+  report.ZeroRadii = census.ZeroRadii;
+
+  const Lib3mfReader reader(data, size, name);
+  const std::vector<Lib3mfReader::Placement> placements = reader.Placements();
 
   std::uint64_t total = 0;
+  std::vector<bool> placed(reader.MeshCount(), false);
+  for (const Lib3mfReader::Placement& placement : placements) {
+    if (reader.BeamCount(placement.Mesh) > 0) {
+      placed[placement.Mesh] = true;
+      total += std::uint64_t{reader.VertexCount(placement.Mesh)} + reader.BeamCount(placement.Mesh);
+    }
+  }
   for (std::size_t mesh = 0; mesh < reader.MeshCount(); ++mesh) {
-    if (reader.BeamCount(mesh) > 0) {
-      total += std::uint64_t{reader.VertexCount(mesh)} + reader.BeamCount(mesh);
+    if (!placed[mesh] && reader.BeamCount(mesh) > 0) {
+      ++report.UnplacedMeshes;
     }
   }
   if (total == 0) {
-    throw ToolError(path + ": no beam lattice in this 3MF file (no mesh object has beams)");
+    throw ToolError(name + (report.UnplacedMeshes > 0
+                                ? ": no beam lattice in the build (no build item places a mesh "
+                                  "object with beams)"
+                                : ": no beam lattice in this 3MF file (no mesh object has beams)"));
   }
   // Ids are 32-bit and should stay below 2147483647.
   if (total >= std::numeric_limits<std::int32_t>::max()) {
-    throw ToolError(path + ": too many vertices and beams for one lattice");
+    throw ToolError(name + ": too many vertices and beams for one lattice");
   }
 
   auto lattice = std::make_unique<LatticeNBModel>();
-  ProgressReporter progress("reading " + path, total);
+  ProgressReporter progress("reading " + name, total);
   std::uint32_t nextNodeId = 0;
   std::uint32_t nextBeamId = 0;
-  report = Report();
-  for (std::size_t mesh = 0; mesh < reader.MeshCount(); ++mesh) {
+  for (const Lib3mfReader::Placement& placement : placements) {
+    const std::size_t mesh = placement.Mesh;
     const std::uint32_t beams = reader.BeamCount(mesh);
     if (beams == 0) {
       continue;
     }
     ++report.Meshes;
+    const auto& map = placement.Map;
+    const double scale = LengthScale(map);
     const std::uint32_t firstNodeId = nextNodeId;
     const std::uint32_t vertices = reader.VertexCount(mesh);
     for (std::uint32_t index = 0; index < vertices; ++index) {
       const Lib3mfReader::Vertex vertex = reader.GetVertex(mesh, index);
-      lattice->AddNode(NumberText::DecimalOfFloat(vertex.X), NumberText::DecimalOfFloat(vertex.Y),
-                       NumberText::DecimalOfFloat(vertex.Z), nextNodeId++);
+      const double local[3] = {NumberText::DecimalOfFloat(vertex.X),
+                               NumberText::DecimalOfFloat(vertex.Y),
+                               NumberText::DecimalOfFloat(vertex.Z)};
+      double mapped[3];
+      for (int row = 0; row < 3; ++row) {
+        mapped[row] =
+            map[row][0] * local[0] + map[row][1] * local[1] + map[row][2] * local[2] + map[row][3];
+      }
+      if (!std::isfinite(mapped[0]) || !std::isfinite(mapped[1]) || !std::isfinite(mapped[2])) {
+        ++report.NonFiniteNodes;
+      }
+      lattice->AddNode(mapped[0], mapped[1], mapped[2], nextNodeId++);
       progress.Advance();
     }
     for (std::uint32_t index = 0; index < beams; ++index) {
       const Lib3mfReader::Beam beam = reader.GetBeam(mesh, index);
       if (beam.VertexA >= vertices || beam.VertexB >= vertices) {
-        throw ToolError(path + ": damaged beam lattice (a beam names vertex " +
+        throw ToolError(name + ": damaged beam lattice (a beam names vertex " +
                         std::to_string(beam.VertexA >= vertices ? beam.VertexA : beam.VertexB) +
                         " of " + std::to_string(vertices) + ")");
       }
       // lib3mf hands back radii that it kept as floats.
-      const auto accepted =
-          lattice->AddBeam(firstNodeId + beam.VertexA, firstNodeId + beam.VertexB, nextBeamId++,
-                           NumberText::DecimalOfFloat(static_cast<float>(beam.RadiusA)),
-                           NumberText::DecimalOfFloat(static_cast<float>(beam.RadiusB)));
+      const double radiusA = NumberText::DecimalOfFloat(static_cast<float>(beam.RadiusA));
+      const double radiusB = NumberText::DecimalOfFloat(static_cast<float>(beam.RadiusB));
+      const auto accepted = lattice->AddBeam(firstNodeId + beam.VertexA, firstNodeId + beam.VertexB,
+                                             nextBeamId++, scale == 1.0 ? radiusA : radiusA * scale,
+                                             scale == 1.0 ? radiusB : radiusB * scale);
       if (!accepted.second) {
         ++report.DuplicateBeams;
       }

@@ -12,18 +12,33 @@ class LatticeNBModel;
 class Lattice3mfImporter {
 public:
   struct Report {
-    // Mesh objects that had beams and were read.
+    // Placements in the build of mesh objects with beams, each read once.
     std::size_t Meshes = 0;
+    // Mesh objects with beams that no build item places, left out.
+    std::size_t UnplacedMeshes = 0;
     // Beams the model refused because another beam already joins the same two nodes.
     std::uint32_t DuplicateBeams = 0;
+    // Beam radii in the file that lib3mf reads as the lattice's radius (NaN, negative or at
+    // least a billion), and radii of zero, which it keeps.
+    std::uint64_t ReplacedRadii = 0;
+    std::uint64_t ZeroRadii = 0;
+    // Nodes whose coordinates are not finite.
+    std::uint64_t NonFiniteNodes = 0;
   };
 
-  // Every mesh object with beams gives all its vertices as nodes and its beams as beams (end 1
-  // as the start, with its radius); node ids and beam ids count from 0 in file order, across the
-  // objects. Positions and radii come back as the decimals the file holds (3MF keeps floats).
-  // Build-item transforms are not applied. Throws ToolError when the file is missing, is not a
-  // readable 3MF package, holds no beam lattice, or has a beam at a vertex it lacks.
+  // Every placement of a mesh object with beams by the build (a build item, through any
+  // components objects) gives all the mesh's vertices as nodes, mapped by the placement's
+  // transform, and its beams as beams (end 1 as the start, with its radius, scaled by the cube
+  // root of the transform's volume factor); node ids and beam ids count from 0 in build order.
+  // Positions and radii come back as the decimals the file holds (3MF keeps floats). The package
+  // is counted (ThreeMfCensus) before lib3mf expands it. Throws ToolError when the file is
+  // missing or not a regular file, is not a readable 3MF package, is too large for the memory
+  // available, holds no placed beam lattice, or has a beam at a vertex it lacks.
   static std::unique_ptr<LatticeNBModel> Read(const std::string& path, Report& report);
+
+  // The same for a package already in memory; name names it in messages.
+  static std::unique_ptr<LatticeNBModel> Read(const std::uint8_t* data, std::size_t size,
+                                              const std::string& name, Report& report);
 };
 
 #endif

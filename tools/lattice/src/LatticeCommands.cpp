@@ -4,12 +4,14 @@
 #include "Lattice3mfExporter.h"
 #include "Lattice3mfImporter.h"
 #include "LatticeFile.h"
+#include "LatticeFormatCheck.h"
 #include "LatticeNBModel.h"
 #include "LatticePatternNBModel.h"
 #include "LatticeSummary.h"
 #include "LatticeSvgWriter.h"
 #include "LatticeVtkWriter.h"
 #include "NumberText.h"
+#include "OutputText.h"
 #include "ProgressReporter.h"
 #include "ToolError.h"
 
@@ -74,7 +76,7 @@ std::vector<std::string> CaptionOf(const LatticeSummary& summary, const std::str
                       LatticeSummary::Counted(figures.Beams, "beam") + ", " +
                       LatticeSummary::Counted(figures.Parts, "connected part");
   caption.push_back(first);
-  if (figures.HasRadii) {
+  if (figures.HasBox) {
     caption.push_back("box " + LatticeSummary::PointText(figures.BoxMin) + " to " +
                       LatticeSummary::PointText(figures.BoxMax));
     caption.push_back("radius " + NumberText::Shortest(figures.MinRadius) + " to " +
@@ -97,13 +99,16 @@ void LatticeCommands::Generate(const GeneratorSettings& settings, const std::str
 }
 
 void LatticeCommands::Info(const std::string& input, bool json, std::ostream& out) {
-  const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
+  LatticeFile::Refusals refusals;
+  const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input, refusals);
   ProgressReporter progress("counting connected parts", 0, lattice->NumBeams() >= 1000000);
-  const LatticeSummary summary = LatticeSummary::Of(*lattice);
+  LatticeSummary summary = LatticeSummary::Of(*lattice);
+  summary.SetRefusedBeams(refusals.UnknownNode, refusals.RepeatedPair);
   progress.Finish();
   if (json) {
     nlohmann::ordered_json document;
-    document["file"] = input;
+    // A file name need not be UTF-8; JSON text must be.
+    document["file"] = OutputText::ValidUtf8(input);
     document.update(summary.ToJson());
     out << document.dump(2) << '\n';
   } else {
@@ -135,6 +140,12 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
                              std::ostream& out) {
   const ExportFormat chosen = FormatOf(output, format);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
+  // Checked before any output exists (the 3MF writer checks its own).
+  if (chosen == ExportFormat::Vtk) {
+    LatticeFormatCheck::Check(*lattice, LatticeFormatCheck::Vtk, output);
+  } else if (chosen == ExportFormat::Svg) {
+    LatticeFormatCheck::Check(*lattice, LatticeFormatCheck::Svg, output);
+  }
   const std::uint64_t work = std::uint64_t{lattice->NumNodes()} + lattice->NumBeams();
   switch (chosen) {
   case ExportFormat::ThreeMf: {
@@ -174,8 +185,25 @@ void LatticeCommands::Import(const std::string& input, const std::string& output
                              std::ostream& out) {
   Lattice3mfImporter::Report report;
   const std::unique_ptr<LatticeNBModel> lattice = Lattice3mfImporter::Read(input, report);
+  const std::string warning = "lattice: warning: " + input + ": ";
+  if (report.UnplacedMeshes > 0) {
+    std::cerr << warning << report.UnplacedMeshes
+              << " mesh objects with beams are not placed by the build and were left out\n";
+  }
+  if (report.ReplacedRadii > 0) {
+    std::cerr << warning << report.ReplacedRadii
+              << " beam radii are NaN, negative or at least a billion and were read as the "
+                 "lattice's radius\n";
+  }
+  if (report.ZeroRadii > 0) {
+    std::cerr << warning << report.ZeroRadii << " beam radii are zero\n";
+  }
+  if (report.NonFiniteNodes > 0) {
+    std::cerr << warning << report.NonFiniteNodes
+              << " nodes have coordinates that are not finite\n";
+  }
   if (report.DuplicateBeams > 0) {
-    std::cerr << "lattice: warning: " << input << ": " << report.DuplicateBeams
+    std::cerr << warning << report.DuplicateBeams
               << " beams repeat a pair of nodes already joined and were dropped\n";
   }
   LatticeFile::Save(*lattice, output);

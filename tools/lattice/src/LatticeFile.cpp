@@ -3,20 +3,40 @@
 #include "AtomicOutputFile.h"
 #include "InputFile.h"
 #include "LatticeNBModel.h"
+#include "LatticeNBModelTypeVisitor.h"
+#include "LatticePatternNBModel.h"
 #include "LatticeStreamServices.h"
+#include "MemoryBudget.h"
 #include "ProgressReporter.h"
 #include "ToolError.h"
 #include "ZURMathStream.h"
 #include "ZURMathStreamError.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <streambuf>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 // Above this many beams, saving and loading take long enough to be announced.
 constexpr std::uint32_t LargeBeamCount = 1000000;
 constexpr std::uint64_t LargeFileBytes = std::uint64_t{64} * 1024 * 1024;
+
+// The stream encoding's header: magic number, version, checksum, then the value count.
+constexpr std::size_t HeaderBytes = 24;
+constexpr std::size_t CountOffset = 16;
+// The fewest and the most bytes one encoded value takes (a 16-bit value without a label; a
+// double with the longest label).
+constexpr std::uint64_t SmallestValueBytes = 3;
+constexpr std::uint64_t LargestValueBytes = 1 + 8 + 2 + 65535;
+// Memory while loading, per byte of the file: the bytes read, the decoded stream and the model
+// built from it (a node of 4 values or a beam of 5 takes about 32 bytes in the file).
+constexpr std::uint64_t LoadBytesPerFileByte = 2 + MemoryBudget::BytesPerNode / 32;
 
 // Takes what the library writes to standard output (its refused-beam lines) for the life of the
 // object, so that `info --json` output stays JSON; the lines are counted, not kept.
@@ -48,10 +68,102 @@ std::string Detail(const ZURMathStreamError& error, const std::string& path) {
   return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
 }
 
-ZURMathStream ReadStream(const std::string& path) {
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+  explicit Descriptor(int fd) : Fd(fd) {}
+  ~Descriptor() {
+    if (Fd >= 0) {
+      ::close(Fd);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return Fd; }
+
+private:
+  int Fd;
+};
+
+// Appends up to limit bytes from fd to bytes; stops early at the end of the data.
+void ReadUpTo(int fd, std::uint64_t limit, std::vector<std::uint8_t>& bytes,
+              const std::string& path) {
+  constexpr std::size_t Chunk = 1 << 20;
+  while (bytes.size() < limit) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, limit - bytes.size()));
+    const std::size_t used = bytes.size();
+    bytes.resize(used + want);
+    const ssize_t got = ::read(fd, bytes.data() + used, want);
+    if (got < 0 && errno == EINTR) {
+      bytes.resize(used);
+      continue;
+    }
+    if (got < 0) {
+      throw ToolError("cannot read " + path + ": " + std::strerror(errno));
+    }
+    bytes.resize(used + static_cast<std::size_t>(got));
+    if (got == 0) {
+      return;
+    }
+  }
+}
+
+// The file's bytes, read within a bound: the header first, then no more than its value count
+// allows and the memory budget holds.
+std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fileSize,
+                                      bool regular) {
+  if (regular) {
+    MemoryBudget::Check(fileSize * LoadBytesPerFileByte, "reading " + path);
+  }
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) {
+    throw ToolError("cannot open " + path + ": " + std::strerror(errno));
+  }
+  std::vector<std::uint8_t> bytes;
+  if (regular) {
+    // The decoder checks the header's count against the bytes present.
+    bytes.reserve(static_cast<std::size_t>(fileSize) + 1);
+    ReadUpTo(file.Get(), fileSize + 1, bytes, path);
+    return bytes;
+  }
+  ReadUpTo(file.Get(), HeaderBytes, bytes, path);
+  if (bytes.size() < HeaderBytes) {
+    return bytes;
+  }
+  // A header that is not the stream's is refused by the decoder, from the bytes read so far.
+  static const std::uint8_t Magic[8] = {0x89, 'Z', 'M', 'S', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(bytes.data(), Magic, sizeof(Magic)) != 0) {
+    return bytes;
+  }
+  std::uint64_t count = 0;
+  for (int i = 7; i >= 0; --i) {
+    count = (count << 8) | bytes[CountOffset + static_cast<std::size_t>(i)];
+  }
+  const std::uint64_t budget = MemoryBudget::Available();
+  if (count > budget / SmallestValueBytes / LoadBytesPerFileByte) {
+    throw ToolError(path + ": the header announces " + std::to_string(count) +
+                    " values, at least " + MemoryBudget::Text(count * SmallestValueBytes) +
+                    ", more than the " + MemoryBudget::Text(budget) +
+                    " of memory available can load");
+  }
+  // One byte past the largest encoding the count allows, so that extra data shows as damage.
+  const std::uint64_t most = count > (budget - HeaderBytes) / LargestValueBytes
+                                 ? budget
+                                 : HeaderBytes + count * LargestValueBytes + 1;
+  ReadUpTo(file.Get(), most, bytes, path);
+  if (bytes.size() >= budget) {
+    throw ToolError(path + ": more data than the " + MemoryBudget::Text(budget) +
+                    " of memory available can load");
+  }
+  return bytes;
+}
+
+ZURMathStream ReadStream(const std::string& path, std::uint64_t fileSize, bool regular) {
   using Reason = ZURMathStreamError::Reason;
+  const std::vector<std::uint8_t> bytes = ReadBounded(path, fileSize, regular);
   try {
-    return ZURMathStream::LoadFromFile(path);
+    return ZURMathStream::FromBytes(bytes.data(), bytes.size());
   } catch (const ZURMathStreamError& error) {
     switch (error.GetReason()) {
     case Reason::NotAStream:
@@ -59,29 +171,81 @@ ZURMathStream ReadStream(const std::string& path) {
     case Reason::UnsupportedVersion:
       throw ToolError(path + ": a stream format this tool cannot read (" + Detail(error, path) +
                       ")");
-    case Reason::FileAccess:
-      throw ToolError("cannot open " + path + ": " + Detail(error, path));
     default:
       throw ToolError(path + ": damaged lattice file (" + Detail(error, path) + ")");
     }
   }
 }
 
+// The beam counts the stream's blocks announce: the lattice's own and, for a pattern lattice,
+// its pattern's; zero where the stream ends early (the reader reports that damage itself).
+struct AnnouncedBeams {
+  std::uint64_t Own = 0;
+  std::uint64_t Pattern = 0;
+};
+
+AnnouncedBeams BeamsAnnounced(ZURMathStream& stream) {
+  AnnouncedBeams announced;
+  try {
+    std::uint16_t tag = 0;
+    std::uint16_t kind = 0;
+    stream.ReadUShort(tag, "");
+    stream.ReadUShort(kind, "");
+    std::uint32_t nodes = 0;
+    std::uint32_t beams = 0;
+    stream.ReadULong(nodes, "");
+    stream.ReadULong(beams, "");
+    if (kind != LatticeNBModelTypeVisitor::PatternLattice) {
+      announced.Own = beams;
+    } else {
+      announced.Pattern = beams;
+      std::uint32_t whole = 0;
+      double real = 0.0;
+      for (std::uint32_t i = 0; i < nodes; ++i) {
+        stream.ReadULong(whole, "");
+        stream.ReadDouble(real, "");
+        stream.ReadDouble(real, "");
+        stream.ReadDouble(real, "");
+      }
+      for (std::uint32_t i = 0; i < beams; ++i) {
+        stream.ReadULong(whole, "");
+        stream.ReadULong(whole, "");
+        stream.ReadULong(whole, "");
+        stream.ReadDouble(real, "");
+        stream.ReadDouble(real, "");
+      }
+      stream.ReadULong(nodes, "");
+      stream.ReadULong(beams, "");
+      announced.Own = beams;
+    }
+  } catch (const ZURMathStreamError&) {
+  }
+  stream.Rewind();
+  return announced;
+}
+
 } // namespace
 
 std::unique_ptr<LatticeNBModel> LatticeFile::Load(const std::string& path) {
-  const std::uint64_t size = InputFile::CheckReadable(path);
+  Refusals ignored;
+  return Load(path, ignored);
+}
+
+std::unique_ptr<LatticeNBModel> LatticeFile::Load(const std::string& path, Refusals& refusals) {
+  bool regular = false;
+  const std::uint64_t size = InputFile::CheckReadable(path, regular);
   ProgressReporter progress("loading " + path, 0, size >= LargeFileBytes);
 
-  ZURMathStream stream = ReadStream(path);
+  ZURMathStream stream = ReadStream(path, size, regular);
+  const AnnouncedBeams announced = BeamsAnnounced(stream);
 
   LatticeNBModel* loaded = nullptr;
   HRESULT result = S_OK;
-  std::size_t refusedBeams = 0;
+  std::size_t unknownNodeLines = 0;
   try {
     CapturedStandardOutput libraryMessages;
     result = LatticeStreamServices::UnStream(stream, loaded);
-    refusedBeams = libraryMessages.LineCount();
+    unknownNodeLines = libraryMessages.LineCount();
   } catch (const ZURMathStreamError& error) {
     // UnStream hands over the model before it reads the blocks; a partly read one is ours.
     delete loaded;
@@ -101,9 +265,27 @@ std::unique_ptr<LatticeNBModel> LatticeFile::Load(const std::string& path) {
                     (extra == 1 ? " value follows" : " values follow") +
                     " the end of the lattice)");
   }
-  if (refusedBeams > 0) {
-    std::cerr << "lattice: warning: " << path << ": " << refusedBeams
+
+  // Every refused entry is either one naming an unknown node (the library reports each on
+  // standard output) or one repeating a joined pair (refused silently).
+  std::uint64_t kept = lattice->NumBeams();
+  LatticeNBModelTypeVisitor visitor;
+  LatticeNBModelTypeVisitor::LatticeType type = LatticeNBModelTypeVisitor::UndefinedLattice;
+  visitor.GetType(*lattice, type);
+  if (type == LatticeNBModelTypeVisitor::PatternLattice) {
+    kept += static_cast<const LatticePatternNBModel&>(*lattice).GetPattern().NumBeams();
+  }
+  const std::uint64_t refused =
+      announced.Own + announced.Pattern > kept ? announced.Own + announced.Pattern - kept : 0;
+  refusals.UnknownNode = std::min<std::uint64_t>(unknownNodeLines, refused);
+  refusals.RepeatedPair = refused - refusals.UnknownNode;
+  if (refusals.UnknownNode > 0) {
+    std::cerr << "lattice: warning: " << path << ": " << refusals.UnknownNode
               << " beam entries name nodes the file does not hold and were dropped\n";
+  }
+  if (refusals.RepeatedPair > 0) {
+    std::cerr << "lattice: warning: " << path << ": " << refusals.RepeatedPair
+              << " beam entries join two nodes already joined and were dropped\n";
   }
   progress.Finish();
   return lattice;
@@ -115,12 +297,8 @@ void LatticeFile::Save(const LatticeNBModel& lattice, const std::string& path) {
   if (LatticeStreamServices::Stream(stream, lattice) < 0) {
     throw ToolError("cannot write " + path + ": the lattice could not be streamed");
   }
-  AtomicOutputFile output(path);
-  try {
-    stream.SaveToFile(output.TemporaryPath());
-  } catch (const ZURMathStreamError& error) {
-    throw ToolError("cannot write " + path + ": " + error.what());
-  }
-  output.Commit();
+  // The bytes go through the tool's own output file, so that an interrupt knows the temporary.
+  const std::vector<std::uint8_t> bytes = stream.ToBytes();
+  AtomicOutputFile::WriteBytes(path, bytes.data(), bytes.size());
   progress.Finish();
 }

@@ -3,6 +3,7 @@
 #ifndef LATTICE_TOOL_LATTICEFILE_H
 #define LATTICE_TOOL_LATTICEFILE_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,10 +11,21 @@ class LatticeNBModel;
 
 class LatticeFile {
 public:
+  // Beam entries of a file that the model refused while reading it, by reason.
+  struct Refusals {
+    // The entry names a node id the file does not hold.
+    std::uint64_t UnknownNode = 0;
+    // The entry joins two nodes that an earlier entry joins already.
+    std::uint64_t RepeatedPair = 0;
+  };
+
   // Reads the lattice in path into a new model of the kind the file holds. Throws ToolError,
-  // naming the file, when it is missing, unreadable, not a lattice file or damaged. Beam entries
-  // that the model refuses (they name a node the file does not hold) are dropped with one warning
-  // line on standard error instead of the library's messages on standard output.
+  // naming the file, when it is missing, unreadable, not a lattice file, damaged, or larger than
+  // the memory available (MemoryBudget) allows. No more bytes are read than the file's size or,
+  // for a pipe or device, than the header's value count allows. Refused beam entries are dropped
+  // with one warning line per reason on standard error (the library's own messages are kept off
+  // standard output) and counted in refusals.
+  static std::unique_ptr<LatticeNBModel> Load(const std::string& path, Refusals& refusals);
   static std::unique_ptr<LatticeNBModel> Load(const std::string& path);
 
   // Writes the lattice to path, beside it first and then renamed into place. Throws ToolError.

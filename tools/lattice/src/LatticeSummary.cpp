@@ -6,6 +6,7 @@
 #include "NumberText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -20,12 +21,16 @@ nlohmann::ordered_json FiguresJson(const LatticeSummary::Figures& figures) {
   if (figures.HasRadii) {
     json["min_radius"] = figures.MinRadius;
     json["max_radius"] = figures.MaxRadius;
-    json["bounding_box"] = {{"min", figures.BoxMin}, {"max", figures.BoxMax}};
   } else {
     json["min_radius"] = nullptr;
     json["max_radius"] = nullptr;
+  }
+  if (figures.HasBox) {
+    json["bounding_box"] = {{"min", figures.BoxMin}, {"max", figures.BoxMax}};
+  } else {
     json["bounding_box"] = nullptr;
   }
+  json["nodes_with_non_finite_coordinates"] = figures.NonFiniteNodes;
   json["connected_parts"] = {{"count", figures.Parts}, {"largest", figures.LargestParts}};
   return json;
 }
@@ -66,11 +71,41 @@ LatticeSummary::Figures LatticeSummary::FiguresOf(const LatticeNBModel& lattice)
   figures.Beams = lattice.NumBeams();
   figures.NodeSupId = lattice.NodeSupId();
   figures.BeamSupId = lattice.BeamSupId();
-  figures.HasRadii = figures.Beams > 0;
-  if (figures.HasRadii) {
-    figures.MinRadius = lattice.GetMinRadius();
-    figures.MaxRadius = lattice.GetMaxRadius();
-    lattice.GetBoundingBox(figures.BoxMin, figures.BoxMax);
+  if (figures.Beams > 0) {
+    const double minRadius = lattice.GetMinRadius();
+    const double maxRadius = lattice.GetMaxRadius();
+    figures.HasRadii = minRadius <= maxRadius;
+    if (figures.HasRadii) {
+      figures.MinRadius = minRadius;
+      figures.MaxRadius = maxRadius;
+    }
+  }
+  // The box of the nodes with finite coordinates, grown by the largest radius as the model's
+  // own box is; the model's box is not used, since a NaN coordinate resets it.
+  bool anyFinite = false;
+  LatticeNBModel::vertex_iterator node, nodesEnd;
+  for (boost::tie(node, nodesEnd) = lattice.GetNodes(); node != nodesEnd; ++node) {
+    const LatticeNBModel::Node<double>& record = lattice[*node];
+    const double point[3] = {record.X, record.Y, record.Z};
+    if (!std::isfinite(point[0]) || !std::isfinite(point[1]) || !std::isfinite(point[2])) {
+      ++figures.NonFiniteNodes;
+      continue;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      figures.BoxMin[axis] = anyFinite ? std::min(figures.BoxMin[axis], point[axis]) : point[axis];
+      figures.BoxMax[axis] = anyFinite ? std::max(figures.BoxMax[axis], point[axis]) : point[axis];
+    }
+    anyFinite = true;
+  }
+  figures.HasBox = anyFinite && figures.HasRadii;
+  if (figures.HasBox) {
+    for (int axis = 0; axis < 3; ++axis) {
+      figures.BoxMin[axis] -= figures.MaxRadius;
+      figures.BoxMax[axis] += figures.MaxRadius;
+    }
+  } else {
+    std::fill(figures.BoxMin, figures.BoxMin + 3, 0.0);
+    std::fill(figures.BoxMax, figures.BoxMax + 3, 0.0);
   }
 
   int* components = nullptr;
@@ -100,6 +135,11 @@ LatticeSummary LatticeSummary::Of(const LatticeNBModel& lattice) {
   return summary;
 }
 
+void LatticeSummary::SetRefusedBeams(std::uint64_t unknownNode, std::uint64_t repeatedPair) {
+  RefusedUnknownNode = unknownNode;
+  RefusedRepeatedPair = repeatedPair;
+}
+
 std::string LatticeSummary::Counted(long long count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
@@ -113,6 +153,8 @@ nlohmann::ordered_json LatticeSummary::ToJson() const {
   nlohmann::ordered_json result;
   result["kind"] = KindName;
   result.update(FiguresJson(Own));
+  result["refused_beams"] = {{"unknown_node", RefusedUnknownNode},
+                             {"repeated_pair", RefusedRepeatedPair}};
   if (PatternFigures) {
     nlohmann::ordered_json pattern = FiguresJson(*PatternFigures);
     const std::optional<std::uint32_t> copies = CopiesByCount(Own, *PatternFigures);
@@ -129,13 +171,27 @@ void LatticeSummary::Print(std::ostream& out, const std::string& source) const {
         << '\n';
   };
   const auto radiusText = [](const Figures& figures) {
-    return figures.HasRadii ? NumberText::Shortest(figures.MinRadius) + " to " +
-                                  NumberText::Shortest(figures.MaxRadius)
-                            : std::string("none (no beams)");
+    if (figures.HasRadii) {
+      return NumberText::Shortest(figures.MinRadius) + " to " +
+             NumberText::Shortest(figures.MaxRadius);
+    }
+    return std::string(figures.Beams == 0 ? "undefined (no beams)"
+                                          : "undefined (no beam radius is a number)");
   };
   const auto boxText = [](const Figures& figures) {
-    return figures.HasRadii ? PointText(figures.BoxMin) + " to " + PointText(figures.BoxMax)
-                            : std::string("none (no beams)");
+    std::string text;
+    if (figures.HasBox) {
+      text = PointText(figures.BoxMin) + " to " + PointText(figures.BoxMax);
+    } else {
+      text = figures.Beams == 0 ? "undefined (no beams)"
+             : figures.HasRadii ? "undefined (no node has finite coordinates)"
+                                : "undefined (no beam radius is a number)";
+    }
+    if (figures.NonFiniteNodes > 0) {
+      text += "; leaves out " + Counted(figures.NonFiniteNodes, "node") +
+              " with non-finite coordinates";
+    }
+    return text;
   };
 
   out << source << ": " << KindName << " lattice\n";
@@ -144,6 +200,11 @@ void LatticeSummary::Print(std::ostream& out, const std::string& source) const {
   line("radius", radiusText(Own));
   line("bounding box", boxText(Own));
   line("connected parts", PartsText(Own));
+  if (RefusedUnknownNode + RefusedRepeatedPair > 0) {
+    line("refused beams", std::to_string(RefusedUnknownNode) + " naming unknown nodes, " +
+                              std::to_string(RefusedRepeatedPair) +
+                              " joining nodes already joined (dropped while reading)");
+  }
   if (PatternFigures) {
     const Figures& pattern = *PatternFigures;
     line("pattern", std::to_string(pattern.Nodes) + " nodes, " + std::to_string(pattern.Beams) +

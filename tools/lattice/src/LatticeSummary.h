@@ -21,8 +21,13 @@ public:
     std::uint32_t Beams = 0;
     std::uint32_t NodeSupId = 0;
     std::uint32_t BeamSupId = 0;
-    // Radii and box exist once a beam has been added; before that the model holds sentinels.
+    // Whether the radius range is defined: the model keeps sentinels until a beam radius that is
+    // a number comes. The box (nodes with finite coordinates, grown by the largest radius) is
+    // defined when the range is and one such node exists.
     bool HasRadii = false;
+    bool HasBox = false;
+    // Nodes with a coordinate that is NaN or infinite, which the box leaves out.
+    std::uint32_t NonFiniteNodes = 0;
     double MinRadius = 0.0;
     double MaxRadius = 0.0;
     double BoxMin[3] = {0.0, 0.0, 0.0};
@@ -45,7 +50,10 @@ public:
   // Present for a pattern lattice.
   const std::optional<Figures>& Pattern() const { return PatternFigures; }
 
-  // The figures as a JSON object; radii and box are null before the first beam.
+  // Beam entries the file reader refused, by reason, shown with the figures.
+  void SetRefusedBeams(std::uint64_t unknownNode, std::uint64_t repeatedPair);
+
+  // The figures as a JSON object; an undefined radius range or box is null.
   nlohmann::ordered_json ToJson() const;
   // The figures as aligned text lines, headed by source (a file name).
   void Print(std::ostream& out, const std::string& source) const;
@@ -59,6 +67,8 @@ private:
   std::string KindName;
   Figures Own;
   std::optional<Figures> PatternFigures;
+  std::uint64_t RefusedUnknownNode = 0;
+  std::uint64_t RefusedRepeatedPair = 0;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "LatticeSvgWriter.h"
 
 #include "LatticeNBModel.h"
+#include "OutputText.h"
 #include "ProgressReporter.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ std::string ShadeColour(int shade, double darkening) {
 
 std::string LatticeSvgWriter::Escaped(const std::string& text) {
   std::string escaped;
-  for (char c : text) {
+  for (char c : OutputText::XmlCharacters(text)) {
     switch (c) {
     case '&':
       escaped += "&amp;";
@@ -175,8 +176,12 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
     if (maxDepth <= minDepth) {
       return ShadeCount - 1;
     }
-    const int shade = static_cast<int>((depth - minDepth) / (maxDepth - minDepth) * ShadeCount);
-    return std::clamp(shade, 0, ShadeCount - 1);
+    // Clamped while a double, so that the conversion is always in range.
+    const double place = (depth - minDepth) / (maxDepth - minDepth) * ShadeCount;
+    if (!(place > 0.0)) {
+      return 0;
+    }
+    return static_cast<int>(std::min(place, static_cast<double>(ShadeCount - 1)));
   };
 
   // An outline thin against the typical beam, so that crossing beams stay apart.

@@ -25,10 +25,12 @@ public:
     std::vector<std::string> Caption;
   };
 
+  // Draws the lattice on out; every node and beam must be within LatticeFormatCheck::Svg.
   static void Write(const LatticeNBModel& lattice, const Settings& settings, std::ostream& out,
                     ProgressReporter& progress);
 
-  // Text with the five characters XML reserves replaced by entities.
+  // Text as valid XML character data: valid UTF-8 without the characters XML forbids (each
+  // replaced by U+FFFD), and the five characters XML reserves replaced by entities.
   static std::string Escaped(const std::string& text);
 };
 

@@ -4,6 +4,9 @@
 
 #include <Model/COM/NMR_DLLInterfaces.h>
 
+#include <algorithm>
+#include <new>
+
 namespace {
 
 // lib3mf reports an invalid argument with this code.
@@ -24,6 +27,36 @@ void Check(LIB3MFRESULT result, NMR::PLib3MFBase* instance, const std::string& w
     throw ToolError(what + ": " + LastError(instance));
   }
 }
+
+// Where lib3mf's writer puts the package: bytes in memory, written at a position it may move back
+// to (the zip directory's offsets are filled in afterwards). Neither call can fail but for memory.
+struct MemorySink {
+  std::vector<std::uint8_t> Bytes;
+  std::size_t Position = 0;
+
+  // lib3mf's callbacks return 0 for success.
+  static std::uint32_t Write(const std::uint8_t* data, std::uint32_t size, void* user) {
+    MemorySink& sink = *static_cast<MemorySink*>(user);
+    try {
+      if (sink.Position + size > sink.Bytes.size()) {
+        sink.Bytes.resize(sink.Position + size);
+      }
+    } catch (const std::bad_alloc&) {
+      return 1;
+    }
+    std::copy(data, data + size, sink.Bytes.begin() + static_cast<std::ptrdiff_t>(sink.Position));
+    sink.Position += size;
+    return 0;
+  }
+  static std::uint32_t Seek(std::uint64_t position, void* user) {
+    MemorySink& sink = *static_cast<MemorySink*>(user);
+    if (position > sink.Bytes.size()) {
+      return 1;
+    }
+    sink.Position = static_cast<std::size_t>(position);
+    return 0;
+  }
+};
 
 } // namespace
 
@@ -72,7 +105,7 @@ void Lib3mfWriter::SetDefaultRadius(double radius) {
         "cannot set the 3MF beam radius");
 }
 
-void Lib3mfWriter::WriteToFile(const std::string& path) {
+std::vector<std::uint8_t> Lib3mfWriter::WriteToBuffer() {
   NMR::PLib3MFModelBuildItem* item = nullptr;
   Check(NMR::lib3mf_model_addbuilditem(Model, Mesh, nullptr, &item), Model,
         "cannot place the 3MF mesh");
@@ -80,10 +113,15 @@ void Lib3mfWriter::WriteToFile(const std::string& path) {
 
   NMR::PLib3MFModelWriter* writer = nullptr;
   Check(NMR::lib3mf_model_querywriter(Model, "3mf", &writer), Model, "cannot write 3MF");
-  const LIB3MFRESULT result = NMR::lib3mf_writer_writetofileutf8(writer, path.c_str());
+  MemorySink sink;
+  const LIB3MFRESULT result =
+      NMR::lib3mf_writer_writetocallback(writer, reinterpret_cast<void*>(&MemorySink::Write),
+                                         reinterpret_cast<void*>(&MemorySink::Seek), &sink);
+  std::vector<std::uint8_t> bytes = std::move(sink.Bytes);
   const std::string message = result != 0 ? LastError(writer) : std::string();
   NMR::lib3mf_release(writer);
   if (result != 0) {
     throw ToolError("cannot write 3MF: " + message);
   }
+  return bytes;
 }

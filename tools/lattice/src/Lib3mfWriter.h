@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Lib3mfWriter {
 public:
@@ -26,8 +27,9 @@ public:
   // The lattice's default radius, which the format requires even when every beam has its own.
   void SetDefaultRadius(double radius);
 
-  // Writes the model as a 3MF package to path. Throws ToolError.
-  void WriteToFile(const std::string& path);
+  // The model as the bytes of a 3MF package. lib3mf writes into memory only, so that a failing
+  // file write (a full disk) never reaches it: it cannot recover from one. Throws ToolError.
+  std::vector<std::uint8_t> WriteToBuffer();
 
 private:
   // lib3mf handles (its PLib3MFBase*), opaque outside the source file.

@@ -40,6 +40,18 @@ const CLI::Validator PositiveFinite(
     },
     "POSITIVE");
 
+// Angles and other real values: any number, but neither infinite nor NaN.
+const CLI::Validator Finite(
+    [](std::string& text) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !std::isfinite(value)) {
+        return "must be a finite number, not " + text;
+      }
+      return std::string();
+    },
+    "FINITE");
+
 std::string Lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -135,10 +147,12 @@ int main(int argc, char** argv) {
   exporting
       ->add_option("--azimuth", svg.Azimuth,
                    "SVG view direction around z, in degrees from +x towards +y")
+      ->check(Finite)
       ->check(CLI::Range(-360.0, 360.0))
       ->capture_default_str();
   exporting
       ->add_option("--elevation", svg.Elevation, "SVG view height above the xy plane, in degrees")
+      ->check(Finite)
       ->check(CLI::Range(-90.0, 90.0))
       ->capture_default_str();
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ private:
 } // namespace
 
 ToolRun ToolRun::Of(const std::vector<std::string>& arguments, const std::string& folder) {
+  return Of(arguments, folder, Conditions());
+}
+
+ToolRun ToolRun::Of(const std::vector<std::string>& arguments, const std::string& folder,
+                    const Conditions& conditions) {
   CaptureFile out;
   CaptureFile err;
   std::vector<std::string> words{LATTICE_TOOL_PATH};
@@ -67,14 +73,39 @@ ToolRun ToolRun::Of(const std::vector<std::string>& arguments, const std::string
         ::dup2(err.Fd(), STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0) {
       ::_exit(126);
     }
+    const struct rlimit noCore { 0, 0 };
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (conditions.FileSizeLimit != 0) {
+      const struct rlimit size { conditions.FileSizeLimit, conditions.FileSizeLimit };
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+    std::signal(SIGXFSZ, conditions.IgnoreFileSizeSignal ? SIG_IGN : SIG_DFL);
+    for (const std::string& entry : conditions.Environment) {
+      ::putenv(const_cast<char*>(entry.c_str()));
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  ToolRun run;
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  if (conditions.Signal != 0) {
+    // Polled until the tool ends or the moment comes.
+    while (true) {
+      const pid_t ended = ::waitpid(child, &status, WNOHANG);
+      if (ended == child) {
+        break;
+      }
+      if (!run.Signalled && conditions.SendWhen && conditions.SendWhen()) {
+        ::kill(child, conditions.Signal);
+        run.Signalled = true;
+      }
+      ::usleep(200);
+    }
+  } else {
+    while (::waitpid(child, &status, 0) < 0) {
+    }
   }
 
-  ToolRun run;
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.Out = out.Contents();
   run.Err = err.Contents();

@@ -1,0 +1,36 @@
+// libFuzzer target: arbitrary bytes read as a 3MF package by the tool's import path (the census
+// of the zip archive and its model parts, then lib3mf reading from the buffer, then the lattice
+// built from the placed meshes).
+//
+// Clean outcomes: a lattice, or a refusal (ToolError) or memory running out (std::bad_alloc).
+// Anything else is a finding: a crash, a sanitizer report, a leak of ours, a hang or another
+// exception. The memory budget is held at 256 MiB, below the fuzzer's own limit, so that the
+// census refuses what would otherwise end the run as out-of-memory.
+#include "Lattice3mfImporter.h"
+#include "LatticeNBModel.h"
+#include "ToolError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ::setenv("LATTICE_MEMORY_LIMIT", "256M", 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Lattice3mfImporter::Report report;
+  try {
+    const std::unique_ptr<LatticeNBModel> lattice =
+        Lattice3mfImporter::Read(data, size, "input.3mf", report);
+    // Every placed mesh gave its vertices as nodes.
+    if (report.Meshes == 0 || lattice->NumNodes() == 0) {
+      std::abort();
+    }
+  } catch (const ToolError&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return 0;
+}

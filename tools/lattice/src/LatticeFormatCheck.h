@@ -1,0 +1,39 @@
+// What an output format can hold, checked over a whole lattice before anything is written, so
+// that a file the tool writes is always one its readers (the tool's import among them) accept.
+#ifndef LATTICE_TOOL_LATTICEFORMATCHECK_H
+#define LATTICE_TOOL_LATTICEFORMATCHECK_H
+
+#include <string>
+
+class LatticeNBModel;
+
+class LatticeFormatCheck {
+public:
+  // The bounds of one format.
+  struct Limits {
+    // The format's name in messages: "3MF", "VTK", "SVG".
+    const char* Format;
+    // The largest coordinate magnitude the format holds.
+    double LargestCoordinate;
+    // Whether radii must be above zero (else only finite).
+    bool PositiveRadii;
+    // The largest radius the format holds.
+    double LargestRadius;
+    // Radii below this come out as 0; 0 where the format keeps every digit.
+    double SmallestRadius;
+  };
+
+  // 3MF through lib3mf: positions are floats of at most a billion, written with six decimals.
+  static const Limits ThreeMf;
+  // Legacy VTK text, as this tool writes it: shortest exact decimals; readers take no nan or inf.
+  static const Limits Vtk;
+  // SVG: positions go through the picture's scale; radii widen the strokes.
+  static const Limits Svg;
+
+  // Throws ToolError ("cannot write OUTPUT as FORMAT: node ID has x = VALUE (...)" or the same
+  // for a beam and its radius) for the first node or beam, in the lattice's order, that limits
+  // do not hold.
+  static void Check(const LatticeNBModel& lattice, const Limits& limits, const std::string& output);
+};
+
+#endif

@@ -1,0 +1,19 @@
+// Text made valid for where it goes: file names and captions come from the user and need not be
+// UTF-8, while JSON and XML must be.
+#ifndef LATTICE_TOOL_OUTPUTTEXT_H
+#define LATTICE_TOOL_OUTPUTTEXT_H
+
+#include <string>
+
+class OutputText {
+public:
+  // text as valid UTF-8: every byte that does not begin or continue a well-formed sequence
+  // (overlong forms, surrogates and values above U+10FFFF included) becomes U+FFFD, one per
+  // byte.
+  static std::string ValidUtf8(const std::string& text);
+  // ValidUtf8(text) with the characters XML 1.0 forbids (controls other than tab, line feed and
+  // carriage return; U+FFFE and U+FFFF) also replaced by U+FFFD.
+  static std::string XmlCharacters(const std::string& text);
+};
+
+#endif

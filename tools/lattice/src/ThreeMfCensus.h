@@ -1,0 +1,41 @@
+// A count of what a 3MF package holds, taken from its bytes before lib3mf reads them: the zip
+// directory is walked and every model part inflated piece by piece and scanned for its elements,
+// so that a model too large for the memory available is refused before it is expanded, and
+// values that lib3mf would replace without a word can be reported.
+#ifndef LATTICE_TOOL_THREEMFCENSUS_H
+#define LATTICE_TOOL_THREEMFCENSUS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class ThreeMfCensus {
+public:
+  // Elements of every model part (an entry whose name ends in .model) of the package.
+  std::uint64_t Vertices = 0;
+  std::uint64_t Beams = 0;
+  std::uint64_t Triangles = 0;
+  // Beam radius attributes (r1, r2) that lib3mf replaces by the lattice's radius (NaN, below
+  // zero, or at least LargestRadius), and those that are zero, which it keeps.
+  std::uint64_t ReplacedRadii = 0;
+  std::uint64_t ZeroRadii = 0;
+
+  // lib3mf's bound on a beam radius.
+  static constexpr double LargestRadius = 1e9;
+  // The bytes of the model parts once inflated.
+  std::uint64_t ModelBytes = 0;
+  // False when counting stopped early, the model being too large already.
+  bool Complete = true;
+
+  // Counts the package in size bytes at data, stopping as soon as the count shows the model
+  // needs more memory than MemoryBudget::Available() (the figures are then a lower bound). Throws
+  // ToolError, with a reason and without a file name, when the bytes are not a zip archive this
+  // reader can walk (a damaged directory, an entry outside the data, a compression other than
+  // stored or deflated, bad deflate data).
+  static ThreeMfCensus Of(const std::uint8_t* data, std::size_t size);
+
+  // The memory reading this model with lib3mf and building the lattice takes, roughly.
+  std::uint64_t MemoryNeeded() const;
+};
+
+#endif
