@@ -4,6 +4,7 @@
 #include "LatticeNBModelConstVisitor.h"
 
 #include <cfloat>
+#include <iostream>
 #include <stdexcept>
 
 namespace {
@@ -56,6 +57,34 @@ LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, do
   WidenBox(x, y, z);
   store.NodeSupId = id > store.NodeSupId ? id : store.NodeSupId;
   return v;
+}
+
+// Defined here, beside AddBeam, its one caller, so that it is inlined there.
+std::pair<LatticeNBModel::edge_descriptor, bool>
+LatticeNBModel::LatticeModel::AddEdge(const Beam<double>& beam) {
+  const std::uint32_t startEntry = Impl->Ids.Entry(beam.StartId);
+  const std::uint32_t endEntry = Impl->Ids.Entry(beam.EndId);
+  if (startEntry == 0 || endEntry == 0) {
+    std::cout << "Error in LatticeModel::AddEdge, Edge with incorrect node provided, check that "
+                 "you graph is not corrupted."
+              << std::endl;
+    const vertex_descriptor none = boost::graph_traits<Graph>::null_vertex();
+    return {edge_descriptor(none, none, nullptr), false};
+  }
+  const std::uint32_t start = startEntry - 1u;
+  const std::uint32_t end = endEntry - 1u;
+  // Refuses a second edge between the two vertices and hands back the existing one.
+  const std::pair<edge_descriptor, bool> result = boost::add_edge(start, end, beam, LatticeGraph);
+  if (result.second) {
+    Impl->BeamSupId = beam.Id > Impl->BeamSupId ? beam.Id : Impl->BeamSupId;
+    // Selects, not branches: whether a radius is raised is as random as the radii.
+    Node<double>& startNode = LatticeGraph[start];
+    startNode.Radius = beam.StartRadius > startNode.Radius ? beam.StartRadius : startNode.Radius;
+    Node<double>& endNode = LatticeGraph[end];
+    endNode.Radius = beam.EndRadius > endNode.Radius ? beam.EndRadius : endNode.Radius;
+    Impl->Parts.Join(start, end);
+  }
+  return result;
 }
 
 std::pair<LatticeNBModel::edge_descriptor, bool>
