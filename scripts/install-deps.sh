@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs, with Debian's apt-get, whichever of the named package groups' packages are missing.
-# Groups: build (compiler, CMake, Boost, GoogleTest, Google Benchmark), tools (the lattice tool's
+# Groups: build (compiler, CMake, Boost, GoogleTest, Google Benchmark, muparser and
+# nlohmann-json for the design library), tools (the lattice tool's
 # libraries), bench (python3, which prints the benchmark table), fuzz (clang and its libFuzzer
 # runtime), windows (MinGW-w64 cross compiler, Wine).
 set -euo pipefail
 
 declare -A groups=(
-  [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy"
+  [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy libmuparser-dev nlohmann-json3-dev"
   [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev"
   [bench]="python3"
   [fuzz]="clang libclang-rt-dev"
