@@ -13,10 +13,9 @@
 namespace {
 
 // Scratch bytes per node and per beam besides the new model, from the tables each command
-// keeps: the welder's groups, new ids and search grid (about 4 + 4 + 4 + 2 x 28 per node, the
-// grid at up to twice as many slots as nodes, each slot 28 bytes); the cleaner's beam ends,
-// beam records and per-node flags and counts.
-constexpr std::uint64_t WeldBytesPerNode = 4 + 4 + 4 + 4 * 28;
+// keeps: the welder's groups, new ids, chain links and search grid (up to three slots per node,
+// each 12 bytes); the cleaner's beam ends, beam records and per-node flags and counts.
+constexpr std::uint64_t WeldBytesPerNode = 4 + 4 + 4 + 3 * 12;
 constexpr std::uint64_t CleanBytesPerNode = 4 + 4 + 4 + 1;
 constexpr std::uint64_t CleanBytesPerBeam = 8 + 8 + 8 + 1;
 
