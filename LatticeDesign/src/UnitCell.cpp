@@ -34,6 +34,7 @@ UnitCell NeighbourCell(const std::string& name, std::int32_t denominator,
                        const std::vector<Position>& positions, std::int32_t squaredDistance,
                        Accept accept) {
   std::vector<UnitCell::Node> nodes;
+  nodes.reserve(positions.size());
   for (const Position& position : positions) {
     nodes.push_back(UnitCell::Node{position, std::nullopt});
   }
@@ -51,6 +52,7 @@ UnitCell NeighbourCell(const std::string& name, std::int32_t denominator,
 // The eight corners of a cube of edge d, corner c at (c & 1, (c >> 1) & 1, (c >> 2) & 1) x d.
 std::vector<Position> Corners(std::int32_t d) {
   std::vector<Position> corners;
+  corners.reserve(8);
   for (std::int32_t c = 0; c < 8; ++c) {
     corners.push_back({(c & 1) * d, ((c >> 1) & 1) * d, ((c >> 2) & 1) * d});
   }
