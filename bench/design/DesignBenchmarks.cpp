@@ -119,17 +119,45 @@ void WeldStamped(benchmark::State& state) {
   });
 }
 
-BENCHMARK(JoinedGeneration)->Arg(Medium)->Arg(Large)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(NodeByNodeBuild)->Arg(Medium)->Arg(Large)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(StampedBuild)->Arg(Medium)->Arg(Large)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(WeldStamped)->Arg(Medium)->Arg(Large)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(JoinedGeneration)
+    ->Arg(Medium)
+    ->Arg(Large)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(NodeByNodeBuild)
+    ->Arg(Medium)
+    ->Arg(Large)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(StampedBuild)
+    ->Arg(Medium)
+    ->Arg(Large)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(WeldStamped)
+    ->Arg(Medium)
+    ->Arg(Large)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
-// Keeps each run's real time per iteration as it prints the usual table.
+// Keeps each benchmark's median real and CPU time per iteration over its repetitions (a shared
+// machine's speed drifts; the median of five is steadier than any one) as it prints the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+          run.iterations > 0) {
+        CpuSeconds[run.run_name.function_name + "/" + run.run_name.args] =
+            run.cpu_accumulated_time / static_cast<double>(run.iterations);
         Seconds[run.run_name.function_name + "/" + run.run_name.args] =
             run.real_accumulated_time / static_cast<double>(run.iterations);
       }
@@ -137,6 +165,7 @@ public:
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> Seconds;
+  std::map<std::string, double> CpuSeconds;
 };
 
 void PrintRatio(const RatioReporter& reporter, const char* what, const std::string& numerator,
@@ -149,8 +178,10 @@ void PrintRatio(const RatioReporter& reporter, const char* what, const std::stri
       continue;
     }
     const double ratio = top->second / bottom->second;
-    std::printf("%-44s %2d^3 bcc cells: %.2f x (target <= %.1f x)%s\n", what, cells, ratio, target,
-                ratio <= target ? "" : "  ABOVE TARGET");
+    const double cpuRatio =
+        reporter.CpuSeconds.at(numerator + suffix) / reporter.CpuSeconds.at(denominator + suffix);
+    std::printf("%-40s %2d^3 bcc cells: %.2f x real, %.2f x CPU (target <= %.1f x)%s\n", what,
+                cells, ratio, cpuRatio, target, ratio <= target ? "" : "  ABOVE TARGET");
   }
 }
 
