@@ -43,15 +43,7 @@ std::uint64_t HashOf(const GridKey& key) {
 // by its distance.
 class NodeGrid {
 public:
-  explicit NodeGrid(std::size_t nodes) : Next(nodes, NoEntry) {
-    std::size_t capacity = 16;
-    while (capacity < nodes + nodes / 2) {
-      capacity *= 2;
-    }
-    Hashes.resize(capacity);
-    Heads.assign(capacity, NoEntry);
-    Mask = capacity - 1;
-  }
+  explicit NodeGrid(std::size_t nodes) : Next(nodes, NoEntry) { Allocate(1024); }
 
   // The last node entered under the cell's hash, or NoEntry.
   std::uint32_t Head(std::uint64_t hash) const {
@@ -69,6 +61,10 @@ public:
       if (Heads[slot] == NoEntry) {
         Hashes[slot] = hash;
         Heads[slot] = node;
+        // Kept at most half full; welded lattices have far fewer cells than nodes.
+        if (++Used * 2 > Heads.size()) {
+          Grow();
+        }
         return;
       }
       if (Hashes[slot] == hash) {
@@ -81,10 +77,35 @@ public:
   std::uint32_t NextInCell(std::uint32_t node) const { return Next[node]; }
 
 private:
+  void Allocate(std::size_t capacity) {
+    Hashes.assign(capacity, 0);
+    Heads.assign(capacity, NoEntry);
+    Mask = capacity - 1;
+  }
+  // Doubles the table; the chains through Next stay as they are.
+  void Grow() {
+    std::vector<std::uint64_t> hashes;
+    std::vector<std::uint32_t> heads;
+    hashes.swap(Hashes);
+    heads.swap(Heads);
+    Allocate(heads.size() * 2);
+    for (std::size_t old = 0; old < heads.size(); ++old) {
+      if (heads[old] != NoEntry) {
+        std::size_t slot = hashes[old] & Mask;
+        while (Heads[slot] != NoEntry) {
+          slot = (slot + 1) & Mask;
+        }
+        Hashes[slot] = hashes[old];
+        Heads[slot] = heads[old];
+      }
+    }
+  }
+
   std::vector<std::uint64_t> Hashes;
   std::vector<std::uint32_t> Heads;
   std::vector<std::uint32_t> Next;
   std::size_t Mask = 0;
+  std::size_t Used = 0;
 };
 
 // Union-find whose roots are each group's lowest node.
@@ -143,6 +164,10 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
         low[axis] = offset < tolerance ? -1 : 0;
         high[axis] = cellWidth - offset <= tolerance ? 1 : 0;
       }
+      // A node at exactly the position of one already entered adds nothing to the search: every
+      // node near it is as near that one. Stamped copies are such nodes, and then stay out of
+      // the chains, which keeps them one entry long.
+      bool repeatsPosition = false;
       for (int dz = low[2]; dz <= high[2]; ++dz) {
         for (int dy = low[1]; dy <= high[1]; ++dy) {
           for (int dx = low[0]; dx <= high[0]; ++dx) {
@@ -153,7 +178,9 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
               const double ex = near.X - p[0];
               const double ey = near.Y - p[1];
               const double ez = near.Z - p[2];
-              if (ex * ex + ey * ey + ez * ez < squaredTolerance) {
+              const double squared = ex * ex + ey * ey + ez * ez;
+              if (squared < squaredTolerance) {
+                repeatsPosition = repeatsPosition || (ex == 0.0 && ey == 0.0 && ez == 0.0);
                 const std::uint32_t a = RootOf(parents, v);
                 const std::uint32_t b = RootOf(parents, other);
                 if (a < b) {
@@ -166,7 +193,9 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
           }
         }
       }
-      grid.Enter(HashOf(GridKey{cell[0], cell[1], cell[2]}), v);
+      if (!repeatsPosition) {
+        grid.Enter(HashOf(GridKey{cell[0], cell[1], cell[2]}), v);
+      }
       if (progress && (v & 0xFFFFu) == 0) {
         progress(v, work);
       }
