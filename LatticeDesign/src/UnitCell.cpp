@@ -237,6 +237,9 @@ UnitCell UnitCell::FromJson(const std::string& text, const std::string& source) 
     document = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& error) {
     throw DesignError(where + "not valid JSON (at byte " + std::to_string(error.byte) + ")");
+  } catch (const nlohmann::json::exception&) {
+    // A number beyond a double's range is refused while parsing, as out_of_range.
+    throw DesignError(where + "not valid JSON (a number out of range)");
   }
   if (!document.is_object()) {
     throw DesignError(where + "a cell is a JSON object with \"nodes\" and \"beams\"");
