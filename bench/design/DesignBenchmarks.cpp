@@ -1,6 +1,9 @@
 // Joined generation against building the same lattice node by node and beam by beam, and
 // welding a stamped block against stamping it; medium (about 370 thousand beams) and large
-// (about 3 million) bcc blocks. Prints the timings, then the ratio of each pair.
+// (about 3 million) bcc blocks. Prints the timings, then the ratio of each pair, measured again
+// in alternating passes: on a shared machine speed drifts by tens of percent over seconds, and
+// the two passes of a pair, run back to back, share the drift where two benchmarks run a minute
+// apart do not.
 #include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "LatticePatternNBModel.h"
@@ -9,7 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -168,6 +174,71 @@ public:
   std::map<std::string, double> CpuSeconds;
 };
 
+// Seconds one call of work takes, its result released outside the timing.
+template <class Build>
+double SecondsOf(Build build) {
+  const auto start = std::chrono::steady_clock::now();
+  auto lattice = build();
+  const auto stop = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(lattice.get());
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+// The median over rounds of (numerator's time / denominator's time), the two run back to back
+// in each round, after one untimed pass of each.
+double PairedRatio(const std::function<double()>& numerator,
+                   const std::function<double()>& denominator, int rounds) {
+  numerator();
+  denominator();
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    const double top = numerator();
+    const double bottom = denominator();
+    ratios.push_back(top / bottom);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  return ratios[ratios.size() / 2];
+}
+
+void PrintPairedRatios() {
+  const UnitCell cell = UnitCell::BuiltIn("bcc");
+  for (int cells : {Medium, Large}) {
+    const int rounds = cells == Large ? 5 : 11;
+    const BlockArrays& arrays = ArraysOf(cells);
+    const auto joined = [&] {
+      return SecondsOf([&] { return JoinedLatticeGenerator::Generate(cell, BlockOf(cells)); });
+    };
+    const auto byCalls = [&] {
+      return SecondsOf([&] {
+        auto lattice = std::make_unique<LatticeNBModel>();
+        for (const auto& node : arrays.Nodes) {
+          lattice->AddNode(node.X, node.Y, node.Z, node.Id);
+        }
+        for (const auto& beam : arrays.Beams) {
+          lattice->AddBeam(beam.StartId, beam.EndId, beam.Id, beam.StartRadius, beam.EndRadius);
+        }
+        return lattice;
+      });
+    };
+    const double generation = PairedRatio(joined, byCalls, rounds);
+    std::printf("paired, joined generation / node-by-node build, %2d^3 bcc cells: %.2f x "
+                "(target <= 1.3 x)%s\n",
+                cells, generation, generation <= 1.3 ? "" : "  ABOVE TARGET");
+    const auto stamped = Stamp(cells);
+    const auto weld = [&] {
+      return SecondsOf([&] {
+        LatticeDesign::LatticeWelder::Report report;
+        return LatticeDesign::LatticeWelder::Weld(*stamped, 1e-9, report);
+      });
+    };
+    const auto stamp = [&] { return SecondsOf([&] { return Stamp(cells); }); };
+    const double welding = PairedRatio(weld, stamp, rounds);
+    std::printf("paired, weld of a stamped block / stamping it,  %2d^3 bcc cells: %.2f x "
+                "(target <= 2.0 x)%s\n",
+                cells, welding, welding <= 2.0 ? "" : "  ABOVE TARGET");
+  }
+}
+
 void PrintRatio(const RatioReporter& reporter, const char* what, const std::string& numerator,
                 const std::string& denominator, double target) {
   for (int cells : {Medium, Large}) {
@@ -195,6 +266,8 @@ int main(int argc, char** argv) {
   PrintRatio(reporter, "joined generation / node-by-node build", "JoinedGeneration",
              "NodeByNodeBuild", 1.3);
   PrintRatio(reporter, "weld of a stamped block / stamping it", "WeldStamped", "StampedBuild", 2.0);
+  std::printf("\n");
+  PrintPairedRatios();
   benchmark::Shutdown();
   return 0;
 }
