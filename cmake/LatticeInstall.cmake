@@ -23,7 +23,14 @@ endif()
 
 # The targets list their public headers relative to their own folders, but install() would read
 # them relative to this one.
-foreach(_lattice_target LatticeModel ZURMathStream)
+set(_lattice_installed_targets LatticeModel ZURMathStream)
+if(TARGET LatticeDesign)
+  list(APPEND _lattice_installed_targets LatticeDesign)
+  if(NOT WIN32 AND NOT APPLE)
+    set_target_properties(LatticeDesign PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
+endif()
+foreach(_lattice_target IN LISTS _lattice_installed_targets)
   get_target_property(_lattice_folder ${_lattice_target} SOURCE_DIR)
   get_target_property(_lattice_headers ${_lattice_target} PUBLIC_HEADER)
   set(_lattice_absolute_headers "")
@@ -51,6 +58,19 @@ install(
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LatticeModel COMPONENT Development)
+if(TARGET LatticeDesign)
+  install(
+    TARGETS LatticeDesign
+    EXPORT LatticeDesignTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LatticeDesign COMPONENT Development)
+  install(EXPORT LatticeDesignTargets NAMESPACE LatticeDesign::
+          DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
+  export(EXPORT LatticeDesignTargets NAMESPACE LatticeDesign::
+         FILE "${PROJECT_BINARY_DIR}/LatticeDesignTargets.cmake")
+endif()
 if(TARGET lattice)
   install(TARGETS lattice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
 endif()
