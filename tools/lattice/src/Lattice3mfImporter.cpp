@@ -3,7 +3,7 @@
 #include "InputFile.h"
 #include "LatticeNBModel.h"
 #include "Lib3mfReader.h"
-#include "MemoryBudget.h"
+#include "InputMemoryBudget.h"
 #include "NumberText.h"
 #include "ProgressReporter.h"
 #include "ThreeMfCensus.h"
@@ -31,7 +31,7 @@ double LengthScale(const double (&map)[3][4]) {
 std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path, Report& report) {
   const std::uint64_t size = InputFile::CheckRegular(path);
   // The package itself is held while lib3mf reads it.
-  MemoryBudget::Check(size, "reading " + path);
+  InputMemoryBudget::Check(size, "reading " + path);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::ifstream file(path, std::ios::binary);
   if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
@@ -54,9 +54,9 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
                              std::to_string(census.Triangles) + " triangles";
   if (!census.Complete) {
     throw ToolError(name + " (counted so far: " + counts + ") needs more than the " +
-                    MemoryBudget::Text(MemoryBudget::Available()) + " of memory available");
+                    InputMemoryBudget::Text(InputMemoryBudget::Available()) + " of memory available");
   }
-  MemoryBudget::Check(size + census.MemoryNeeded(), name + " (" + counts + ")");
+  InputMemoryBudget::Check(size + census.MemoryNeeded(), name + " (" + counts + ")");
   report.ReplacedRadii = census.ReplacedRadii;
   report.ZeroRadii = census.ZeroRadii;
 

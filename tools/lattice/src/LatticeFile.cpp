@@ -6,7 +6,7 @@
 #include "LatticeNBModelTypeVisitor.h"
 #include "LatticePatternNBModel.h"
 #include "LatticeStreamServices.h"
-#include "MemoryBudget.h"
+#include "InputMemoryBudget.h"
 #include "ProgressReporter.h"
 #include "ToolError.h"
 #include "ZURMathStream.h"
@@ -36,7 +36,7 @@ constexpr std::uint64_t SmallestValueBytes = 3;
 constexpr std::uint64_t LargestValueBytes = 1 + 8 + 2 + 65535;
 // Memory while loading, per byte of the file: the bytes read, the decoded stream and the model
 // built from it (a node of 4 values or a beam of 5 takes about 32 bytes in the file).
-constexpr std::uint64_t LoadBytesPerFileByte = 2 + MemoryBudget::BytesPerNode / 32;
+constexpr std::uint64_t LoadBytesPerFileByte = 2 + InputMemoryBudget::BytesPerNode / 32;
 
 // Takes what the library writes to standard output (its refused-beam lines) for the life of the
 // object, so that `info --json` output stays JSON; the lines are counted, not kept.
@@ -114,7 +114,7 @@ void ReadUpTo(int fd, std::uint64_t limit, std::vector<std::uint8_t>& bytes,
 std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fileSize,
                                       bool regular) {
   if (regular) {
-    MemoryBudget::Check(fileSize * LoadBytesPerFileByte, "reading " + path);
+    InputMemoryBudget::Check(fileSize * LoadBytesPerFileByte, "reading " + path);
   }
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) {
@@ -140,11 +140,11 @@ std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fil
   for (int i = 7; i >= 0; --i) {
     count = (count << 8) | bytes[CountOffset + static_cast<std::size_t>(i)];
   }
-  const std::uint64_t budget = MemoryBudget::Available();
+  const std::uint64_t budget = InputMemoryBudget::Available();
   if (count > budget / SmallestValueBytes / LoadBytesPerFileByte) {
     throw ToolError(path + ": the header announces " + std::to_string(count) +
-                    " values, at least " + MemoryBudget::Text(count * SmallestValueBytes) +
-                    ", more than the " + MemoryBudget::Text(budget) +
+                    " values, at least " + InputMemoryBudget::Text(count * SmallestValueBytes) +
+                    ", more than the " + InputMemoryBudget::Text(budget) +
                     " of memory available can load");
   }
   // One byte past the largest encoding the count allows, so that extra data shows as damage.
@@ -153,7 +153,7 @@ std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fil
                                  : HeaderBytes + count * LargestValueBytes + 1;
   ReadUpTo(file.Get(), most, bytes, path);
   if (bytes.size() >= budget) {
-    throw ToolError(path + ": more data than the " + MemoryBudget::Text(budget) +
+    throw ToolError(path + ": more data than the " + InputMemoryBudget::Text(budget) +
                     " of memory available can load");
   }
   return bytes;

@@ -1,6 +1,6 @@
 #include "ThreeMfCensus.h"
 
-#include "MemoryBudget.h"
+#include "InputMemoryBudget.h"
 #include "ToolError.h"
 
 #include <zlib.h>
@@ -255,7 +255,7 @@ ThreeMfCensus ThreeMfCensus::Of(const std::uint8_t* data, std::size_t size) {
 
   ThreeMfCensus census;
   ElementScanner scanner(census);
-  const std::uint64_t budget = MemoryBudget::Available();
+  const std::uint64_t budget = InputMemoryBudget::Available();
   std::uint64_t at = directoryOffset;
   const std::uint64_t directoryEnd = directoryOffset + directorySize;
   for (std::uint64_t entry = 0; entry < entries; ++entry) {
@@ -326,7 +326,7 @@ ThreeMfCensus ThreeMfCensus::Of(const std::uint8_t* data, std::size_t size) {
 }
 
 std::uint64_t ThreeMfCensus::MemoryNeeded() const {
-  return Vertices * (Lib3mfBytesPerVertex + MemoryBudget::BytesPerNode) +
-         Beams * (Lib3mfBytesPerBeam + MemoryBudget::BytesPerBeam) +
+  return Vertices * (Lib3mfBytesPerVertex + InputMemoryBudget::BytesPerNode) +
+         Beams * (Lib3mfBytesPerBeam + InputMemoryBudget::BytesPerBeam) +
          Triangles * Lib3mfBytesPerTriangle;
 }

@@ -1,13 +1,13 @@
 // How much memory a command may count on, so that an input or a result too large for the machine
 // is refused with the figures before anything is built, rather than ending in "out of memory"
 // after minutes of work.
-#ifndef LATTICE_TOOL_MEMORYBUDGET_H
-#define LATTICE_TOOL_MEMORYBUDGET_H
+#ifndef LATTICE_TOOL_INPUTMEMORYBUDGET_H
+#define LATTICE_TOOL_INPUTMEMORYBUDGET_H
 
 #include <cstdint>
 #include <string>
 
-class MemoryBudget {
+class InputMemoryBudget {
 public:
   // Rough cost in memory of a lattice built by the library (a node with its id entry and edge
   // list, a beam with its two adjacency entries), used for estimates only.

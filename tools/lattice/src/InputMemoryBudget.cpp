@@ -1,4 +1,4 @@
-#include "MemoryBudget.h"
+#include "InputMemoryBudget.h"
 
 #include "ToolError.h"
 
@@ -53,7 +53,7 @@ std::uint64_t LimitFromEnvironment() {
 
 } // namespace
 
-std::uint64_t MemoryBudget::Available() {
+std::uint64_t InputMemoryBudget::Available() {
   std::uint64_t available = Unlimited;
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGESIZE);
@@ -63,7 +63,7 @@ std::uint64_t MemoryBudget::Available() {
   return std::min({available, Limit(RLIMIT_AS), Limit(RLIMIT_DATA), LimitFromEnvironment()});
 }
 
-void MemoryBudget::Check(std::uint64_t needed, const std::string& what) {
+void InputMemoryBudget::Check(std::uint64_t needed, const std::string& what) {
   const std::uint64_t available = Available();
   if (needed > available) {
     throw ToolError(what + " needs about " + Text(needed) + " of memory, more than the " +
@@ -71,7 +71,7 @@ void MemoryBudget::Check(std::uint64_t needed, const std::string& what) {
   }
 }
 
-std::string MemoryBudget::Text(std::uint64_t bytes) {
+std::string InputMemoryBudget::Text(std::uint64_t bytes) {
   const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
   double value = static_cast<double>(bytes);
   int unit = 0;
