@@ -23,9 +23,11 @@
 
 namespace {
 
-// Where each input is written for LoadFromFile: one file per process, in the temporary folder.
+// Where each input is written for LoadFromFile: one file per process, removed after loading, in
+// memory-backed /dev/shm where there is one (a disk would make the file the slowest part of a run).
 std::string InputPath() {
-  static const std::string path = "/tmp/zurmathstream-fuzz-" + std::to_string(getpid()) + ".zms";
+  static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                  "/zurmathstream-fuzz-" + std::to_string(getpid()) + ".zms";
   return path;
 }
 
@@ -81,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Reason fileReason = Reason::FileAccess;
   const bool fileLoaded =
       Loaded([&] { return ZURMathStream::LoadFromFile(InputPath()); }, fromFile, fileReason);
+  // Removed at once: libFuzzer may end the process without running exit handlers.
+  std::remove(InputPath().c_str());
   if (bytesLoaded != fileLoaded ||
       (bytesLoaded ? fromBytes != fromFile : bytesReason != fileReason)) {
     __builtin_trap();
