@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs, with Debian's apt-get, whichever of the named package groups' packages are missing.
 # Groups: build (compiler, CMake, Boost, GoogleTest, Google Benchmark), tools (the lattice tool's
-# libraries), bench (python3, which prints the benchmark table), fuzz (clang and its libFuzzer
-# runtime), windows (MinGW-w64 cross compiler, Wine).
+# libraries), bench (python3, which prints the benchmark table; NetworkX, which the Python
+# module's benchmark compares with), fuzz (clang and its libFuzzer runtime), windows (MinGW-w64
+# cross compiler, Wine), python (the Python module's headers, pybind11, numpy and pytest).
 set -euo pipefail
 
 declare -A groups=(
   [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy"
   [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev"
-  [bench]="python3"
+  [bench]="python3 python3-networkx"
   [fuzz]="clang libclang-rt-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
+  [python]="python3 python3-dev pybind11-dev python3-numpy python3-pytest"
 )
 
 missing=()

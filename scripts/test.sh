@@ -14,6 +14,16 @@ cmake -S . -B build/test-native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/test-native -j "$jobs"
 ctest --test-dir build/test-native --output-on-failure -j "$jobs"
 
+echo "== Python"
+bash scripts/install-deps.sh python
+# Configured again now that Python's headers and pybind11 are there, which turns the module on.
+cmake -S . -B build/test-native >/dev/null
+cmake --build build/test-native -j "$jobs" --target latticemodel_python lattice
+# The module and the tool of the native build; pytest fails on a failed test and on finding
+# none (exit status 5).
+LATTICEMODEL_TOOL=build/test-native/tools/lattice/lattice PYTHONPATH=build/test-native/python \
+  PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+
 echo "== clang-tidy"
 bash scripts/tidy.sh build/test-native
 
