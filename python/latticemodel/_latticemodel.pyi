@@ -53,6 +53,11 @@ class Lattice:
     @property
     def radii(self) -> npt.NDArray[np.float64]:
         """Start and end radius of each beam, shape (num_beams, 2)."""
+    def beam_arrays(
+        self,
+    ) -> Tuple[npt.NDArray[np.uint32], npt.NDArray[np.uint32], npt.NDArray[np.int64],
+               npt.NDArray[np.float64]]:
+        """(beam_ids, beam_node_ids, beam_vertices, radii) from one walk over the beams."""
     @property
     def num_nodes(self) -> int: ...
     @property

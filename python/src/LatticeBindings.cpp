@@ -246,6 +246,36 @@ py::array_t<double> BeamRadii(const LatticeHandle& self) {
   });
 }
 
+// The four beam arrays from one walk of the beams, which costs about what one of them does.
+py::tuple BeamArrays(const LatticeHandle& self) {
+  const LatticeAccess access(self, Mode::Read);
+  const LatticeNBModel& model = self.Model();
+  const auto rows = static_cast<py::ssize_t>(model.NumBeams());
+  py::array_t<std::uint32_t> idArray(rows);
+  py::array_t<std::uint32_t> endIdArray({rows, py::ssize_t{2}});
+  py::array_t<std::int64_t> vertexArray({rows, py::ssize_t{2}});
+  py::array_t<double> radiusArray({rows, py::ssize_t{2}});
+  std::uint32_t* ids = idArray.mutable_data();
+  std::uint32_t* endIds = endIdArray.mutable_data();
+  std::int64_t* vertices = vertexArray.mutable_data();
+  double* radii = radiusArray.mutable_data();
+  {
+    const py::gil_scoped_release release;
+    ForEachBeam(model, [&](std::size_t i, const auto& e) {
+      const auto& beam = model[e];
+      const auto ends = model.GetNodes(e);
+      ids[i] = beam.Id;
+      endIds[2 * i] = beam.StartId;
+      endIds[2 * i + 1] = beam.EndId;
+      vertices[2 * i] = static_cast<std::int64_t>(ends.first);
+      vertices[2 * i + 1] = static_cast<std::int64_t>(ends.second);
+      radii[2 * i] = beam.StartRadius;
+      radii[2 * i + 1] = beam.EndRadius;
+    });
+  }
+  return py::make_tuple(idArray, endIdArray, vertexArray, radiusArray);
+}
+
 // ---- queries
 
 py::tuple BoundingBox(const LatticeHandle& self) {
@@ -414,6 +444,11 @@ call, which counts them.
       "Each beam's start and end vertex: int64, shape (num_beams, 2), ready to index positions.");
   lattice.def_property_readonly("radii", &BeamRadii,
                                 "Each beam's start and end radius: float64, shape (num_beams, 2).");
+
+  lattice.def("beam_arrays", &BeamArrays, R"doc(
+(beam_ids, beam_node_ids, beam_vertices, radii) from one walk over the beams: the four arrays
+for about the time of one.
+)doc");
 
   lattice.def_property_readonly(
       "num_nodes",

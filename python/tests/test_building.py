@@ -65,6 +65,10 @@ def test_arrays_round_trip_exactly():
     # Each node keeps the largest radius at its end, at least 0; NaN is never taken.
     assert lattice.node_radii.tolist() == [0.25, 0.0, 1e-300, 0.5, 0.0, np.inf]
     assert (lattice.node_sup_id, lattice.beam_sup_id) == (4294967295, 4294967295)
+    together = lattice.beam_arrays()
+    alone = (lattice.beam_ids, lattice.beam_node_ids, lattice.beam_vertices, lattice.radii)
+    assert [(a.dtype, a.shape, a.tobytes()) for a in together] == [
+        (a.dtype, a.shape, a.tobytes()) for a in alone]
     # The arrays are copies: writing into one leaves the lattice as it was.
     out = lattice.positions
     out[:] = 0
