@@ -131,6 +131,20 @@ def main():
         rate = total / seconds / 1e9
         print(f"reading, {label}: {total / 1e6:.0f} MB of arrays in {seconds * 1e3:.1f} ms, "
               f"{rate:.2f} GB/s (target >= 1 GB/s: {'met' if rate >= 1 else 'NOT met'})")
+    # The floor: numpy copying the same bytes from arrays it holds into new arrays, which is
+    # what fresh memory costs on this machine.
+    held = [getattr(lattice, name) for name in names]
+
+    def copy_held():
+        start = time.perf_counter()
+        out = [array.copy() for array in held]
+        return time.perf_counter() - start, out
+
+    seconds = fastest(args.passes * 3, copy_held)
+    print(f"  floor: numpy copies the same {total / 1e6:.0f} MB into new arrays at "
+          f"{total / seconds / 1e9:.2f} GB/s")
+    del held
+
     def read_one(name):
         start = time.perf_counter()
         size = getattr(lattice, name).nbytes
