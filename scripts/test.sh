@@ -35,6 +35,16 @@ ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/test-sanitize --output-on-failure -j "$jobs"
 
+echo "== Python under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The interpreter is not built with the sanitizers, so their runtimes are preloaded; leaks are
+# not checked, as the interpreter leaves memory to the system at exit.
+LD_PRELOAD="$(c++ -print-file-name=libasan.so) $(c++ -print-file-name=libubsan.so)" \
+  ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LATTICEMODEL_TOOL=build/test-sanitize/tools/lattice/lattice \
+  PYTHONPATH=build/test-sanitize/python PYTHONDONTWRITEBYTECODE=1 \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+
 echo "== fuzzing the stream reader"
 bash scripts/test-fuzz.sh
 
