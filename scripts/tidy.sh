@@ -10,6 +10,9 @@ build=${1:-build/test-native}
   exit 1
 }
 # The Windows entry point only compiles against the Windows headers.
-find LatticeModel/src ZURMathStream/src -name '*.cpp' ! -name 'LatticeModuleEntry.cpp' -print0 |
+# The Python module's sources too, where that build compiled them.
+folders=(LatticeModel/src ZURMathStream/src)
+grep -q '/python/src/' "$build/compile_commands.json" && folders+=(python/src)
+find "${folders[@]}" -name '*.cpp' ! -name 'LatticeModuleEntry.cpp' -print0 |
   xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$build" --quiet 2>/dev/null
 echo "clang-tidy: no findings"
