@@ -1,7 +1,7 @@
 """Type stubs of the latticemodel extension module."""
 
 import os
-from typing import Optional, Tuple, Union
+from typing import Any, Dict, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -111,3 +111,60 @@ def load(path: _Path) -> Lattice:
 
 def from_bytes(data: Union[bytes, bytearray, memoryview]) -> Lattice:
     """Reads a lattice from the bytes of a lattice file; LatticeFormatError."""
+
+# Present where the module was built with the design library.
+def generate(
+    cell: str = "bcc",
+    cells: Union[int, Tuple[int, int, int]] = 10,
+    size: Union[float, Tuple[float, float, float]] = 1.0,
+    radius: float = 0.05,
+    inner_radius: Optional[float] = None,
+    origin: Union[float, Tuple[float, float, float]] = 0.0,
+    min_radius: Optional[float] = None,
+) -> Lattice:
+    """A block of unit cells as one joined Lattice."""
+
+def fill(
+    solid_path: _Path,
+    cell: str = "bcc",
+    size: Union[float, Tuple[float, float, float]] = 1.0,
+    radius: float = 0.05,
+    inner_radius: Optional[float] = None,
+    origin: Union[float, Tuple[float, float, float]] = 0.0,
+    rotation: Union[float, Tuple[float, float, float]] = 0.0,
+    min_radius: Optional[float] = None,
+    min_length: float = 0.0,
+    largest_part_only: bool = False,
+) -> Lattice:
+    """The solid of a closed .stl or .3mf mesh filled with a trimmed joined lattice."""
+
+def weld(lattice: Lattice, tolerance: float) -> Tuple[Lattice, Dict[str, int]]:
+    """Nodes closer than tolerance merged; the new lattice and what changed."""
+
+def clean(
+    lattice: Lattice,
+    remove_zero_length: bool = True,
+    zero_length: float = 0.0,
+    dangling: str = "keep",
+    min_part_nodes: int = 0,
+) -> Tuple[Lattice, Dict[str, int]]:
+    """Zero-length and dangling beams and small parts removed; the new lattice and counts."""
+
+def measures(lattice: Lattice, solid_volume: Optional[float] = None) -> Dict[str, Any]:
+    """Lengths, valences, strut volume, box and relative density."""
+
+# Present where the module was built with the mesh library.
+def mesh(
+    lattice: Lattice,
+    voxel: float = 0.0,
+    half_width: float = 3.0,
+    adaptivity: float = 0.0,
+    node_spheres: bool = True,
+    memory_limit: int = 0,
+    solid_volume: float = 0.0,
+    with_report: bool = False,
+) -> Tuple[Any, ...]:
+    """(vertices float32 (V, 3), triangles uint32 (T, 3)[, report dict]) of the lattice's solid."""
+
+def stl_bytes(vertices: _Reals, triangles: _Ids, header: str = "") -> bytes:
+    """The bytes of a binary STL file of the mesh."""

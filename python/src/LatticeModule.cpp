@@ -3,6 +3,13 @@
 #include "PersistenceBindings.h"
 #include "PythonErrors.h"
 
+#if defined(LATTICEMODEL_PYTHON_DESIGN)
+#include "DesignBindings.h"
+#endif
+#if defined(LATTICEMODEL_PYTHON_MESH)
+#include "MeshBindings.h"
+#endif
+
 #include <pybind11/pybind11.h>
 
 PYBIND11_MODULE(_latticemodel, module) {
@@ -11,4 +18,10 @@ PYBIND11_MODULE(_latticemodel, module) {
   PythonErrors::Register(module);
   LatticeBindings::Bind(module);
   PersistenceBindings::Bind(module);
+#if defined(LATTICEMODEL_PYTHON_DESIGN)
+  DesignBindings::Bind(module);
+#endif
+#if defined(LATTICEMODEL_PYTHON_MESH)
+  MeshBindings::Bind(module);
+#endif
 }

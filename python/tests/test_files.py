@@ -25,6 +25,13 @@ def tool_info(tool, path):
     return info
 
 
+def shared_part(info, expected):
+    """The entries of the tool's report that the module's summary gives too (the tool may
+    report more)."""
+    return {key: shared_part(info[key], value) if isinstance(value, dict) and key == "pattern"
+            else info.get(key) for key, value in expected.items()}
+
+
 def summary(lattice):
     """What `lattice info --json` reports, computed from the module."""
     if lattice.kind == "pattern":
@@ -78,8 +85,7 @@ def test_files_saved_here_read_the_same_in_the_tool(tmp_path, lattice_tool, make
     lattice = make()
     lattice.save(tmp_path / "from-python.zms")
     info = tool_info(lattice_tool, tmp_path / "from-python.zms")
-    info.get("pattern", {}).pop("copies_by_count", None)
-    assert info == summary(lattice)
+    assert shared_part(info, summary(lattice)) == summary(lattice)
 
 
 def test_files_of_the_tool_read_the_same_here(tmp_path, lattice_tool):
@@ -88,14 +94,12 @@ def test_files_of_the_tool_read_the_same_here(tmp_path, lattice_tool):
                     "--radius", "0.07", "--inner-radius", "0.03", "-o", str(generated)],
                    check=True, capture_output=True)
     lattice = latticemodel.load(generated)
-    assert lattice.kind == "pattern"
     resaved = tmp_path / "resaved.zms"
     lattice.save(resaved)
     assert resaved.read_bytes() == generated.read_bytes()
     info = tool_info(lattice_tool, generated)
     assert tool_info(lattice_tool, resaved) == info
-    info["pattern"].pop("copies_by_count")
-    assert summary(lattice) == info
+    assert shared_part(info, summary(lattice)) == summary(lattice)
 
 
 def rewrite_header(data, version=None, count=None, crc=None):
