@@ -5,7 +5,9 @@ arrays, and saves it as a lattice file that the lattice tool reads.
     python3 examples/lattice_python.py [OUTPUT.zms] [CELLS]
 
 Each cell is stamped from one pattern, so the cells are separate parts; a second, plain lattice
-of the same block shares the cells' corner nodes and is one part.
+of the same block shares the cells' corner nodes and is one part. Where the module has the
+design and mesh functions, the same block is also generated in one call, checked against the
+one built here, and meshed into OUTPUT.stl.
 """
 
 import sys
@@ -80,6 +82,19 @@ def main():
     again = latticemodel.load(output)
     assert again.to_bytes() == shared.to_bytes()
     print(f"wrote {output}")
+
+    if hasattr(latticemodel, "generate"):
+        generated = latticemodel.generate("bcc", cells=cells, radius=0.06, inner_radius=0.04)
+        same = sorted(map(tuple, generated.positions.tolist())) == sorted(
+            map(tuple, shared.positions.tolist()))
+        describe("generated", generated)
+        print(f"generated: the same nodes as shared: {same}")
+    if hasattr(latticemodel, "mesh"):
+        vertices, triangles, report = latticemodel.mesh(shared, voxel=0.025, with_report=True)
+        stl = output.rsplit(".", 1)[0] + ".stl"
+        latticemodel.write_stl(stl, vertices, triangles)
+        print(f"mesh: {len(triangles)} triangles, volume {report['volume']:.4f}, "
+              f"{report['check']}; wrote {stl}")
     return 0
 
 

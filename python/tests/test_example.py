@@ -19,3 +19,8 @@ def test_the_example_builds_and_saves_its_lattice(tmp_path):
     assert (lattice.kind, lattice.num_nodes, lattice.num_beams) == ("plain", 35, 64)
     assert lattice.components()[1].tolist() == [35]
     assert lattice.min_radius == 0.05
+    if hasattr(latticemodel, "generate"):
+        assert "generated: the same nodes as shared: True" in run.stdout
+    if hasattr(latticemodel, "mesh"):
+        assert "closed and manifold, 1 shell" in run.stdout
+        assert (tmp_path / "bcc.stl").stat().st_size > 84
