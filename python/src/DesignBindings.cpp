@@ -220,6 +220,8 @@ py::dict Measures(const LatticeHandle& lattice, std::optional<double> solidVolum
 } // namespace
 
 void DesignBindings::Bind(py::module_& module) {
+  // pybind11 takes translators as plain function pointers with the pointer by value.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   py::register_exception_translator([](std::exception_ptr thrown) {
     try {
       if (thrown) {

@@ -30,7 +30,8 @@ py::array_t<T> RowsOf(std::vector<T>&& values) {
   const auto rows = static_cast<py::ssize_t>(owned->size() / 3);
   T* data = owned->data();
   const py::capsule keeper(owned.get(), [](void* p) { delete static_cast<std::vector<T>*>(p); });
-  owned.release();
+  // The capsule owns the vector now.
+  static_cast<void>(owned.release());
   return py::array_t<T>({rows, py::ssize_t{3}}, data, keeper);
 }
 
@@ -95,6 +96,8 @@ py::bytes StlBytes(py::handle vertices, py::handle triangles, const std::string&
 } // namespace
 
 void MeshBindings::Bind(py::module_& module) {
+  // pybind11 takes translators as plain function pointers with the pointer by value.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   py::register_exception_translator([](std::exception_ptr thrown) {
     try {
       if (thrown) {
