@@ -17,6 +17,16 @@ cmake -S . -B build/test-native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/test-native -j "$jobs"
 ctest --test-dir build/test-native --output-on-failure -j "$jobs"
 
+echo "== Python"
+bash scripts/install-deps.sh python
+# Configured again now that Python's headers and pybind11 are there, which turns the module on.
+cmake -S . -B build/test-native >/dev/null
+cmake --build build/test-native -j "$jobs" --target latticemodel_python lattice
+# The module and the tool of the native build; pytest fails on a failed test and on finding
+# none (exit status 5).
+LATTICEMODEL_TOOL=build/test-native/tools/lattice/lattice PYTHONPATH=build/test-native/python \
+  PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+
 echo "== clang-tidy"
 bash scripts/tidy.sh build/test-native
 
@@ -31,6 +41,16 @@ cmake --build build/test-sanitize -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/test-sanitize --output-on-failure -j "$jobs"
+
+echo "== Python under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The interpreter is not built with the sanitizers, so their runtimes are preloaded; leaks are
+# not checked, as the interpreter leaves memory to the system at exit.
+LD_PRELOAD="$(c++ -print-file-name=libasan.so) $(c++ -print-file-name=libubsan.so)" \
+  ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LATTICEMODEL_TOOL=build/test-sanitize/tools/lattice/lattice \
+  PYTHONPATH=build/test-sanitize/python PYTHONDONTWRITEBYTECODE=1 \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 
 echo "== fuzzing the stream reader"
 bash scripts/test-fuzz.sh

@@ -10,6 +10,14 @@ build=${1:-build/test-native}
   exit 1
 }
 # The Windows entry point only compiles against the Windows headers.
-find LatticeModel/src ZURMathStream/src LatticeDesign/src -name '*.cpp' ! -name 'LatticeModuleEntry.cpp' -print0 |
+sources=$(find LatticeModel/src ZURMathStream/src LatticeDesign/src -name '*.cpp' ! -name 'LatticeModuleEntry.cpp')
+# The Python module's sources too, those that build compiled (the design and mesh bindings are
+# compiled only where those libraries are built).
+for source in python/src/*.cpp; do
+  if grep -q "\"file\": \"$(pwd -P)/$source\"" "$build/compile_commands.json"; then
+    sources+=$'\n'"$source"
+  fi
+done
+printf '%s\0' $sources |
   xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$build" --quiet 2>/dev/null
 echo "clang-tidy: no findings"

@@ -1,0 +1,61 @@
+"""Lattices of beams from Python: build them from numpy arrays, read them back as numpy
+arrays, and save and load the lattice files (.zms) that the ``lattice`` tool reads and writes.
+
+>>> import numpy as np, latticemodel
+>>> lattice = latticemodel.Lattice()
+>>> lattice.add_nodes(np.arange(3), [[0, 0, 0], [0, 0, 2], [1, 0, 2]])
+>>> lattice.add_beams([10, 11], [[0, 1], [1, 2]], [[0.2, 0.1], [0.1, 0.1]]).tolist()
+[True, True]
+>>> lattice.components()[1].tolist()
+[3]
+"""
+
+import os as _os
+import tempfile as _tempfile
+
+from . import _latticemodel
+from ._latticemodel import (
+    Lattice,
+    LatticeFormatError,
+    LatticeWarning,
+    PatternLattice,
+    from_bytes,
+    load,
+)
+
+__all__ = [
+    "Lattice",
+    "PatternLattice",
+    "LatticeFormatError",
+    "LatticeWarning",
+    "load",
+    "from_bytes",
+]
+
+# The design and mesh functions exist where the module was built with those libraries.
+_OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes")
+for _name in _OPTIONAL:
+    if hasattr(_latticemodel, _name):
+        globals()[_name] = getattr(_latticemodel, _name)
+        __all__.append(_name)
+
+if hasattr(_latticemodel, "stl_bytes"):
+
+    def write_stl(path, vertices, triangles, header=""):
+        """Writes the mesh (vertices (V, 3), triangles (T, 3)) to path as a binary STL file,
+        beside it first and then renamed into place, so that a failure leaves an existing file
+        as it was."""
+        data = _latticemodel.stl_bytes(vertices, triangles, header)
+        folder = _os.path.dirname(_os.path.abspath(_os.fspath(path)))
+        handle, temporary = _tempfile.mkstemp(dir=folder, suffix=".tmp")
+        try:
+            with _os.fdopen(handle, "wb") as out:
+                out.write(data)
+                out.flush()
+                _os.fsync(out.fileno())
+            _os.replace(temporary, path)
+        except BaseException:
+            _os.unlink(temporary)
+            raise
+
+    __all__.append("write_stl")

@@ -1,0 +1,170 @@
+"""Type stubs of the latticemodel extension module."""
+
+import os
+from typing import Any, Dict, Optional, Tuple, Union
+
+import numpy as np
+import numpy.typing as npt
+
+_Ids = npt.ArrayLike
+_Reals = npt.ArrayLike
+_Path = Union[str, "os.PathLike[str]"]
+
+class LatticeFormatError(ValueError):
+    """Lattice data that cannot be read: not a lattice stream, another format version, damaged
+    bytes, data cut short or values after the lattice."""
+
+class LatticeWarning(UserWarning):
+    """Work the model did not do as asked: beams that name a node id never added."""
+
+class Lattice:
+    """A 3-D lattice: nodes under 32-bit ids joined by straight beams, each beam with a radius
+    at either end. Vertices are node indices, 0 to num_nodes - 1 in the order added."""
+
+    def __init__(self) -> None: ...
+    def add_node(self, x: float, y: float, z: float, id: int) -> int:
+        """Adds a node at (x, y, z) under id and returns its vertex."""
+    def add_nodes(self, ids: _Ids, positions: _Reals) -> None:
+        """Adds nodes: ids of shape (N,), positions of shape (N, 3); all checked first."""
+    def add_beam(
+        self, start_id: int, end_id: int, id: int, start_radius: float, end_radius: float
+    ) -> bool:
+        """Joins two nodes; False if already joined or (with a LatticeWarning) unknown."""
+    def add_beams(self, ids: _Ids, node_ids: _Ids, radii: _Reals) -> npt.NDArray[np.bool_]:
+        """Adds beams: ids (B,), node_ids (B, 2), radii (B, 2); returns which were added."""
+    @property
+    def positions(self) -> npt.NDArray[np.float64]:
+        """x, y, z by vertex, shape (num_nodes, 3)."""
+    @property
+    def node_ids(self) -> npt.NDArray[np.uint32]:
+        """Node ids by vertex, shape (num_nodes,)."""
+    @property
+    def node_radii(self) -> npt.NDArray[np.float64]:
+        """Each node's largest beam end radius at it, shape (num_nodes,)."""
+    @property
+    def beam_ids(self) -> npt.NDArray[np.uint32]:
+        """Beam ids in the order added, shape (num_beams,)."""
+    @property
+    def beam_node_ids(self) -> npt.NDArray[np.uint32]:
+        """Start and end node id of each beam, shape (num_beams, 2)."""
+    @property
+    def beam_vertices(self) -> npt.NDArray[np.int64]:
+        """Start and end vertex of each beam, shape (num_beams, 2)."""
+    @property
+    def radii(self) -> npt.NDArray[np.float64]:
+        """Start and end radius of each beam, shape (num_beams, 2)."""
+    def beam_arrays(
+        self,
+    ) -> Tuple[npt.NDArray[np.uint32], npt.NDArray[np.uint32], npt.NDArray[np.int64],
+               npt.NDArray[np.float64]]:
+        """(beam_ids, beam_node_ids, beam_vertices, radii) from one walk over the beams."""
+    @property
+    def num_nodes(self) -> int: ...
+    @property
+    def num_beams(self) -> int: ...
+    @property
+    def node_sup_id(self) -> int:
+        """The largest node id ever added; 0 for an empty lattice."""
+    @property
+    def beam_sup_id(self) -> int:
+        """The largest id of a beam added; 0 without beams."""
+    @property
+    def min_radius(self) -> float:
+        """The smallest beam end radius seen or set; the largest finite float before any."""
+    @property
+    def max_radius(self) -> float:
+        """The largest beam end radius seen; minus the largest finite float before any."""
+    @property
+    def kind(self) -> str:
+        """"plain" or "pattern"."""
+    def bounding_box(self) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+        """(min, max) of the node positions grown by max_radius, each of shape (3,)."""
+    def set_min_radius(self, radius: float) -> None:
+        """Raises every node and beam end radius below radius to it."""
+    def components(self) -> Tuple[npt.NDArray[np.int32], npt.NDArray[np.int32]]:
+        """(labels by vertex, sizes by part), parts numbered by their lowest vertex."""
+    def node_from_id(self, id: int) -> Optional[int]:
+        """The vertex of the newest node under id, or None."""
+    def neighbors(self, vertex: int) -> npt.NDArray[np.int64]:
+        """The vertices joined to vertex, ascending; IndexError outside [0, num_nodes)."""
+    def beam_between(self, id_a: int, id_b: int) -> Optional[Tuple[int, float, float]]:
+        """(beam id, radius at id_a, radius at id_b) of the beam joining them, or None."""
+    def save(self, path: _Path) -> None:
+        """Writes the lattice file; OSError when it cannot be written."""
+    def to_bytes(self) -> bytes:
+        """The bytes save would write."""
+
+class PatternLattice(Lattice):
+    """A lattice that stamps moved copies of its pattern into itself under fresh ids."""
+
+    def __init__(self) -> None: ...
+    @property
+    def pattern(self) -> Lattice:
+        """The pattern, a Lattice of its own."""
+    def add_pattern(self, dx: float, dy: float, dz: float) -> None:
+        """Stamps one copy of the pattern moved by (dx, dy, dz)."""
+    def add_patterns(self, offsets: _Reals) -> None:
+        """Stamps one copy per row of offsets, shape (K, 3)."""
+
+def load(path: _Path) -> Lattice:
+    """Reads a lattice file into a Lattice or PatternLattice; OSError, LatticeFormatError."""
+
+def from_bytes(data: Union[bytes, bytearray, memoryview]) -> Lattice:
+    """Reads a lattice from the bytes of a lattice file; LatticeFormatError."""
+
+# Present where the module was built with the design library.
+def generate(
+    cell: str = "bcc",
+    cells: Union[int, Tuple[int, int, int]] = 10,
+    size: Union[float, Tuple[float, float, float]] = 1.0,
+    radius: float = 0.05,
+    inner_radius: Optional[float] = None,
+    origin: Union[float, Tuple[float, float, float]] = 0.0,
+    min_radius: Optional[float] = None,
+) -> Lattice:
+    """A block of unit cells as one joined Lattice."""
+
+def fill(
+    solid_path: _Path,
+    cell: str = "bcc",
+    size: Union[float, Tuple[float, float, float]] = 1.0,
+    radius: float = 0.05,
+    inner_radius: Optional[float] = None,
+    origin: Union[float, Tuple[float, float, float]] = 0.0,
+    rotation: Union[float, Tuple[float, float, float]] = 0.0,
+    min_radius: Optional[float] = None,
+    min_length: float = 0.0,
+    largest_part_only: bool = False,
+) -> Lattice:
+    """The solid of a closed .stl or .3mf mesh filled with a trimmed joined lattice."""
+
+def weld(lattice: Lattice, tolerance: float) -> Tuple[Lattice, Dict[str, int]]:
+    """Nodes closer than tolerance merged; the new lattice and what changed."""
+
+def clean(
+    lattice: Lattice,
+    remove_zero_length: bool = True,
+    zero_length: float = 0.0,
+    dangling: str = "keep",
+    min_part_nodes: int = 0,
+) -> Tuple[Lattice, Dict[str, int]]:
+    """Zero-length and dangling beams and small parts removed; the new lattice and counts."""
+
+def measures(lattice: Lattice, solid_volume: Optional[float] = None) -> Dict[str, Any]:
+    """Lengths, valences, strut volume, box and relative density."""
+
+# Present where the module was built with the mesh library.
+def mesh(
+    lattice: Lattice,
+    voxel: float = 0.0,
+    half_width: float = 3.0,
+    adaptivity: float = 0.0,
+    node_spheres: bool = True,
+    memory_limit: int = 0,
+    solid_volume: float = 0.0,
+    with_report: bool = False,
+) -> Tuple[Any, ...]:
+    """(vertices float32 (V, 3), triangles uint32 (T, 3)[, report dict]) of the lattice's solid."""
+
+def stl_bytes(vertices: _Reals, triangles: _Ids, header: str = "") -> bytes:
+    """The bytes of a binary STL file of the mesh."""

@@ -1,0 +1,27 @@
+// The extension module latticemodel._latticemodel, which the latticemodel package re-exports.
+#include "LatticeBindings.h"
+#include "PersistenceBindings.h"
+#include "PythonErrors.h"
+
+#if defined(LATTICEMODEL_PYTHON_DESIGN)
+#include "DesignBindings.h"
+#endif
+#if defined(LATTICEMODEL_PYTHON_MESH)
+#include "MeshBindings.h"
+#endif
+
+#include <pybind11/pybind11.h>
+
+PYBIND11_MODULE(_latticemodel, module) {
+  module.doc() = "The lattice model: nodes, beams, radii, components and lattice files, with "
+                 "numpy arrays in and out.";
+  PythonErrors::Register(module);
+  LatticeBindings::Bind(module);
+  PersistenceBindings::Bind(module);
+#if defined(LATTICEMODEL_PYTHON_DESIGN)
+  DesignBindings::Bind(module);
+#endif
+#if defined(LATTICEMODEL_PYTHON_MESH)
+  MeshBindings::Bind(module);
+#endif
+}

@@ -1,0 +1,131 @@
+#include "MeshBindings.h"
+
+#include "ArrayInput.h"
+#include "LatticeAccess.h"
+#include "LatticeHandle.h"
+
+#include "LatticeMesher.h"
+#include "LatticeNBModel.h"
+#include "MeshError.h"
+#include "MeshSettings.h"
+#include "StlWriter.h"
+#include "TriangleMesh.h"
+
+#include <pybind11/numpy.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace py = pybind11;
+using namespace LatticeMesh;
+
+namespace {
+
+// A numpy array of rows x 3 that takes the vector's storage over, without a copy.
+template <class T>
+py::array_t<T> RowsOf(std::vector<T>&& values) {
+  auto owned = std::make_unique<std::vector<T>>(std::move(values));
+  const auto rows = static_cast<py::ssize_t>(owned->size() / 3);
+  T* data = owned->data();
+  const py::capsule keeper(owned.get(), [](void* p) { delete static_cast<std::vector<T>*>(p); });
+  // The capsule owns the vector now.
+  static_cast<void>(owned.release());
+  return py::array_t<T>({rows, py::ssize_t{3}}, data, keeper);
+}
+
+py::dict ReportOf(const LatticeMesher::Report& report) {
+  py::dict figures;
+  figures["voxel_size"] = report.VoxelSize;
+  figures["estimated_bytes"] = report.EstimatedBytes;
+  figures["active_voxels"] = report.ActiveVoxels;
+  figures["field_bytes"] = report.FieldBytes;
+  figures["triangles"] = report.Triangles;
+  figures["volume"] = report.Volume;
+  figures["area"] = report.Area;
+  figures["reference_volume"] = report.ReferenceVolume;
+  figures["relative_density"] = report.RelativeDensity;
+  figures["closed_manifold"] = report.Check.IsClosedManifold();
+  figures["check"] = report.Check.Describe();
+  return figures;
+}
+
+py::tuple Mesh(const LatticeHandle& lattice, double voxel, double halfWidth, double adaptivity,
+               bool nodeSpheres, std::uint64_t memoryLimit, double solidVolume, bool withReport) {
+  MeshSettings settings;
+  settings.VoxelSize = voxel;
+  settings.HalfWidth = halfWidth;
+  settings.Adaptivity = adaptivity;
+  settings.NodeSpheres = nodeSpheres;
+  settings.MemoryLimit = memoryLimit;
+  settings.SolidVolume = solidVolume;
+  const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
+  LatticeMesher::Report report;
+  TriangleMesh mesh;
+  {
+    const py::gil_scoped_release release;
+    mesh = LatticeMesher::Mesh(lattice.Model(), settings, report);
+  }
+  py::array_t<float> vertices = RowsOf(std::move(mesh.Points));
+  py::array_t<std::uint32_t> triangles = RowsOf(std::move(mesh.Triangles));
+  if (withReport) {
+    return py::make_tuple(vertices, triangles, ReportOf(report));
+  }
+  return py::make_tuple(vertices, triangles);
+}
+
+py::bytes StlBytes(py::handle vertices, py::handle triangles, const std::string& header) {
+  const auto points = ArrayInput::Reals(vertices, "vertices", ArrayInput::AnyRows, 3);
+  const auto corners = ArrayInput::Ids(triangles, "triangles", ArrayInput::AnyRows, 3);
+  TriangleMesh mesh;
+  mesh.Points.assign(points.data(), points.data() + points.size());
+  mesh.Triangles.assign(corners.data(), corners.data() + corners.size());
+  const std::size_t count = mesh.NumPoints();
+  for (std::size_t i = 0; i < mesh.Triangles.size(); ++i) {
+    if (mesh.Triangles[i] >= count) {
+      throw py::value_error("triangles must name vertices below " + std::to_string(count) +
+                            "; entry " + std::to_string(i) + " (in C order) is " +
+                            std::to_string(mesh.Triangles[i]));
+    }
+  }
+  const std::vector<std::uint8_t> bytes = StlWriter::ToBytes(mesh, header);
+  return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+} // namespace
+
+void MeshBindings::Bind(py::module_& module) {
+  // pybind11 takes translators as plain function pointers with the pointer by value.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
+  py::register_exception_translator([](std::exception_ptr thrown) {
+    try {
+      if (thrown) {
+        std::rethrow_exception(thrown);
+      }
+    } catch (const MeshError& error) {
+      PyErr_SetString(PyExc_ValueError, error.what());
+    }
+  });
+
+  module.def("mesh", &Mesh, py::arg("lattice"), py::arg("voxel") = 0.0, py::arg("half_width") = 3.0,
+             py::arg("adaptivity") = 0.0, py::arg("node_spheres") = true,
+             py::arg("memory_limit") = 0, py::arg("solid_volume") = 0.0,
+             py::arg("with_report") = false, R"doc(
+The lattice's solid as one closed triangle mesh: (vertices, triangles), float32 of shape
+(V, 3) and uint32 of shape (T, 3), counter-clockwise seen from outside; with with_report, a
+third item, a dict of the mesh's figures (voxel_size, triangles, volume, area,
+relative_density, closed_manifold, check, ...).
+
+voxel: the voxel edge (0: a quarter of the smallest radius); half_width: the narrow band's half
+width in voxels; adaptivity: 0 to 1, how far flat regions are merged; node_spheres: a sphere of
+its radius at each node; memory_limit: bytes the work may take (0: half the machine's memory);
+solid_volume: the volume density is taken against (0: the bounding box). Raises ValueError when
+the lattice cannot be meshed within the memory allowed or settings are out of range.
+)doc");
+  module.def("stl_bytes", &StlBytes, py::arg("vertices"), py::arg("triangles"),
+             py::arg("header") = "", R"doc(
+The bytes of a binary STL file of the mesh: vertices (V, 3) real numbers, triangles (T, 3)
+vertex indices below V. write_stl writes them to a file.
+)doc");
+}
