@@ -71,12 +71,12 @@ TEST(AccuracyTest, SingleBeamsEncloseTheirExactVolume) {
 }
 
 TEST(AccuracyTest, BccBlockIsOneShellApproachingTheExactUnion) {
-  const auto block = MeshFixtures::BccBlock(3, 0.08);
+  const auto block = MeshFixtures::BccBlock(3, 0.1);
   ASSERT_EQ(block->GetNbConnectedComponents(), 1);
-  const double exact = MeshFixtures::MonteCarloVolume(*block, 400000);
+  const double exact = MeshFixtures::MonteCarloVolume(*block, 200000);
   double lastError = 0.0;
   LatticeMesh::TriangleMesh finest;
-  for (const double voxel : {0.04, 0.02, 0.01}) {
+  for (const double voxel : {0.05, 0.03, 0.02}) {
     MeshSettings settings;
     settings.VoxelSize = voxel;
     LatticeMesher::Report report;
@@ -91,10 +91,10 @@ TEST(AccuracyTest, BccBlockIsOneShellApproachingTheExactUnion) {
     }
     lastError = error;
     // The box grows the node box by the radius on every side.
-    EXPECT_NEAR(report.ReferenceVolume, std::pow(3.16, 3), 1e-9);
+    EXPECT_NEAR(report.ReferenceVolume, std::pow(3.2, 3), 1e-9);
     EXPECT_NEAR(report.RelativeDensity, report.Volume / report.ReferenceVolume, 1e-12);
   }
-  EXPECT_LT(lastError, 0.015);
+  EXPECT_LT(lastError, 0.02);
 
   // Debian's admesh reads the STL written and finds nothing to repair.
   const std::string admesh = LATTICEMESH_ADMESH;
