@@ -141,7 +141,7 @@ openvdb::FloatGrid::Ptr BandRasterizer::Rasterise(const std::vector<RoundCone>& 
 
   // The inside beyond the band is stored as inactive -band, then folded into tiles.
   openvdb::tree::LeafManager<openvdb::FloatTree> leaves(grid->tree());
-  leaves.foreach([band](Leaf& leaf, std::size_t) {
+  leaves.foreach ([band](Leaf& leaf, std::size_t) {
     for (auto value = leaf.beginValueOn(); value; ++value) {
       if (*value <= -band) {
         value.setValueOff();

@@ -36,7 +36,9 @@ struct Segment {
   double RadiusB;
 };
 
-void Refuse(const std::string& message) { throw MeshError(message); }
+void Refuse(const std::string& message) {
+  throw MeshError(message);
+}
 
 bool Finite(const double (&p)[3]) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
@@ -53,10 +55,8 @@ std::vector<Segment> SegmentsOf(const LatticeNBModel& lattice, bool nodeSpheres)
     const LatticeNBModel::Beam<double>& record = lattice[*beam];
     const auto& start = lattice[lattice.GetNodeFromId(record.StartId)];
     const auto& end = lattice[lattice.GetNodeFromId(record.EndId)];
-    Segment segment{{start.X, start.Y, start.Z},
-                    {end.X, end.Y, end.Z},
-                    record.StartRadius,
-                    record.EndRadius};
+    Segment segment{
+        {start.X, start.Y, start.Z}, {end.X, end.Y, end.Z}, record.StartRadius, record.EndRadius};
     if (!Finite(segment.A) || !Finite(segment.B) || !std::isfinite(segment.RadiusA) ||
         !std::isfinite(segment.RadiusB)) {
       std::ostringstream message;
@@ -233,11 +233,17 @@ LatticeLevelSet LatticeLevelSet::Rasterise(const LatticeNBModel& lattice,
   return LatticeLevelSet(std::move(state));
 }
 
-double LatticeLevelSet::VoxelSize() const { return Field->Voxel; }
+double LatticeLevelSet::VoxelSize() const {
+  return Field->Voxel;
+}
 
-std::uint64_t LatticeLevelSet::ActiveVoxels() const { return Field->Grid->activeVoxelCount(); }
+std::uint64_t LatticeLevelSet::ActiveVoxels() const {
+  return Field->Grid->activeVoxelCount();
+}
 
-std::uint64_t LatticeLevelSet::MemoryBytes() const { return Field->Grid->memUsage(); }
+std::uint64_t LatticeLevelSet::MemoryBytes() const {
+  return Field->Grid->memUsage();
+}
 
 TriangleMesh LatticeLevelSet::Extract(double adaptivity, const ProgressCallback& progress) const {
   if (!(adaptivity >= 0.0 && adaptivity <= 1.0)) {

@@ -59,7 +59,8 @@ TEST(AccuracyTest, SingleBeamsEncloseTheirExactVolume) {
     const LatticeMesh::TriangleMesh mesh = LatticeMesher::Mesh(*lattice, settings, report);
     const double exact = RoundConeVolume(c.Length, c.RadiusA, c.RadiusB);
     if (c.RadiusA == c.RadiusB) {
-      EXPECT_NEAR(exact, Pi * c.RadiusA * c.RadiusA * c.Length + 4.0 * Pi / 3.0 * std::pow(c.RadiusA, 3),
+      EXPECT_NEAR(exact,
+                  Pi * c.RadiusA * c.RadiusA * c.Length + 4.0 * Pi / 3.0 * std::pow(c.RadiusA, 3),
                   1e-12);
     }
     EXPECT_NEAR(report.Volume / exact, 1.0, c.Tolerance) << c.Name;
@@ -105,7 +106,8 @@ TEST(AccuracyTest, BccBlockIsOneShellApproachingTheExactUnion) {
   {
     const std::vector<std::uint8_t> bytes = LatticeMesh::StlWriter::ToBytes(finest, "bcc block");
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(file.good());
   }
   const MeshFixtures::AdmeshReport checked = MeshFixtures::RunAdmesh(admesh, path);
@@ -143,7 +145,8 @@ TEST(AccuracyTest, MemoryBeyondTheLimitIsRefusedWithAVoxelThatFits) {
   MeshSettings settings;
   settings.VoxelSize = 0.001;
   settings.MemoryLimit = std::uint64_t{64} << 20;
-  const std::uint64_t estimate = LatticeMesh::LatticeLevelSet::EstimateBytes(*block, 0.001, settings);
+  const std::uint64_t estimate =
+      LatticeMesh::LatticeLevelSet::EstimateBytes(*block, 0.001, settings);
   EXPECT_GT(estimate, settings.MemoryLimit);
   try {
     LatticeMesh::LatticeLevelSet::Rasterise(*block, settings);

@@ -54,7 +54,10 @@ TEST(MeshCheckTest, EachFaultIsCounted) {
          m.Triangles.insert(m.Triangles.end(), {0, 1, 4, 1, 0, 4});
        },
        &MeshCheck::SharedEdges, 1},
-      {"a repeated corner", [](TriangleMesh& m) { m.Triangles.insert(m.Triangles.end(), {0, 0, 1}); },
+      {"a repeated corner",
+       [](TriangleMesh& m) {
+         m.Triangles.insert(m.Triangles.end(), {0, 0, 1});
+       },
        &MeshCheck::DegenerateTriangles, 1},
       {"collinear corners",
        [](TriangleMesh& m) {
@@ -82,9 +85,9 @@ TEST(MeshCheckTest, StlBytesHoldHeaderCountNormalsAndCorners) {
   EXPECT_NE(std::memcmp(bytes.data(), "solid", 5), 0);
   EXPECT_EQ(bytes[80] | bytes[81] << 8 | bytes[82] << 16 | bytes[83] << 24, 4);
   const auto floatAt = [&bytes](std::size_t offset) {
-    const std::uint32_t bits = std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
-                               std::uint32_t{bytes[offset + 2]} << 16 |
-                               std::uint32_t{bytes[offset + 3]} << 24;
+    const std::uint32_t bits =
+        std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
+        std::uint32_t{bytes[offset + 2]} << 16 | std::uint32_t{bytes[offset + 3]} << 24;
     float value = 0;
     std::memcpy(&value, &bits, 4);
     return value;

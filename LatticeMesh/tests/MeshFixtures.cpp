@@ -106,8 +106,7 @@ double MonteCarloVolume(const LatticeNBModel& lattice, int samples) {
     }
     for (const Axis& axis : axes) {
       if (p[0] >= axis.Low[0] && p[0] <= axis.High[0] && p[1] >= axis.Low[1] &&
-          p[1] <= axis.High[1] && p[2] >= axis.Low[2] && p[2] <= axis.High[2] &&
-          Inside(axis, p)) {
+          p[1] <= axis.High[1] && p[2] >= axis.Low[2] && p[2] <= axis.High[2] && Inside(axis, p)) {
         ++hits;
         break;
       }

@@ -1,5 +1,8 @@
 // lattice: generates, describes, exports and imports lattice files, on the LatticeModel library.
 #include "LatticeCommands.h"
+#if defined(LATTICE_TOOL_HAS_MESH)
+#include "MeshCommand.h"
+#endif
 #include "ToolError.h"
 
 #include <CLI/CLI.hpp>
@@ -39,6 +42,18 @@ const CLI::Validator PositiveFinite(
       return std::string();
     },
     "POSITIVE");
+
+// A fraction from 0 to 1, not NaN.
+const CLI::Validator UnitFraction(
+    [](std::string& text) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(value >= 0.0 && value <= 1.0)) {
+        return "must be a number from 0 to 1, not " + text;
+      }
+      return std::string();
+    },
+    "0..1");
 
 std::string Lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -115,6 +130,37 @@ int main(int argc, char** argv) {
   bool infoJson = false;
   info->add_option("file", infoInput, "Lattice file to read")->required();
   info->add_flag("--json", infoJson, "Print one JSON object instead of text");
+#if defined(LATTICE_TOOL_HAS_MESH)
+  bool infoVolume = false;
+  MeshCommand::Options infoMesh;
+  info->add_flag("--volume", infoVolume, "Mesh the lattice and report its volume and density");
+  info->add_option("--voxel", infoMesh.Voxel,
+                   "With --volume: voxel size (default: a quarter of the smallest radius)")
+      ->check(PositiveFinite);
+
+  // mesh
+  CLI::App* meshing =
+      app.add_subcommand("mesh", "Write the lattice as one closed triangle mesh (STL or 3MF).");
+  std::string meshInput;
+  std::string meshOutput;
+  MeshCommand::Options meshOptions;
+  bool noNodeSpheres = false;
+  meshing->add_option("file", meshInput, "Lattice file to read")->required();
+  meshing->add_option("-o,--output", meshOutput, "Mesh file to write (.stl or .3mf)")->required();
+  meshing
+      ->add_option("--voxel", meshOptions.Voxel,
+                   "Voxel size (default: a quarter of the smallest beam radius)")
+      ->check(PositiveFinite);
+  meshing
+      ->add_option("--adaptivity", meshOptions.Adaptivity,
+                   "0 to 1: merge flat regions into fewer, larger triangles")
+      ->check(UnitFraction)
+      ->capture_default_str();
+  meshing->add_flag("--no-node-spheres", noNodeSpheres,
+                    "Leave out the sphere of each node's radius");
+  meshing->add_flag("--beam-lattice", meshOptions.BeamLattice,
+                    "3MF only: a beam lattice with the mesh as its representation");
+#endif
 
   // export
   CLI::App* exporting = app.add_subcommand("export", "Write a lattice file as 3MF, VTK or SVG.");
@@ -152,11 +198,16 @@ int main(int argc, char** argv) {
                         "Lattice file to write (default: the model's name with .zms)");
 
   try {
+#if defined(LATTICE_TOOL_HAS_MESH)
+    const std::vector<std::string> commands = {"generate", "info", "export", "import", "mesh"};
+    const char* const commandList = "use generate, info, export, import or mesh";
+#else
     const std::vector<std::string> commands = {"generate", "info", "export", "import"};
+    const char* const commandList = "use generate, info, export or import";
+#endif
     if (argc > 1 && argv[1][0] != '-' &&
         std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
-      throw CLI::ValidationError("unknown command '" + std::string(argv[1]) +
-                                 "': use generate, info, export or import");
+      throw CLI::ValidationError("unknown command '" + std::string(argv[1]) + "': " + commandList);
     }
     app.parse(argc, argv);
     if (generate->parsed() && (cells.size() == 2 || cellSize.size() == 2)) {
@@ -184,6 +235,13 @@ int main(int argc, char** argv) {
         settings.MinRadius = minRadius;
       }
       LatticeCommands::Generate(settings, generateOutput, std::cout);
+#if defined(LATTICE_TOOL_HAS_MESH)
+    } else if (info->parsed() && infoVolume) {
+      MeshCommand::Info(infoInput, infoJson, infoMesh, std::cout);
+    } else if (meshing->parsed()) {
+      meshOptions.NodeSpheres = !noNodeSpheres;
+      MeshCommand::Mesh(meshInput, meshOutput, meshOptions, std::cout);
+#endif
     } else if (info->parsed()) {
       LatticeCommands::Info(infoInput, infoJson, std::cout);
     } else if (exporting->parsed()) {
