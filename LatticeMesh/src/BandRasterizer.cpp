@@ -1,9 +1,10 @@
 #include "BandRasterizer.h"
 
 #include <openvdb/tools/Prune.h>
-#include <openvdb/tree/LeafManager.h>
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_reduce.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,37 +15,13 @@ namespace {
 
 using Leaf = openvdb::FloatTree::LeafNodeType;
 
-// One thread's share of the cones, written into a grid of its own; joined shares merge grids.
-class RasteriseBody {
-public:
-  RasteriseBody(const BandRasterizer& rasterizer, const std::vector<RoundCone>& cones,
-                float background)
-      : Rasterizer(rasterizer), Cones(cones), Grid(openvdb::FloatGrid::create(background)) {}
-  RasteriseBody(RasteriseBody& other, tbb::split)
-      : Rasterizer(other.Rasterizer), Cones(other.Cones),
-        Grid(openvdb::FloatGrid::create(other.Grid->background())) {}
-
-  void operator()(const tbb::blocked_range<std::size_t>& range) {
-    openvdb::FloatGrid::Accessor accessor = Grid->getAccessor();
-    for (std::size_t i = range.begin(); i != range.end(); ++i) {
-      Rasterizer.Write(Cones[i], accessor);
-    }
+// A leaf of one thread's grid, found by its origin.
+struct LeafEntry {
+  openvdb::Coord Origin;
+  std::size_t Grid;
+  bool operator<(const LeafEntry& other) const {
+    return Origin < other.Origin || (Origin == other.Origin && Grid < other.Grid);
   }
-
-  void join(RasteriseBody& other) {
-    // Copying the smaller grid's leaves into the larger grid is the cheaper way round.
-    if (other.Grid->tree().leafCount() > Grid->tree().leafCount()) {
-      std::swap(Grid, other.Grid);
-    }
-    BandRasterizer::MergeMin(Grid->tree(), other.Grid->tree());
-  }
-
-  openvdb::FloatGrid::Ptr Result() const { return Grid; }
-
-private:
-  const BandRasterizer& Rasterizer;
-  const std::vector<RoundCone>& Cones;
-  openvdb::FloatGrid::Ptr Grid;
 };
 
 } // namespace
@@ -97,57 +74,77 @@ void BandRasterizer::Write(const RoundCone& cone, openvdb::FloatGrid::Accessor& 
   }
 }
 
-void BandRasterizer::MergeMin(openvdb::FloatTree& into, openvdb::FloatTree& from) {
-  openvdb::tree::ValueAccessor<openvdb::FloatTree> accessor(into);
-  std::vector<openvdb::Coord> origins;
-  origins.reserve(from.leafCount());
-  for (auto leaf = from.cbeginLeaf(); leaf; ++leaf) {
-    origins.push_back(leaf->origin());
-  }
-  for (const openvdb::Coord& origin : origins) {
-    Leaf* target = accessor.probeLeaf(origin);
-    if (target == nullptr) {
-      // Nothing there yet: the leaf moves over whole.
-      accessor.addLeaf(from.stealNode<Leaf>(origin, from.background(), false));
-      continue;
-    }
-    const Leaf* source = from.probeConstLeaf(origin);
-    for (auto value = source->cbeginValueOn(); value; ++value) {
-      const openvdb::Index offset = value.pos();
-      if (*value < target->getValue(offset)) {
-        target->setValueOn(offset, *value);
-      }
-    }
-  }
-  from.clear();
-}
-
 openvdb::FloatGrid::Ptr BandRasterizer::Rasterise(const std::vector<RoundCone>& cones,
                                                   const ProgressCallback& progress) const {
   const float band = static_cast<float>(Band);
-  openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(band);
-  // With a progress callback the cones go in shares, each reported once it is in the grid.
+  // Each thread writes into a grid of its own.
+  tbb::enumerable_thread_specific<openvdb::FloatGrid::Ptr> threadGrids(
+      [band] { return openvdb::FloatGrid::create(band); });
+  // With a progress callback the cones go in shares, each reported once it is written.
   const std::size_t shares = progress ? std::min<std::size_t>(cones.size(), 50) : 1;
   for (std::size_t share = 0; share < shares; ++share) {
     const std::size_t begin = cones.size() * share / shares;
     const std::size_t end = cones.size() * (share + 1) / shares;
-    RasteriseBody body(*this, cones, band);
-    tbb::parallel_reduce(tbb::blocked_range<std::size_t>(begin, end, 8), body);
-    MergeMin(grid->tree(), body.Result()->tree());
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(begin, end, 4),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                        openvdb::FloatGrid::Accessor accessor = threadGrids.local()->getAccessor();
+                        for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                          Write(cones[i], accessor);
+                        }
+                      });
     if (progress) {
       progress("rasterising", end, cones.size());
     }
   }
 
-  // The inside beyond the band is stored as inactive -band, then folded into tiles.
-  openvdb::tree::LeafManager<openvdb::FloatTree> leaves(grid->tree());
-  leaves.foreach ([band](Leaf& leaf, std::size_t) {
-    for (auto value = leaf.beginValueOn(); value; ++value) {
-      if (*value <= -band) {
-        value.setValueOff();
-      }
+  // The threads' leaves, sorted by origin: each run of one origin merges into its first leaf.
+  std::vector<openvdb::FloatGrid::Ptr> grids(threadGrids.begin(), threadGrids.end());
+  std::vector<LeafEntry> entries;
+  for (std::size_t g = 0; g < grids.size(); ++g) {
+    for (auto leaf = grids[g]->tree().cbeginLeaf(); leaf; ++leaf) {
+      entries.push_back({leaf->origin(), g});
     }
-  });
+  }
+  tbb::parallel_sort(entries.begin(), entries.end());
+  std::vector<std::size_t> runs;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i == 0 || entries[i].Origin != entries[i - 1].Origin) {
+      runs.push_back(i);
+    }
+  }
+  runs.push_back(entries.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, runs.size() - 1, 64),
+                    [&](const tbb::blocked_range<std::size_t>& range) {
+                      for (std::size_t r = range.begin(); r != range.end(); ++r) {
+                        const LeafEntry& first = entries[runs[r]];
+                        Leaf* target = grids[first.Grid]->tree().probeLeaf(first.Origin);
+                        for (std::size_t e = runs[r] + 1; e < runs[r + 1]; ++e) {
+                          const Leaf* source =
+                              grids[entries[e].Grid]->tree().probeConstLeaf(first.Origin);
+                          for (auto value = source->cbeginValueOn(); value; ++value) {
+                            if (*value < target->getValue(value.pos())) {
+                              target->setValueOn(value.pos(), *value);
+                            }
+                          }
+                        }
+                        // The inside beyond the band is stored as inactive -band.
+                        for (auto value = target->beginValueOn(); value; ++value) {
+                          if (*value <= -band) {
+                            value.setValueOff();
+                          }
+                        }
+                      }
+                    });
+
+  // The merged leaves move into one grid, whose inside then folds into tiles.
+  openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(band);
+  openvdb::tree::ValueAccessor<openvdb::FloatTree> accessor(grid->tree());
+  for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
+    const LeafEntry& first = entries[runs[r]];
+    accessor.addLeaf(grids[first.Grid]->tree().stealNode<Leaf>(first.Origin, band, false));
+  }
+  grids.clear();
+  threadGrids.clear();
   openvdb::tools::pruneLevelSet(grid->tree());
   grid->setTransform(openvdb::math::Transform::createLinearTransform(Voxel));
   grid->setGridClass(openvdb::GRID_LEVEL_SET);

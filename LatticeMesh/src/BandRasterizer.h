@@ -1,5 +1,6 @@
 // Writes round cones into a narrow-band distance grid, the cones split over the task scheduler's
-// threads: each thread fills a grid of its own, and the grids are merged by the minimum.
+// threads: each thread fills a grid of its own, and the grids' leaves are merged by the minimum,
+// leaf by leaf in parallel.
 #ifndef LATTICEMESH_BANDRASTERIZER_H
 #define LATTICEMESH_BANDRASTERIZER_H
 
@@ -26,9 +27,6 @@ public:
   // Writes cone into grid through accessor: each voxel within reach takes the smaller of its
   // value and the cone's distance, clamped below at minus the band.
   void Write(const RoundCone& cone, openvdb::FloatGrid::Accessor& accessor) const;
-
-  // Merges from into into, voxel by voxel, by the minimum; from is emptied.
-  static void MergeMin(openvdb::FloatTree& into, openvdb::FloatTree& from);
 
 private:
   double Voxel;
