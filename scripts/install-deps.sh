@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs, with Debian's apt-get, whichever of the named package groups' packages are missing.
 # Groups: build (compiler, CMake, Boost, GoogleTest, Google Benchmark), tools (the lattice tool's
-# libraries), bench (python3, which prints the benchmark table), fuzz (clang and its libFuzzer
-# runtime), windows (MinGW-w64 cross compiler, Wine).
+# libraries), mesh (OpenVDB and TBB for the mesh library, admesh for its tests), bench (python3,
+# which prints the benchmark table), fuzz (clang and its libFuzzer runtime), windows (MinGW-w64
+# cross compiler, Wine).
 set -euo pipefail
 
 declare -A groups=(
   [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy"
   [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev"
+  [mesh]="libopenvdb-dev libtbb-dev admesh"
   [bench]="python3"
   [fuzz]="clang libclang-rt-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
