@@ -7,6 +7,7 @@
 #include "LatticeSummary.h"
 #include "Mesh3mfWriter.h"
 #include "MeshError.h"
+#include "MeshSvgWriter.h"
 #include "ProgressReporter.h"
 #include "StlWriter.h"
 #include "ToolError.h"
@@ -125,8 +126,8 @@ void WarnUnlessSound(const LatticeMesh::LatticeMesher::Report& report, const std
 void MeshCommand::Mesh(const std::string& input, const std::string& output, const Options& options,
                        std::ostream& out) {
   const std::string extension = ExtensionOf(output);
-  if (extension != "stl" && extension != "3mf") {
-    throw ToolError("cannot tell the mesh format of " + output + ": use .stl or .3mf");
+  if (extension != "stl" && extension != "3mf" && extension != "svg") {
+    throw ToolError("cannot tell the mesh format of " + output + ": use .stl, .3mf or .svg");
   }
   if (options.BeamLattice && extension != "3mf") {
     throw ToolError("--beam-lattice needs a .3mf output");
@@ -145,6 +146,19 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
       throw ToolError("cannot write " + output + ": " + error.what());
     }
     kind = "binary STL";
+  } else if (extension == "svg") {
+    MeshSvgWriter::Settings picture;
+    std::ostringstream caption;
+    caption.precision(4);
+    caption << input << ": " << lattice->NumBeams() << " beams meshed at voxel " << report.VoxelSize
+            << ", " << report.Triangles << " triangles";
+    picture.Caption.push_back(caption.str());
+    picture.Caption.push_back(report.Check.Describe());
+    std::ostringstream text;
+    MeshSvgWriter::Write(mesh, picture, text);
+    const std::string svg = text.str();
+    WriteBytes(output, std::vector<std::uint8_t>(svg.begin(), svg.end()));
+    kind = "SVG picture of the mesh";
   } else if (!options.BeamLattice) {
     WriteBytes(output, Mesh3mfWriter::MeshOnly(mesh));
     kind = "3MF mesh";

@@ -18,9 +18,10 @@ public:
     bool BeamLattice = false;
   };
 
-  // Meshes the lattice file input and writes output, binary STL (.stl) or 3MF (.3mf) by its
-  // extension, through a temporary file renamed into place; reports the mesh's figures on out
-  // and a warning on standard error when the mesh is not closed and manifold. Throws ToolError.
+  // Meshes the lattice file input and writes output, binary STL (.stl), 3MF (.3mf) or an SVG
+  // picture of the mesh (.svg) by its extension, through a temporary file renamed into place;
+  // reports the mesh's figures on out and a warning on standard error when the mesh is not closed
+  // and manifold. Throws ToolError.
   static void Mesh(const std::string& input, const std::string& output, const Options& options,
                    std::ostream& out);
 

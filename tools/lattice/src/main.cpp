@@ -139,14 +139,15 @@ int main(int argc, char** argv) {
       ->check(PositiveFinite);
 
   // mesh
-  CLI::App* meshing =
-      app.add_subcommand("mesh", "Write the lattice as one closed triangle mesh (STL or 3MF).");
+  CLI::App* meshing = app.add_subcommand(
+      "mesh", "Write the lattice as one closed triangle mesh (STL, 3MF, or an SVG picture).");
   std::string meshInput;
   std::string meshOutput;
   MeshCommand::Options meshOptions;
   bool noNodeSpheres = false;
   meshing->add_option("file", meshInput, "Lattice file to read")->required();
-  meshing->add_option("-o,--output", meshOutput, "Mesh file to write (.stl or .3mf)")->required();
+  meshing->add_option("-o,--output", meshOutput, "Mesh file to write (.stl, .3mf or .svg)")
+      ->required();
   meshing
       ->add_option("--voxel", meshOptions.Voxel,
                    "Voxel size (default: a quarter of the smallest beam radius)")
