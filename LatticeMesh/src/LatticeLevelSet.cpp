@@ -8,7 +8,9 @@
 #include <openvdb/openvdb.h>
 #include <openvdb/tools/VolumeToMesh.h>
 
+#if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -119,13 +121,16 @@ std::uint64_t Estimate(const std::vector<Segment>& segments, double voxel, doubl
                          : static_cast<std::uint64_t>(bytes);
 }
 
+// Half the physical memory where the system says how much there is, else 4 GiB.
 std::uint64_t DefaultMemoryLimit() {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) {
-    return std::uint64_t{4} << 30;
+  if (pages > 0 && pageSize > 0) {
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
   }
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+#endif
+  return std::uint64_t{4} << 30;
 }
 
 std::string Bytes(std::uint64_t bytes) {
