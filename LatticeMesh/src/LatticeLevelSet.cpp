@@ -280,8 +280,8 @@ TriangleMesh LatticeLevelSet::Extract(double adaptivity, const ProgressCallback&
   const auto distance2 = [&mesh](openvdb::Index32 a, openvdb::Index32 b) {
     double sum = 0.0;
     for (std::size_t c = 0; c < 3; ++c) {
-      const double d =
-          static_cast<double>(mesh.Points[3 * a + c]) - static_cast<double>(mesh.Points[3 * b + c]);
+      const double d = static_cast<double>(mesh.Points[3 * std::size_t{a} + c]) -
+                       static_cast<double>(mesh.Points[3 * std::size_t{b} + c]);
       sum += d * d;
     }
     return sum;

@@ -48,11 +48,11 @@ std::vector<std::uint8_t> StlWriter::ToBytes(const TriangleMesh& mesh, const std
                          double{p[2][2]} - p[0][2]};
     double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    for (int c = 0; c < 3; ++c) {
+    for (std::size_t c = 0; c < 3; ++c) {
       PutFloat(record + 4 * c, length > 0.0 ? static_cast<float>(n[c] / length) : 0.0f);
     }
-    for (int k = 0; k < 3; ++k) {
-      for (int c = 0; c < 3; ++c) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      for (std::size_t c = 0; c < 3; ++c) {
         PutFloat(record + 12 + 12 * k + 4 * c, p[k][c]);
       }
     }
