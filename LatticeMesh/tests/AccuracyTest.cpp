@@ -100,7 +100,7 @@ TEST(AccuracyTest, BccBlockIsOneShellApproachingTheExactUnion) {
   // Debian's admesh reads the STL written and finds nothing to repair.
   const std::string admesh = LATTICEMESH_ADMESH;
   if (admesh.empty() || admesh.find("NOTFOUND") != std::string::npos) {
-    GTEST_SKIP() << "admesh is not installed (bash scripts/install-deps.sh mesh)";
+    FAIL() << "admesh is not installed (bash scripts/install-deps.sh mesh)";
   }
   const std::string path = MeshFixtures::TemporaryPath("bcc.stl");
   {
