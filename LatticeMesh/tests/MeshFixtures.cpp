@@ -96,23 +96,34 @@ double MonteCarloVolume(const LatticeNBModel& lattice, int samples) {
   double low[3];
   double high[3];
   lattice.GetBoundingBox(low, high);
+  // One jittered sample per cell of a regular grid over the box: stratified, its error falls
+  // much faster than plain random sampling's.
+  const int perAxis = std::max(1, static_cast<int>(std::cbrt(static_cast<double>(samples))));
   std::mt19937_64 random(20261225);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  int hits = 0;
-  for (int s = 0; s < samples; ++s) {
-    std::array<double, 3> p{};
-    for (int c = 0; c < 3; ++c) {
-      p[c] = low[c] + unit(random) * (high[c] - low[c]);
-    }
-    for (const Axis& axis : axes) {
-      if (p[0] >= axis.Low[0] && p[0] <= axis.High[0] && p[1] >= axis.Low[1] &&
-          p[1] <= axis.High[1] && p[2] >= axis.Low[2] && p[2] <= axis.High[2] && Inside(axis, p)) {
-        ++hits;
-        break;
+  long hits = 0;
+  for (int i = 0; i < perAxis; ++i) {
+    for (int j = 0; j < perAxis; ++j) {
+      for (int k = 0; k < perAxis; ++k) {
+        const int cell[3] = {i, j, k};
+        std::array<double, 3> p{};
+        for (int c = 0; c < 3; ++c) {
+          p[c] = low[c] + (cell[c] + unit(random)) / perAxis * (high[c] - low[c]);
+        }
+        for (const Axis& axis : axes) {
+          if (p[0] >= axis.Low[0] && p[0] <= axis.High[0] && p[1] >= axis.Low[1] &&
+              p[1] <= axis.High[1] && p[2] >= axis.Low[2] && p[2] <= axis.High[2] &&
+              Inside(axis, p)) {
+            ++hits;
+            break;
+          }
+        }
       }
     }
   }
-  return (high[0] - low[0]) * (high[1] - low[1]) * (high[2] - low[2]) * hits / samples;
+  const double cells = static_cast<double>(perAxis) * perAxis * perAxis;
+  return (high[0] - low[0]) * (high[1] - low[1]) * (high[2] - low[2]) * static_cast<double>(hits) /
+         cells;
 }
 
 namespace {

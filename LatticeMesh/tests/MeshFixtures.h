@@ -16,7 +16,8 @@ namespace MeshFixtures {
 std::unique_ptr<LatticeNBModel> BccBlock(int n, double radius);
 
 // The volume of the union of the lattice's beams (each the union of the balls along its axis,
-// radius varying linearly), by Monte Carlo with the given number of samples in its box.
+// radius varying linearly), by stratified Monte Carlo with about the given number of samples in
+// its box.
 double MonteCarloVolume(const LatticeNBModel& lattice, int samples);
 
 // What admesh reported about an STL file, with every repair it offers switched on.
