@@ -1,6 +1,7 @@
 #include "BandRasterizer.h"
 
 #include <openvdb/tools/Prune.h>
+#include <openvdb/tree/LeafManager.h>
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
@@ -119,32 +120,44 @@ openvdb::FloatGrid::Ptr BandRasterizer::Rasterise(const std::vector<RoundCone>& 
                         const LeafEntry& first = entries[runs[r]];
                         Leaf* target = grids[first.Grid]->tree().probeLeaf(first.Origin);
                         for (std::size_t e = runs[r] + 1; e < runs[r + 1]; ++e) {
-                          const Leaf* source =
-                              grids[entries[e].Grid]->tree().probeConstLeaf(first.Origin);
+                          Leaf* source = grids[entries[e].Grid]->tree().probeLeaf(first.Origin);
                           for (auto value = source->cbeginValueOn(); value; ++value) {
                             if (*value < target->getValue(value.pos())) {
                               target->setValueOn(value.pos(), *value);
                             }
                           }
-                        }
-                        // The inside beyond the band is stored as inactive -band.
-                        for (auto value = target->beginValueOn(); value; ++value) {
-                          if (*value <= -band) {
-                            value.setValueOff();
-                          }
+                          // Emptied, the copy no longer counts when the trees are merged.
+                          source->fill(band, false);
                         }
                       }
                     });
 
-  // The merged leaves move into one grid, whose inside then folds into tiles.
-  openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(band);
-  openvdb::tree::ValueAccessor<openvdb::FloatTree> accessor(grid->tree());
-  for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
-    const LeafEntry& first = entries[runs[r]];
-    accessor.addLeaf(grids[first.Grid]->tree().stealNode<Leaf>(first.Origin, band, false));
+  // The trees merge into the largest: whole nodes move where it has none, and at a shared
+  // origin the one leaf that holds values gives them to the other.
+  std::size_t largest = 0;
+  for (std::size_t g = 1; g < grids.size(); ++g) {
+    if (grids[g]->tree().leafCount() > grids[largest]->tree().leafCount()) {
+      largest = g;
+    }
+  }
+  openvdb::FloatGrid::Ptr grid = grids.empty() ? openvdb::FloatGrid::create(band) : grids[largest];
+  for (std::size_t g = 0; g < grids.size(); ++g) {
+    if (g != largest) {
+      grid->tree().merge(grids[g]->tree(), openvdb::MERGE_ACTIVE_STATES);
+    }
   }
   grids.clear();
   threadGrids.clear();
+
+  // The inside beyond the band is stored as inactive -band, then folded into tiles.
+  openvdb::tree::LeafManager<openvdb::FloatTree> leaves(grid->tree());
+  leaves.foreach ([band](Leaf& leaf, std::size_t) {
+    for (auto value = leaf.beginValueOn(); value; ++value) {
+      if (*value <= -band) {
+        value.setValueOff();
+      }
+    }
+  });
   openvdb::tools::pruneLevelSet(grid->tree());
   grid->setTransform(openvdb::math::Transform::createLinearTransform(Voxel));
   grid->setGridClass(openvdb::GRID_LEVEL_SET);

@@ -23,7 +23,7 @@ namespace {
 constexpr double Radius = 0.06;
 constexpr double Voxel = Radius / 4.0;
 constexpr double HalfWidth = 3.0;
-int Cells = 6;
+int Cells = 4;
 
 // A joined block of bcc cells of edge 1, corner nodes shared, every beam of the same radius.
 const LatticeNBModel& Block() {
