@@ -2,6 +2,7 @@
 
 #include "AtomicOutputFile.h"
 #include "LatticeFile.h"
+#include "LatticeLevelSet.h"
 #include "LatticeMesher.h"
 #include "LatticeNBModel.h"
 #include "LatticeSummary.h"
@@ -81,10 +82,14 @@ LatticeMesh::MeshSettings SettingsOf(const MeshCommand::Options& options) {
 
 LatticeMesh::TriangleMesh MeshOf(const LatticeNBModel& lattice, const MeshCommand::Options& options,
                                  LatticeMesh::LatticeMesher::Report& report) {
-  StageProgress progress(lattice.NumBeams() >= 100000);
   try {
+    // Work estimated past a few hundred megabytes takes seconds per stage.
+    const LatticeMesh::MeshSettings settings = SettingsOf(options);
+    const double voxel = LatticeMesh::LatticeLevelSet::VoxelSizeFor(lattice, settings);
+    StageProgress progress(LatticeMesh::LatticeLevelSet::EstimateBytes(lattice, voxel, settings) >=
+                           (std::uint64_t{256} << 20));
     LatticeMesh::TriangleMesh mesh =
-        LatticeMesh::LatticeMesher::Mesh(lattice, SettingsOf(options), report, progress.Callback());
+        LatticeMesh::LatticeMesher::Mesh(lattice, settings, report, progress.Callback());
     progress.Finish();
     return mesh;
   } catch (const LatticeMesh::MeshError& error) {
