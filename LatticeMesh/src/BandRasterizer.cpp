@@ -132,20 +132,19 @@ openvdb::FloatGrid::Ptr BandRasterizer::Rasterise(const std::vector<RoundCone>& 
                       }
                     });
 
-  // The trees merge into the largest: whole nodes move where it has none, and at a shared
-  // origin the one leaf that holds values gives them to the other.
-  std::size_t largest = 0;
-  for (std::size_t g = 1; g < grids.size(); ++g) {
-    if (grids[g]->tree().leafCount() > grids[largest]->tree().leafCount()) {
-      largest = g;
-    }
+  // The trees merge pairwise, the pairs of a round in parallel: whole nodes move where the
+  // receiving tree has none, and at a shared origin the one leaf that holds values gives them.
+  for (std::size_t step = 1; step < grids.size(); step *= 2) {
+    tbb::parallel_for(std::size_t{0}, (grids.size() + 2 * step - 1) / (2 * step),
+                      [&grids, step](std::size_t pair) {
+                        const std::size_t into = 2 * step * pair;
+                        if (into + step < grids.size()) {
+                          grids[into]->tree().merge(grids[into + step]->tree(),
+                                                    openvdb::MERGE_ACTIVE_STATES);
+                        }
+                      });
   }
-  openvdb::FloatGrid::Ptr grid = grids.empty() ? openvdb::FloatGrid::create(band) : grids[largest];
-  for (std::size_t g = 0; g < grids.size(); ++g) {
-    if (g != largest) {
-      grid->tree().merge(grids[g]->tree(), openvdb::MERGE_ACTIVE_STATES);
-    }
-  }
+  openvdb::FloatGrid::Ptr grid = grids.empty() ? openvdb::FloatGrid::create(band) : grids[0];
   grids.clear();
   threadGrids.clear();
 

@@ -1,6 +1,6 @@
 // Writes round cones into a narrow-band distance grid, the cones split over the task scheduler's
 // threads: each thread fills a grid of its own; leaves at one origin are merged by the minimum in
-// parallel, and the trees then merged whole.
+// parallel, and the trees then merged whole, pairwise.
 #ifndef LATTICEMESH_BANDRASTERIZER_H
 #define LATTICEMESH_BANDRASTERIZER_H
 
