@@ -3,12 +3,13 @@
 #
 # Installed layout (GNUInstallDirs):
 #   lib/libLatticeModel.so*, lib/libZURMathStream.so*      the two shared libraries
+#   lib/libLatticeMesh.so*                                 the mesh library, where it is built
 #   include/LatticeModel/*.h                               both libraries' public headers
 #   lib/cmake/LatticeModel/                                find_package(LatticeModel CONFIG)
 #   lib/pkgconfig/LatticeModel.pc                          pkg-config --cflags --libs LatticeModel
 #   bin/lattice                                            the command-line tool, when built
-# The imported targets keep the names used inside this tree: LatticeModel::LatticeModel and
-# ZURMathStream::ZURMathStream. Configuring this tree also writes a package for the build tree
+# The imported targets keep the names used inside this tree: LatticeModel::LatticeModel,
+# ZURMathStream::ZURMathStream and, where it is built, LatticeMesh::LatticeMesh. Configuring this tree also writes a package for the build tree
 # itself: LatticeModel_DIR=<build folder>.
 include(CMakePackageConfigHelpers)
 
@@ -19,6 +20,9 @@ mark_as_advanced(LATTICEMODEL_INSTALL_CMAKEDIR)
 # Installed side by side, LatticeModel finds ZURMathStream without LD_LIBRARY_PATH.
 if(NOT WIN32 AND NOT APPLE)
   set_target_properties(LatticeModel PROPERTIES INSTALL_RPATH "$ORIGIN")
+  if(TARGET LatticeMesh)
+    set_target_properties(LatticeMesh PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
 endif()
 
 # The targets list their public headers relative to their own folders, but install() would read
@@ -29,6 +33,9 @@ if(TARGET LatticeDesign)
   if(NOT WIN32 AND NOT APPLE)
     set_target_properties(LatticeDesign PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
+endif()
+if(TARGET LatticeMesh)
+  list(APPEND _lattice_installed_targets LatticeMesh)
 endif()
 foreach(_lattice_target IN LISTS _lattice_installed_targets)
   get_target_property(_lattice_folder ${_lattice_target} SOURCE_DIR)
@@ -70,6 +77,19 @@ if(TARGET LatticeDesign)
           DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
   export(EXPORT LatticeDesignTargets NAMESPACE LatticeDesign::
          FILE "${PROJECT_BINARY_DIR}/LatticeDesignTargets.cmake")
+endif()
+if(TARGET LatticeMesh)
+  install(
+    TARGETS LatticeMesh
+    EXPORT LatticeMeshTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LatticeModel COMPONENT Development)
+  install(EXPORT LatticeMeshTargets NAMESPACE LatticeMesh::
+          DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
+  export(EXPORT LatticeMeshTargets NAMESPACE LatticeMesh::
+         FILE "${PROJECT_BINARY_DIR}/LatticeMeshTargets.cmake")
 endif()
 if(TARGET lattice)
   install(TARGETS lattice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)

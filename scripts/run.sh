@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh build tools
+bash scripts/install-deps.sh build tools mesh
 cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DLATTICEMODEL_BUILD_TESTS=OFF \
   -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_BUILD_EXAMPLES=OFF >/dev/null
 cmake --build build/run -j "$(nproc)" --target lattice >/dev/null

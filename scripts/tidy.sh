@@ -10,7 +10,10 @@ build=${1:-build/test-native}
   exit 1
 }
 # The Windows entry point only compiles against the Windows headers.
-sources=$(find LatticeModel/src ZURMathStream/src LatticeDesign/src -name '*.cpp' ! -name 'LatticeModuleEntry.cpp')
+# LatticeMesh's sources are there only where the build found OpenVDB.
+folders=(LatticeModel/src ZURMathStream/src LatticeDesign/src)
+grep -q 'LatticeMesh/src/' "$build/compile_commands.json" && folders+=(LatticeMesh/src)
+sources=$(find "${folders[@]}" -name '*.cpp' ! -name 'LatticeModuleEntry.cpp')
 # The Python module's sources too, those that build compiled (the design and mesh bindings are
 # compiled only where those libraries are built).
 for source in python/src/*.cpp; do

@@ -2,6 +2,9 @@
 // LatticeModel and LatticeDesign libraries.
 #include "DesignCommands.h"
 #include "LatticeCommands.h"
+#if defined(LATTICE_TOOL_HAS_MESH)
+#include "MeshCommand.h"
+#endif
 #include "ToolError.h"
 #include "UnitCell.h"
 
@@ -66,6 +69,18 @@ const CLI::Validator NonNegativeFinite(
       return std::string();
     },
     "NONNEGATIVE");
+
+// A fraction from 0 to 1, not NaN.
+const CLI::Validator UnitFraction(
+    [](std::string& text) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(value >= 0.0 && value <= 1.0)) {
+        return "must be a number from 0 to 1, not " + text;
+      }
+      return std::string();
+    },
+    "0..1");
 
 std::string Lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -201,6 +216,38 @@ int main(int argc, char** argv) {
   bool infoJson = false;
   info->add_option("file", infoInput, "Lattice file to read")->required();
   info->add_flag("--json", infoJson, "Print one JSON object instead of text");
+#if defined(LATTICE_TOOL_HAS_MESH)
+  bool infoVolume = false;
+  MeshCommand::Options infoMesh;
+  info->add_flag("--volume", infoVolume, "Mesh the lattice and report its volume and density");
+  info->add_option("--voxel", infoMesh.Voxel,
+                   "With --volume: voxel size (default: a quarter of the smallest radius)")
+      ->check(PositiveFinite);
+
+  // mesh
+  CLI::App* meshing = app.add_subcommand(
+      "mesh", "Write the lattice as one closed triangle mesh (STL, 3MF, or an SVG picture).");
+  std::string meshInput;
+  std::string meshOutput;
+  MeshCommand::Options meshOptions;
+  bool noNodeSpheres = false;
+  meshing->add_option("file", meshInput, "Lattice file to read")->required();
+  meshing->add_option("-o,--output", meshOutput, "Mesh file to write (.stl, .3mf or .svg)")
+      ->required();
+  meshing
+      ->add_option("--voxel", meshOptions.Voxel,
+                   "Voxel size (default: a quarter of the smallest beam radius)")
+      ->check(PositiveFinite);
+  meshing
+      ->add_option("--adaptivity", meshOptions.Adaptivity,
+                   "0 to 1: merge flat regions into fewer, larger triangles")
+      ->check(UnitFraction)
+      ->capture_default_str();
+  meshing->add_flag("--no-node-spheres", noNodeSpheres,
+                    "Leave out the sphere of each node's radius");
+  meshing->add_flag("--beam-lattice", meshOptions.BeamLattice,
+                    "3MF only: a beam lattice with the mesh as its representation");
+#endif
 
   // export
   CLI::App* exporting = app.add_subcommand("export", "Write a lattice file as 3MF, VTK or SVG.");
@@ -240,12 +287,17 @@ int main(int argc, char** argv) {
                         "Lattice file to write (default: the model's name with .zms)");
 
   try {
-    const std::vector<std::string> commands = {"generate", "weld",   "clean",
-                                               "info",     "export", "import"};
+    std::vector<std::string> commands = {"generate", "weld", "clean", "info", "export", "import"};
+#if defined(LATTICE_TOOL_HAS_MESH)
+    commands.emplace_back("mesh");
+#endif
     if (argc > 1 && argv[1][0] != '-' &&
         std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
-      throw CLI::ValidationError("unknown command '" + std::string(argv[1]) +
-                                 "': use generate, weld, clean, info, export or import");
+      std::string list;
+      for (std::size_t i = 0; i < commands.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i];
+      }
+      throw CLI::ValidationError("unknown command '" + std::string(argv[1]) + "': use " + list);
     }
     app.parse(argc, argv);
     if (generate->parsed() && (cells.size() == 2 || cellSize.size() == 2)) {
@@ -279,6 +331,13 @@ int main(int argc, char** argv) {
                                         : LatticeDesign::CleanSettings::Dangling::Once;
       DesignCommands::Clean(cleanInput, cleanOutput.empty() ? cleanInput : cleanOutput,
                             cleanSettings, std::cout);
+#if defined(LATTICE_TOOL_HAS_MESH)
+    } else if (info->parsed() && infoVolume) {
+      MeshCommand::Info(infoInput, infoJson, infoMesh, std::cout);
+    } else if (meshing->parsed()) {
+      meshOptions.NodeSpheres = !noNodeSpheres;
+      MeshCommand::Mesh(meshInput, meshOutput, meshOptions, std::cout);
+#endif
     } else if (info->parsed()) {
       LatticeCommands::Info(infoInput, infoJson, std::cout);
     } else if (exporting->parsed()) {

@@ -1,0 +1,25 @@
+// Binary STL: an 80-byte header, the triangle count and per triangle its normal, three corners
+// and a zero attribute, all little-endian.
+#ifndef LATTICEMESH_STLWRITER_H
+#define LATTICEMESH_STLWRITER_H
+
+#include "LatticeMeshExport.h"
+#include "TriangleMesh.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace LatticeMesh {
+
+class LATTICEMESH_API StlWriter {
+public:
+  // The bytes of mesh as a binary STL file; header is cut to 80 bytes (and must not start with
+  // "solid", which readers take for text STL: such a header is replaced). Throws MeshError for
+  // more triangles than the format counts.
+  static std::vector<std::uint8_t> ToBytes(const TriangleMesh& mesh, const std::string& header);
+};
+
+} // namespace LatticeMesh
+
+#endif

@@ -1,0 +1,217 @@
+// Meshed volumes against exact ones, the mesh's soundness by our check and by admesh, and the
+// refusals before any work.
+#include "LatticeLevelSet.h"
+#include "LatticeMesher.h"
+#include "MeshError.h"
+#include "MeshFixtures.h"
+#include "StlWriter.h"
+
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using LatticeMesh::LatticeMesher;
+using LatticeMesh::MeshSettings;
+
+constexpr double Pi = 3.14159265358979323846;
+
+// One beam from (0.1, 0.2, 0.3) along a slanted direction of the given length.
+std::unique_ptr<LatticeNBModel> OneBeam(double length, double ra, double rb) {
+  auto lattice = std::make_unique<LatticeNBModel>();
+  const double d = length / std::sqrt(3.0);
+  lattice->AddNode(0.1, 0.2, 0.3, 0);
+  lattice->AddNode(0.1 + d, 0.2 + d, 0.3 + d, 1);
+  lattice->AddBeam(0, 1, 0, ra, rb);
+  return lattice;
+}
+
+// The round cone's volume: the frustum between the circles where the tangent cone touches the
+// spheres, and the part of each sphere beyond its circle.
+double RoundConeVolume(double length, double ra, double rb) {
+  const double s = (ra - rb) / length;
+  const double c2 = 1.0 - s * s;
+  const double frustum = Pi * length * c2 * c2 * (ra * ra + ra * rb + rb * rb) / 3.0;
+  const auto cap = [](double r, double h) { return Pi * h * h * (3.0 * r - h) / 3.0; };
+  return frustum + cap(ra, ra * (1.0 + s)) + cap(rb, rb * (1.0 - s));
+}
+
+TEST(AccuracyTest, SingleBeamsEncloseTheirExactVolume) {
+  struct Case {
+    const char* Name;
+    double Length, RadiusA, RadiusB, Adaptivity, Tolerance;
+  };
+  const Case cases[] = {
+      {"straight", 2.0, 0.25, 0.25, 0.0, 0.01},
+      {"tapered", 1.5, 0.3, 0.1, 0.0, 0.01},
+      {"straight, adaptive", 2.0, 0.25, 0.25, 0.1, 0.05},
+  };
+  for (const Case& c : cases) {
+    const auto lattice = OneBeam(c.Length, c.RadiusA, c.RadiusB);
+    MeshSettings settings;
+    settings.VoxelSize = std::fmin(c.RadiusA, c.RadiusB) / 8.0;
+    settings.Adaptivity = c.Adaptivity;
+    LatticeMesher::Report report;
+    const LatticeMesh::TriangleMesh mesh = LatticeMesher::Mesh(*lattice, settings, report);
+    const double exact = RoundConeVolume(c.Length, c.RadiusA, c.RadiusB);
+    if (c.RadiusA == c.RadiusB) {
+      EXPECT_NEAR(exact,
+                  Pi * c.RadiusA * c.RadiusA * c.Length + 4.0 * Pi / 3.0 * std::pow(c.RadiusA, 3),
+                  1e-12);
+    }
+    EXPECT_NEAR(report.Volume / exact, 1.0, c.Tolerance) << c.Name;
+    EXPECT_TRUE(report.Check.IsClosedManifold()) << c.Name << ": " << report.Check.Describe();
+    EXPECT_EQ(report.Check.Shells, 1u) << c.Name;
+    EXPECT_EQ(report.Triangles, mesh.NumTriangles());
+    EXPECT_GT(report.Area, 0.0);
+  }
+}
+
+TEST(AccuracyTest, BccBlockIsOneShellApproachingTheExactUnion) {
+  const auto block = MeshFixtures::BccBlock(3, 0.1);
+  ASSERT_EQ(block->GetNbConnectedComponents(), 1);
+  const double exact = MeshFixtures::MonteCarloVolume(*block, 125000);
+  double lastError = 0.0;
+  LatticeMesh::TriangleMesh finest;
+  for (const double voxel : {0.05, 0.035, 0.025}) {
+    MeshSettings settings;
+    settings.VoxelSize = voxel;
+    LatticeMesher::Report report;
+    finest = LatticeMesher::Mesh(*block, settings, report);
+    ASSERT_TRUE(report.Check.IsClosedManifold()) << voxel << ": " << report.Check.Describe();
+    EXPECT_EQ(report.Check.Shells, 1u) << voxel;
+    const double error = std::fabs(report.Volume - exact) / exact;
+    std::printf("voxel %g: volume %.6f, union %.6f (Monte Carlo), off by %.3f%%\n", voxel,
+                report.Volume, exact, 100.0 * error);
+    if (lastError > 0.0) {
+      EXPECT_LT(error, lastError) << voxel;
+    }
+    lastError = error;
+    // The box grows the node box by the radius on every side.
+    EXPECT_NEAR(report.ReferenceVolume, std::pow(3.2, 3), 1e-9);
+    EXPECT_NEAR(report.RelativeDensity, report.Volume / report.ReferenceVolume, 1e-12);
+  }
+  EXPECT_LT(lastError, 0.03);
+
+  // Debian's admesh reads the STL written and finds nothing to repair.
+  const std::string admesh = LATTICEMESH_ADMESH;
+  if (admesh.empty() || admesh.find("NOTFOUND") != std::string::npos) {
+    FAIL() << "admesh is not installed (bash scripts/install-deps.sh mesh)";
+  }
+  const std::string path = MeshFixtures::TemporaryPath("bcc.stl");
+  {
+    const std::vector<std::uint8_t> bytes = LatticeMesh::StlWriter::ToBytes(finest, "bcc block");
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(file.good());
+  }
+  const MeshFixtures::AdmeshReport checked = MeshFixtures::RunAdmesh(admesh, path);
+  std::remove(path.c_str());
+  ASSERT_TRUE(checked.Ran) << checked.Output;
+  EXPECT_EQ(checked.Parts, 1) << checked.Output;
+  EXPECT_EQ(checked.DisconnectedFacets, 0) << checked.Output;
+  EXPECT_EQ(checked.DegenerateFacets, 0) << checked.Output;
+  EXPECT_EQ(checked.EdgesFixed, 0) << checked.Output;
+  EXPECT_EQ(checked.FacetsReversed, 0) << checked.Output;
+  EXPECT_EQ(checked.BackwardsEdges, 0) << checked.Output;
+  EXPECT_NEAR(checked.Volume / finest.EnclosedVolume(), 1.0, 1e-4) << checked.Output;
+}
+
+TEST(AccuracyTest, OneThreadAndManyBuildTheSameField) {
+  const auto block = MeshFixtures::BccBlock(2, 0.1);
+  MeshSettings settings;
+  settings.VoxelSize = 0.025;
+  std::uint64_t voxels[2] = {};
+  double volumes[2] = {};
+  for (int run = 0; run < 2; ++run) {
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                                      run == 0 ? 1 : 4);
+    const auto field = LatticeMesh::LatticeLevelSet::Rasterise(*block, settings);
+    voxels[run] = field.ActiveVoxels();
+    volumes[run] = field.Extract(0.0).EnclosedVolume();
+  }
+  EXPECT_GT(voxels[0], 0u);
+  EXPECT_EQ(voxels[0], voxels[1]);
+  EXPECT_EQ(volumes[0], volumes[1]);
+}
+
+TEST(AccuracyTest, MemoryBeyondTheLimitIsRefusedWithAVoxelThatFits) {
+  const auto block = MeshFixtures::BccBlock(2, 0.1);
+  MeshSettings settings;
+  settings.VoxelSize = 0.001;
+  settings.MemoryLimit = std::uint64_t{64} << 20;
+  const std::uint64_t estimate =
+      LatticeMesh::LatticeLevelSet::EstimateBytes(*block, 0.001, settings);
+  EXPECT_GT(estimate, settings.MemoryLimit);
+  try {
+    LatticeMesh::LatticeLevelSet::Rasterise(*block, settings);
+    FAIL() << "no refusal";
+  } catch (const LatticeMesh::MeshError& error) {
+    const std::string message = error.what();
+    const std::string::size_type fit = message.find("voxel size ", message.find("allowed"));
+    ASSERT_NE(fit, std::string::npos) << message;
+    EXPECT_NE(message.find("GiB"), std::string::npos) << message;
+    const double suggested = std::strtod(message.c_str() + fit + 11, nullptr);
+    EXPECT_GT(suggested, 0.001) << message;
+    EXPECT_LE(LatticeMesh::LatticeLevelSet::EstimateBytes(*block, suggested, settings),
+              settings.MemoryLimit)
+        << message;
+    settings.VoxelSize = suggested;
+    EXPECT_NO_THROW(LatticeMesh::LatticeLevelSet::Rasterise(*block, settings));
+  }
+}
+
+TEST(AccuracyTest, BadSettingsAndEmptyLatticesAreRefused) {
+  const auto beam = OneBeam(1.0, 0.1, 0.1);
+  const LatticeNBModel empty;
+  struct Case {
+    const char* Name;
+    const LatticeNBModel* Lattice;
+    double Voxel, Adaptivity;
+  };
+  const Case cases[] = {
+      {"NaN voxel", beam.get(), std::nan(""), 0.0},
+      {"infinite voxel", beam.get(), HUGE_VAL, 0.0},
+      {"negative voxel", beam.get(), -0.1, 0.0},
+      {"adaptivity above 1", beam.get(), 0.05, 1.5},
+      {"NaN adaptivity", beam.get(), 0.05, std::nan("")},
+      {"no beams", &empty, 0.05, 0.0},
+  };
+  for (const Case& c : cases) {
+    MeshSettings settings;
+    settings.VoxelSize = c.Voxel;
+    settings.Adaptivity = c.Adaptivity;
+    LatticeMesher::Report report;
+    EXPECT_THROW(LatticeMesher::Mesh(*c.Lattice, settings, report), LatticeMesh::MeshError)
+        << c.Name;
+  }
+}
+
+TEST(AccuracyTest, DefaultVoxelIsAQuarterOfTheSmallestRadiusAndProgressReachesTheEnd) {
+  const auto beam = OneBeam(1.0, 0.2, 0.08);
+  EXPECT_DOUBLE_EQ(LatticeMesh::LatticeLevelSet::VoxelSizeFor(*beam, MeshSettings()), 0.02);
+  std::string lastStage;
+  std::uint64_t rasterised = 0;
+  std::uint64_t total = 0;
+  LatticeMesher::Report report;
+  LatticeMesher::Mesh(*beam, MeshSettings(), report,
+                      [&](const char* stage, std::uint64_t done, std::uint64_t all) {
+                        lastStage = stage;
+                        if (lastStage == "rasterising") {
+                          rasterised = done;
+                          total = all;
+                        }
+                      });
+  EXPECT_EQ(report.VoxelSize, 0.02);
+  EXPECT_EQ(lastStage, "checking");
+  // The beam and its two node spheres.
+  EXPECT_EQ(total, 3u);
+  EXPECT_EQ(rasterised, total);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "MeshCommand.h"
+
+#include "AtomicOutputFile.h"
+#include "LatticeFile.h"
+#include "LatticeLevelSet.h"
+#include "LatticeMesher.h"
+#include "LatticeNBModel.h"
+#include "LatticeSummary.h"
+#include "Mesh3mfWriter.h"
+#include "MeshError.h"
+#include "MeshSvgWriter.h"
+#include "ProgressReporter.h"
+#include "StlWriter.h"
+#include "ToolError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string ExtensionOf(const std::string& path) {
+  const std::string::size_type slash = path.find_last_of('/');
+  const std::string::size_type dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return std::string();
+  }
+  std::string extension = path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+// Shows the mesh library's stages one after the other, each as its own progress line.
+class StageProgress {
+public:
+  explicit StageProgress(bool large) : Large(large) {}
+
+  LatticeMesh::ProgressCallback Callback() {
+    return [this](const char* stage, std::uint64_t done, std::uint64_t total) {
+      if (Current == nullptr || Stage != stage) {
+        if (Current != nullptr) {
+          Current->Finish();
+        }
+        Stage = stage;
+        // Meshing and checking run in one call each: their label shows at once on large work.
+        Current = std::make_unique<ProgressReporter>(Stage, total, Large && total == 1);
+        Reported = 0;
+      }
+      Current->Advance(done - Reported);
+      Reported = done;
+    };
+  }
+
+  void Finish() {
+    if (Current != nullptr) {
+      Current->Finish();
+      Current.reset();
+    }
+  }
+
+private:
+  bool Large;
+  std::string Stage;
+  std::unique_ptr<ProgressReporter> Current;
+  std::uint64_t Reported = 0;
+};
+
+LatticeMesh::MeshSettings SettingsOf(const MeshCommand::Options& options) {
+  LatticeMesh::MeshSettings settings;
+  settings.VoxelSize = options.Voxel;
+  settings.Adaptivity = options.Adaptivity;
+  settings.NodeSpheres = options.NodeSpheres;
+  return settings;
+}
+
+LatticeMesh::TriangleMesh MeshOf(const LatticeNBModel& lattice, const MeshCommand::Options& options,
+                                 LatticeMesh::LatticeMesher::Report& report) {
+  try {
+    // Work estimated past a few hundred megabytes takes seconds per stage.
+    const LatticeMesh::MeshSettings settings = SettingsOf(options);
+    const double voxel = LatticeMesh::LatticeLevelSet::VoxelSizeFor(lattice, settings);
+    StageProgress progress(LatticeMesh::LatticeLevelSet::EstimateBytes(lattice, voxel, settings) >=
+                           (std::uint64_t{256} << 20));
+    LatticeMesh::TriangleMesh mesh =
+        LatticeMesh::LatticeMesher::Mesh(lattice, settings, report, progress.Callback());
+    progress.Finish();
+    return mesh;
+  } catch (const LatticeMesh::MeshError& error) {
+    throw ToolError(std::string("cannot mesh the lattice: ") + error.what());
+  }
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  AtomicOutputFile output(path);
+  {
+    std::ofstream file(output.TemporaryPath(), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.flush();
+    if (!file) {
+      throw ToolError("cannot write " + path + ": " + std::strerror(errno));
+    }
+  }
+  output.Commit();
+}
+
+std::string Figures(const LatticeMesh::LatticeMesher::Report& report) {
+  std::ostringstream text;
+  text.precision(6);
+  text << "voxel " << report.VoxelSize << ", volume " << report.Volume << ", surface area "
+       << report.Area << ", relative density " << report.RelativeDensity << " of the box's "
+       << report.ReferenceVolume;
+  return text.str();
+}
+
+void WarnUnlessSound(const LatticeMesh::LatticeMesher::Report& report, const std::string& what) {
+  if (!report.Check.IsClosedManifold()) {
+    std::cerr << "lattice: warning: " << what << " is " << report.Check.Describe() << '\n';
+  }
+}
+
+} // namespace
+
+void MeshCommand::Mesh(const std::string& input, const std::string& output, const Options& options,
+                       std::ostream& out) {
+  const std::string extension = ExtensionOf(output);
+  if (extension != "stl" && extension != "3mf" && extension != "svg") {
+    throw ToolError("cannot tell the mesh format of " + output + ": use .stl, .3mf or .svg");
+  }
+  if (options.BeamLattice && extension != "3mf") {
+    throw ToolError("--beam-lattice needs a .3mf output");
+  }
+  const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
+  LatticeMesh::LatticeMesher::Report report;
+  const LatticeMesh::TriangleMesh mesh = MeshOf(*lattice, options, report);
+
+  ProgressReporter writing("writing " + output, 0, report.Triangles >= 5000000);
+  std::string kind;
+  std::uint32_t leftOut = 0;
+  if (extension == "stl") {
+    try {
+      WriteBytes(output, LatticeMesh::StlWriter::ToBytes(mesh, "lattice mesh, binary STL"));
+    } catch (const LatticeMesh::MeshError& error) {
+      throw ToolError("cannot write " + output + ": " + error.what());
+    }
+    kind = "binary STL";
+  } else if (extension == "svg") {
+    MeshSvgWriter::Settings picture;
+    std::ostringstream caption;
+    caption.precision(4);
+    caption << input << ": " << lattice->NumBeams() << " beams meshed at voxel " << report.VoxelSize
+            << ", " << report.Triangles << " triangles";
+    picture.Caption.push_back(caption.str());
+    picture.Caption.push_back(report.Check.Describe());
+    std::ostringstream text;
+    MeshSvgWriter::Write(mesh, picture, text);
+    const std::string svg = text.str();
+    WriteBytes(output, std::vector<std::uint8_t>(svg.begin(), svg.end()));
+    kind = "SVG picture of the mesh";
+  } else if (!options.BeamLattice) {
+    WriteBytes(output, Mesh3mfWriter::MeshOnly(mesh));
+    kind = "3MF mesh";
+  } else {
+    std::vector<float> vertices;
+    vertices.reserve(3 * std::size_t{lattice->NumNodes()});
+    LatticeNBModel::vertex_iterator node, nodesEnd;
+    for (boost::tie(node, nodesEnd) = lattice->GetNodes(); node != nodesEnd; ++node) {
+      const LatticeNBModel::Node<double>& record = (*lattice)[*node];
+      vertices.insert(vertices.end(), {static_cast<float>(record.X), static_cast<float>(record.Y),
+                                       static_cast<float>(record.Z)});
+    }
+    std::vector<Mesh3mfWriter::Beam> beams;
+    beams.reserve(lattice->NumBeams());
+    LatticeNBModel::edge_iterator beam, beamsEnd;
+    for (boost::tie(beam, beamsEnd) = lattice->GetBeams(); beam != beamsEnd; ++beam) {
+      const LatticeNBModel::Beam<double>& record = (*lattice)[*beam];
+      // The descriptor's source is the start node's vertex, its target the end node's.
+      const std::pair<std::size_t, std::size_t> ends = lattice->GetNodes(*beam);
+      beams.push_back({static_cast<std::uint32_t>(ends.first),
+                       static_cast<std::uint32_t>(ends.second), record.StartRadius,
+                       record.EndRadius});
+    }
+    WriteBytes(output, Mesh3mfWriter::BeamLatticeWithMesh(vertices, beams, lattice->GetMaxRadius(),
+                                                          mesh, leftOut));
+    kind = "3MF beam lattice with its mesh";
+  }
+  writing.Finish();
+  out << "wrote " << output << ": " << kind << ", " << report.Triangles << " triangles, "
+      << report.Check.Describe() << "\n  " << Figures(report) << '\n';
+  if (leftOut > 0) {
+    std::cerr << "lattice: warning: " << leftOut
+              << " beams with both ends at one node were left out of the beam lattice (3MF "
+                 "cannot hold them); the mesh has them\n";
+  }
+  WarnUnlessSound(report, "the mesh written");
+}
+
+void MeshCommand::Info(const std::string& input, bool json, const Options& options,
+                       std::ostream& out) {
+  const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
+  const LatticeSummary summary = LatticeSummary::Of(*lattice);
+  LatticeMesh::LatticeMesher::Report report;
+  MeshOf(*lattice, options, report);
+  if (json) {
+    nlohmann::ordered_json document;
+    document["file"] = input;
+    document.update(summary.ToJson());
+    nlohmann::ordered_json mesh;
+    mesh["voxel"] = report.VoxelSize;
+    mesh["triangles"] = report.Triangles;
+    mesh["volume"] = report.Volume;
+    mesh["surface_area"] = report.Area;
+    mesh["reference_volume"] = report.ReferenceVolume;
+    mesh["relative_density"] = report.RelativeDensity;
+    mesh["closed_manifold"] = report.Check.IsClosedManifold();
+    mesh["shells"] = report.Check.Shells;
+    document["mesh"] = mesh;
+    out << document.dump(2) << '\n';
+  } else {
+    summary.Print(out, input);
+    out << "meshed: " << report.Triangles << " triangles, " << report.Check.Describe() << "\n  "
+        << Figures(report) << '\n';
+  }
+  WarnUnlessSound(report, "the mesh");
+}

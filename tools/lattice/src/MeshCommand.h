@@ -1,0 +1,33 @@
+// `lattice mesh` and `lattice info --volume`: the lattice as one closed triangle mesh, written as
+// binary STL or 3MF, or measured. Built only with the mesh library (LATTICE_TOOL_HAS_MESH).
+#ifndef LATTICE_TOOL_MESHCOMMAND_H
+#define LATTICE_TOOL_MESHCOMMAND_H
+
+#include <ostream>
+#include <string>
+
+class MeshCommand {
+public:
+  // The command line's mesh settings.
+  struct Options {
+    // 0: a quarter of the smallest beam radius.
+    double Voxel = 0.0;
+    double Adaptivity = 0.0;
+    bool NodeSpheres = true;
+    // For 3MF: a beam lattice whose representation is the mesh, in place of the mesh alone.
+    bool BeamLattice = false;
+  };
+
+  // Meshes the lattice file input and writes output, binary STL (.stl), 3MF (.3mf) or an SVG
+  // picture of the mesh (.svg) by its extension, through a temporary file renamed into place;
+  // reports the mesh's figures on out and a warning on standard error when the mesh is not closed
+  // and manifold. Throws ToolError.
+  static void Mesh(const std::string& input, const std::string& output, const Options& options,
+                   std::ostream& out);
+
+  // What `info` prints, followed by the meshed volume, area and relative density (in the JSON
+  // object under "mesh").
+  static void Info(const std::string& input, bool json, const Options& options, std::ostream& out);
+};
+
+#endif
