@@ -6,7 +6,7 @@
 
 #include "LatticeMeshExport.h"
 #include "MeshSettings.h"
-#include "TriangleMesh.h"
+#include "SurfaceMesh.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,8 +45,8 @@ public:
 
   // The zero surface as a closed triangle mesh oriented outwards (quads split along their
   // shorter diagonal). adaptivity from 0 to 1 merges flat regions into larger polygons.
-  TriangleMesh Extract(double adaptivity,
-                       const ProgressCallback& progress = ProgressCallback()) const;
+  SurfaceMesh Extract(double adaptivity,
+                      const ProgressCallback& progress = ProgressCallback()) const;
 
 private:
   class State;

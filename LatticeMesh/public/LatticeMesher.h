@@ -5,7 +5,7 @@
 #include "LatticeMeshExport.h"
 #include "MeshCheck.h"
 #include "MeshSettings.h"
-#include "TriangleMesh.h"
+#include "SurfaceMesh.h"
 
 #include <cstdint>
 
@@ -36,8 +36,8 @@ public:
 
   // Rasterises lattice, extracts its surface, checks and measures it into report. Throws
   // MeshError (see LatticeLevelSet::Rasterise).
-  static TriangleMesh Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
-                           Report& report, const ProgressCallback& progress = ProgressCallback());
+  static SurfaceMesh Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
+                          Report& report, const ProgressCallback& progress = ProgressCallback());
 };
 
 } // namespace LatticeMesh

@@ -4,7 +4,7 @@
 #define LATTICEMESH_MESHCHECK_H
 
 #include "LatticeMeshExport.h"
-#include "TriangleMesh.h"
+#include "SurfaceMesh.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ public:
   std::uint64_t Shells = 0;
 
   // Checks every edge and triangle of mesh.
-  static MeshCheck Of(const TriangleMesh& mesh);
+  static MeshCheck Of(const SurfaceMesh& mesh);
 
   // Every edge in exactly two triangles running it opposite ways, and no degenerate triangle.
   bool IsClosedManifold() const {

@@ -4,7 +4,7 @@
 #define LATTICEMESH_STLWRITER_H
 
 #include "LatticeMeshExport.h"
-#include "TriangleMesh.h"
+#include "SurfaceMesh.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ public:
   // The bytes of mesh as a binary STL file; header is cut to 80 bytes (and must not start with
   // "solid", which readers take for text STL: such a header is replaced). Throws MeshError for
   // more triangles than the format counts.
-  static std::vector<std::uint8_t> ToBytes(const TriangleMesh& mesh, const std::string& header);
+  static std::vector<std::uint8_t> ToBytes(const SurfaceMesh& mesh, const std::string& header);
 };
 
 } // namespace LatticeMesh

@@ -250,7 +250,7 @@ std::uint64_t LatticeLevelSet::MemoryBytes() const {
   return Field->Grid->memUsage();
 }
 
-TriangleMesh LatticeLevelSet::Extract(double adaptivity, const ProgressCallback& progress) const {
+SurfaceMesh LatticeLevelSet::Extract(double adaptivity, const ProgressCallback& progress) const {
   if (!(adaptivity >= 0.0 && adaptivity <= 1.0)) {
     Refuse("the adaptivity must be a number from 0 to 1");
   }
@@ -262,7 +262,7 @@ TriangleMesh LatticeLevelSet::Extract(double adaptivity, const ProgressCallback&
   std::vector<openvdb::Vec4I> quads;
   openvdb::tools::volumeToMesh(*Field->Grid, points, triangles, quads, 0.0, adaptivity, true);
 
-  TriangleMesh mesh;
+  SurfaceMesh mesh;
   mesh.Points.resize(points.size() * 3);
   for (std::size_t i = 0; i < points.size(); ++i) {
     for (int c = 0; c < 3; ++c) {

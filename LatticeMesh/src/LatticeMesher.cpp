@@ -5,12 +5,12 @@
 
 namespace LatticeMesh {
 
-TriangleMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
-                                 Report& report, const ProgressCallback& progress) {
+SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
+                                Report& report, const ProgressCallback& progress) {
   report = Report();
   report.VoxelSize = LatticeLevelSet::VoxelSizeFor(lattice, settings);
   report.EstimatedBytes = LatticeLevelSet::EstimateBytes(lattice, report.VoxelSize, settings);
-  TriangleMesh mesh;
+  SurfaceMesh mesh;
   {
     const LatticeLevelSet field = LatticeLevelSet::Rasterise(lattice, settings, progress);
     report.ActiveVoxels = field.ActiveVoxels();

@@ -17,7 +17,7 @@ std::uint32_t Root(std::vector<std::uint32_t>& parents, std::uint32_t v) {
   return v;
 }
 
-bool ZeroArea(const TriangleMesh& mesh, const std::uint32_t* corners) {
+bool ZeroArea(const SurfaceMesh& mesh, const std::uint32_t* corners) {
   double p[3][3];
   for (int k = 0; k < 3; ++k) {
     for (int c = 0; c < 3; ++c) {
@@ -33,7 +33,7 @@ bool ZeroArea(const TriangleMesh& mesh, const std::uint32_t* corners) {
 
 } // namespace
 
-MeshCheck MeshCheck::Of(const TriangleMesh& mesh) {
+MeshCheck MeshCheck::Of(const SurfaceMesh& mesh) {
   MeshCheck check;
   const std::size_t triangles = mesh.NumTriangles();
   // Each edge once per triangle: the smaller index in the high half, the larger below it, and

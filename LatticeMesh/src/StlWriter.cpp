@@ -24,7 +24,7 @@ void PutFloat(std::uint8_t* out, float value) {
 
 } // namespace
 
-std::vector<std::uint8_t> StlWriter::ToBytes(const TriangleMesh& mesh, const std::string& header) {
+std::vector<std::uint8_t> StlWriter::ToBytes(const SurfaceMesh& mesh, const std::string& header) {
   const std::size_t triangles = mesh.NumTriangles();
   if (triangles > std::numeric_limits<std::uint32_t>::max()) {
     throw MeshError("binary STL counts at most 4294967295 triangles");

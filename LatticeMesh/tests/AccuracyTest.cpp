@@ -56,7 +56,7 @@ TEST(AccuracyTest, SingleBeamsEncloseTheirExactVolume) {
     settings.VoxelSize = std::fmin(c.RadiusA, c.RadiusB) / 8.0;
     settings.Adaptivity = c.Adaptivity;
     LatticeMesher::Report report;
-    const LatticeMesh::TriangleMesh mesh = LatticeMesher::Mesh(*lattice, settings, report);
+    const LatticeMesh::SurfaceMesh mesh = LatticeMesher::Mesh(*lattice, settings, report);
     const double exact = RoundConeVolume(c.Length, c.RadiusA, c.RadiusB);
     if (c.RadiusA == c.RadiusB) {
       EXPECT_NEAR(exact,
@@ -76,7 +76,7 @@ TEST(AccuracyTest, BccBlockIsOneShellApproachingTheExactUnion) {
   ASSERT_EQ(block->GetNbConnectedComponents(), 1);
   const double exact = MeshFixtures::MonteCarloVolume(*block, 125000);
   double lastError = 0.0;
-  LatticeMesh::TriangleMesh finest;
+  LatticeMesh::SurfaceMesh finest;
   for (const double voxel : {0.05, 0.035, 0.025}) {
     MeshSettings settings;
     settings.VoxelSize = voxel;

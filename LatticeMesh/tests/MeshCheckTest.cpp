@@ -1,7 +1,7 @@
 // The manifold check on small meshes, each broken in one way.
 #include "MeshCheck.h"
 #include "StlWriter.h"
-#include "TriangleMesh.h"
+#include "SurfaceMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 namespace {
 
 using LatticeMesh::MeshCheck;
-using LatticeMesh::TriangleMesh;
+using LatticeMesh::SurfaceMesh;
 
 // A unit tetrahedron, outwards, shifted by offset along x.
-void AddTetrahedron(TriangleMesh& mesh, float offset) {
+void AddTetrahedron(SurfaceMesh& mesh, float offset) {
   const auto base = static_cast<std::uint32_t>(mesh.NumPoints());
   mesh.Points.insert(mesh.Points.end(),
                      {offset, 0, 0, offset + 1, 0, 0, offset, 1, 0, offset, 0, 1});
@@ -24,7 +24,7 @@ void AddTetrahedron(TriangleMesh& mesh, float offset) {
 }
 
 TEST(MeshCheckTest, ClosedTetrahedraPassAndMeasure) {
-  TriangleMesh mesh;
+  SurfaceMesh mesh;
   AddTetrahedron(mesh, 0);
   AddTetrahedron(mesh, 3);
   const MeshCheck check = MeshCheck::Of(mesh);
@@ -40,34 +40,34 @@ TEST(MeshCheckTest, ClosedTetrahedraPassAndMeasure) {
 TEST(MeshCheckTest, EachFaultIsCounted) {
   struct Fault {
     const char* Name;
-    void (*Break)(TriangleMesh&);
+    void (*Break)(SurfaceMesh&);
     std::uint64_t MeshCheck::*Counter;
     std::uint64_t Expected;
   };
   const Fault faults[] = {
-      {"a face removed", [](TriangleMesh& m) { m.Triangles.resize(9); }, &MeshCheck::OpenEdges, 3},
-      {"a face turned over", [](TriangleMesh& m) { std::swap(m.Triangles[1], m.Triangles[2]); },
+      {"a face removed", [](SurfaceMesh& m) { m.Triangles.resize(9); }, &MeshCheck::OpenEdges, 3},
+      {"a face turned over", [](SurfaceMesh& m) { std::swap(m.Triangles[1], m.Triangles[2]); },
        &MeshCheck::BackwardsEdges, 3},
       {"a fin on an edge",
-       [](TriangleMesh& m) {
+       [](SurfaceMesh& m) {
          m.Points.insert(m.Points.end(), {0.5f, -1, 0});
          m.Triangles.insert(m.Triangles.end(), {0, 1, 4, 1, 0, 4});
        },
        &MeshCheck::SharedEdges, 1},
       {"a repeated corner",
-       [](TriangleMesh& m) {
+       [](SurfaceMesh& m) {
          m.Triangles.insert(m.Triangles.end(), {0, 0, 1});
        },
        &MeshCheck::DegenerateTriangles, 1},
       {"collinear corners",
-       [](TriangleMesh& m) {
+       [](SurfaceMesh& m) {
          m.Points.insert(m.Points.end(), {2, 0, 0});
          m.Triangles.insert(m.Triangles.end(), {0, 1, 4});
        },
        &MeshCheck::DegenerateTriangles, 1},
   };
   for (const Fault& fault : faults) {
-    TriangleMesh mesh;
+    SurfaceMesh mesh;
     AddTetrahedron(mesh, 0);
     fault.Break(mesh);
     const MeshCheck check = MeshCheck::Of(mesh);
@@ -77,7 +77,7 @@ TEST(MeshCheckTest, EachFaultIsCounted) {
 }
 
 TEST(MeshCheckTest, StlBytesHoldHeaderCountNormalsAndCorners) {
-  TriangleMesh mesh;
+  SurfaceMesh mesh;
   AddTetrahedron(mesh, 0);
   const std::vector<std::uint8_t> bytes = LatticeMesh::StlWriter::ToBytes(mesh, "solid part");
   ASSERT_EQ(bytes.size(), 84u + 4 * 50);

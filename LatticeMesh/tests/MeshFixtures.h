@@ -4,7 +4,7 @@
 #define LATTICEMESH_TESTS_MESHFIXTURES_H
 
 #include "LatticeNBModel.h"
-#include "TriangleMesh.h"
+#include "SurfaceMesh.h"
 
 #include <memory>
 #include <string>

@@ -9,7 +9,7 @@
 #include "MeshError.h"
 #include "MeshSettings.h"
 #include "StlWriter.h"
-#include "TriangleMesh.h"
+#include "SurfaceMesh.h"
 
 #include <pybind11/numpy.h>
 
@@ -62,7 +62,7 @@ py::tuple Mesh(const LatticeHandle& lattice, double voxel, double halfWidth, dou
   settings.SolidVolume = solidVolume;
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
   LatticeMesher::Report report;
-  TriangleMesh mesh;
+  SurfaceMesh mesh;
   {
     const py::gil_scoped_release release;
     mesh = LatticeMesher::Mesh(lattice.Model(), settings, report);
@@ -78,7 +78,7 @@ py::tuple Mesh(const LatticeHandle& lattice, double voxel, double halfWidth, dou
 py::bytes StlBytes(py::handle vertices, py::handle triangles, const std::string& header) {
   const auto points = ArrayInput::Reals(vertices, "vertices", ArrayInput::AnyRows, 3);
   const auto corners = ArrayInput::Ids(triangles, "triangles", ArrayInput::AnyRows, 3);
-  TriangleMesh mesh;
+  SurfaceMesh mesh;
   mesh.Points.assign(points.data(), points.data() + points.size());
   mesh.Triangles.assign(corners.data(), corners.data() + corners.size());
   const std::size_t count = mesh.NumPoints();

@@ -42,7 +42,7 @@ private:
   NMR::PLib3MFBase* Instance = nullptr;
 };
 
-void AddMesh(NMR::PLib3MFBase* object, const LatticeMesh::TriangleMesh& mesh) {
+void AddMesh(NMR::PLib3MFBase* object, const LatticeMesh::SurfaceMesh& mesh) {
   std::vector<NMR::MODELMESHVERTEX> vertices(mesh.NumPoints());
   for (std::size_t v = 0; v < vertices.size(); ++v) {
     for (std::size_t c = 0; c < 3; ++c) {
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> Bytes(NMR::PLib3MFBase* model, NMR::PLib3MFBase* build
 
 } // namespace
 
-std::vector<std::uint8_t> Mesh3mfWriter::MeshOnly(const LatticeMesh::TriangleMesh& mesh) {
+std::vector<std::uint8_t> Mesh3mfWriter::MeshOnly(const LatticeMesh::SurfaceMesh& mesh) {
   Handle model;
   Check(NMR::lib3mf_createmodel(model.Out()), nullptr, "cannot create a 3MF model");
   Handle object;
@@ -90,7 +90,7 @@ std::vector<std::uint8_t> Mesh3mfWriter::MeshOnly(const LatticeMesh::TriangleMes
 std::vector<std::uint8_t> Mesh3mfWriter::BeamLatticeWithMesh(const std::vector<float>& vertices,
                                                              const std::vector<Beam>& beams,
                                                              double defaultRadius,
-                                                             const LatticeMesh::TriangleMesh& mesh,
+                                                             const LatticeMesh::SurfaceMesh& mesh,
                                                              std::uint32_t& leftOut) {
   Handle model;
   Check(NMR::lib3mf_createmodel(model.Out()), nullptr, "cannot create a 3MF model");

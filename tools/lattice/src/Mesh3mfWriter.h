@@ -6,7 +6,7 @@
 #ifndef LATTICE_TOOL_MESH3MFWRITER_H
 #define LATTICE_TOOL_MESH3MFWRITER_H
 
-#include "TriangleMesh.h"
+#include "SurfaceMesh.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,7 +22,7 @@ public:
   };
 
   // The bytes of a 3MF package holding mesh as its one object. Throws ToolError.
-  static std::vector<std::uint8_t> MeshOnly(const LatticeMesh::TriangleMesh& mesh);
+  static std::vector<std::uint8_t> MeshOnly(const LatticeMesh::SurfaceMesh& mesh);
 
   // The bytes of a 3MF package whose build item is a beam lattice (vertices as x, y, z triples;
   // beams with both ends at one vertex left out and counted in leftOut), its representation mesh
@@ -30,7 +30,7 @@ public:
   static std::vector<std::uint8_t> BeamLatticeWithMesh(const std::vector<float>& vertices,
                                                        const std::vector<Beam>& beams,
                                                        double defaultRadius,
-                                                       const LatticeMesh::TriangleMesh& mesh,
+                                                       const LatticeMesh::SurfaceMesh& mesh,
                                                        std::uint32_t& leftOut);
 };
 

@@ -80,15 +80,15 @@ LatticeMesh::MeshSettings SettingsOf(const MeshCommand::Options& options) {
   return settings;
 }
 
-LatticeMesh::TriangleMesh MeshOf(const LatticeNBModel& lattice, const MeshCommand::Options& options,
-                                 LatticeMesh::LatticeMesher::Report& report) {
+LatticeMesh::SurfaceMesh MeshOf(const LatticeNBModel& lattice, const MeshCommand::Options& options,
+                                LatticeMesh::LatticeMesher::Report& report) {
   try {
     // Work estimated past a few hundred megabytes takes seconds per stage.
     const LatticeMesh::MeshSettings settings = SettingsOf(options);
     const double voxel = LatticeMesh::LatticeLevelSet::VoxelSizeFor(lattice, settings);
     StageProgress progress(LatticeMesh::LatticeLevelSet::EstimateBytes(lattice, voxel, settings) >=
                            (std::uint64_t{256} << 20));
-    LatticeMesh::TriangleMesh mesh =
+    LatticeMesh::SurfaceMesh mesh =
         LatticeMesh::LatticeMesher::Mesh(lattice, settings, report, progress.Callback());
     progress.Finish();
     return mesh;
@@ -139,7 +139,7 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
   }
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   LatticeMesh::LatticeMesher::Report report;
-  const LatticeMesh::TriangleMesh mesh = MeshOf(*lattice, options, report);
+  const LatticeMesh::SurfaceMesh mesh = MeshOf(*lattice, options, report);
 
   ProgressReporter writing("writing " + output, 0, report.Triangles >= 5000000);
   std::string kind;

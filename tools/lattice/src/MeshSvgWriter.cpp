@@ -55,7 +55,7 @@ struct Face {
 
 } // namespace
 
-void MeshSvgWriter::Write(const LatticeMesh::TriangleMesh& mesh, const Settings& settings,
+void MeshSvgWriter::Write(const LatticeMesh::SurfaceMesh& mesh, const Settings& settings,
                           std::ostream& out) {
   const double azimuth = settings.Azimuth * Pi / 180.0;
   const double elevation = settings.Elevation * Pi / 180.0;

@@ -3,7 +3,7 @@
 #ifndef LATTICE_TOOL_MESHSVGWRITER_H
 #define LATTICE_TOOL_MESHSVGWRITER_H
 
-#include "TriangleMesh.h"
+#include "SurfaceMesh.h"
 
 #include <ostream>
 #include <string>
@@ -22,7 +22,7 @@ public:
   };
 
   // Writes the picture of mesh (outward triangles) to out.
-  static void Write(const LatticeMesh::TriangleMesh& mesh, const Settings& settings,
+  static void Write(const LatticeMesh::SurfaceMesh& mesh, const Settings& settings,
                     std::ostream& out);
 };
 

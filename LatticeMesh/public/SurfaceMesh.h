@@ -1,6 +1,6 @@
 // A triangle mesh as two plain arrays: vertex coordinates and vertex indices.
-#ifndef LATTICEMESH_TRIANGLEMESH_H
-#define LATTICEMESH_TRIANGLEMESH_H
+#ifndef LATTICEMESH_SURFACEMESH_H
+#define LATTICEMESH_SURFACEMESH_H
 
 #include "LatticeMeshExport.h"
 
@@ -10,7 +10,7 @@
 
 namespace LatticeMesh {
 
-class LATTICEMESH_API TriangleMesh {
+class LATTICEMESH_API SurfaceMesh {
 public:
   // x, y, z of each vertex, vertex after vertex.
   std::vector<float> Points;

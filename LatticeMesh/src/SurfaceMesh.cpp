@@ -1,4 +1,4 @@
-#include "TriangleMesh.h"
+#include "SurfaceMesh.h"
 
 #include <cmath>
 #include <utility>
@@ -13,14 +13,14 @@ struct Corner {
   double Z;
 };
 
-Corner CornerOf(const TriangleMesh& mesh, std::size_t triangle, int corner) {
+Corner CornerOf(const SurfaceMesh& mesh, std::size_t triangle, int corner) {
   const std::size_t point = mesh.Triangles[3 * triangle + static_cast<std::size_t>(corner)];
   return {mesh.Points[3 * point], mesh.Points[3 * point + 1], mesh.Points[3 * point + 2]};
 }
 
 } // namespace
 
-double TriangleMesh::EnclosedVolume() const {
+double SurfaceMesh::EnclosedVolume() const {
   double sixfold = 0.0;
   for (std::size_t t = 0; t < NumTriangles(); ++t) {
     const Corner a = CornerOf(*this, t, 0);
@@ -32,7 +32,7 @@ double TriangleMesh::EnclosedVolume() const {
   return sixfold / 6.0;
 }
 
-double TriangleMesh::SurfaceArea() const {
+double SurfaceMesh::SurfaceArea() const {
   double twice = 0.0;
   for (std::size_t t = 0; t < NumTriangles(); ++t) {
     const Corner a = CornerOf(*this, t, 0);
@@ -46,7 +46,7 @@ double TriangleMesh::SurfaceArea() const {
   return twice / 2.0;
 }
 
-void TriangleMesh::Flip() {
+void SurfaceMesh::Flip() {
   for (std::size_t t = 0; t < NumTriangles(); ++t) {
     std::swap(Triangles[3 * t + 1], Triangles[3 * t + 2]);
   }
