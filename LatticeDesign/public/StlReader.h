@@ -16,7 +16,8 @@ public:
   // bytes plus 50 per triangle its header counts; anything else must be ASCII ("solid" ...
   // "endsolid"). Throws DesignError, its message starting with source, for bytes that are
   // neither (a binary header that counts more triangles than the bytes hold is refused before
-  // anything is allocated for them). The mesh is not checked for being closed (TriangleMesh::Check).
+  // anything is allocated for them). The mesh is not checked for being closed
+  // (TriangleMesh::Check).
   static TriangleMesh Parse(const std::string& bytes, const std::string& source);
 
   // Parse on the contents of the file at path. Throws DesignError naming the file when it

@@ -221,10 +221,9 @@ struct MeshSolid::Hierarchy {
       }
     }
     const std::uint32_t middle = first + (last - first) / 2;
-    std::nth_element(order.begin() + first, order.begin() + middle, order.begin() + last,
-                     [&](std::uint32_t a, std::uint32_t b) {
-                       return centres[a][axis] < centres[b][axis];
-                     });
+    std::nth_element(
+        order.begin() + first, order.begin() + middle, order.begin() + last,
+        [&](std::uint32_t a, std::uint32_t b) { return centres[a][axis] < centres[b][axis]; });
     const auto children = static_cast<std::uint32_t>(Nodes.size());
     box.First = children;
     box.Count = 0;
@@ -267,21 +266,22 @@ struct MeshSolid::Hierarchy {
     bool sure = true;
     const double margin = 1e-9;
     const double originWidth = 1e-12 * Size;
-    Walk([&](const BoxNode& box) {
-           return LineMeetsBox(origin, inverse, box, 0.0, std::numeric_limits<double>::max());
-         },
-         [&](const Corners& t) {
-           double parameter = 0.0;
-           const Hit hit = Intersect(origin, direction, t, margin, parameter);
-           if (hit == Hit::None || parameter < -originWidth) {
-             return true;
-           }
-           if (hit == Hit::Doubtful || parameter <= originWidth) {
-             sure = false;
-           }
-           odd = !odd;
-           return true;
-         });
+    Walk(
+        [&](const BoxNode& box) {
+          return LineMeetsBox(origin, inverse, box, 0.0, std::numeric_limits<double>::max());
+        },
+        [&](const Corners& t) {
+          double parameter = 0.0;
+          const Hit hit = Intersect(origin, direction, t, margin, parameter);
+          if (hit == Hit::None || parameter < -originWidth) {
+            return true;
+          }
+          if (hit == Hit::Doubtful || parameter <= originWidth) {
+            sure = false;
+          }
+          odd = !odd;
+          return true;
+        });
     inside = odd;
     return sure;
   }
@@ -324,12 +324,13 @@ std::size_t MeshSolid::MemoryBytes() const {
 bool MeshSolid::Inside(const Point& point) const {
   // Directions in no plane of the axes and far from each other, so that a doubtful ray along
   // one (through an edge of a mesh built on a grid) is followed by a clean one.
-  static const Point directions[] = {{0.5773502691896258, 0.5812381937190965, 0.5734623443633283},
-                                     {-0.7071067811865476, 0.3826834323650898, 0.5946035575013605},
-                                     {0.2672612419124244, -0.8017837257372732, 0.5345224838248488},
-                                     {-0.3015113445777636, -0.4522670168666454, -0.8391463916737219},
-                                     {0.9128709291752769, 0.1825741858350554, -0.3651483716701107},
-                                     {-0.1104315260748393, 0.9938837346736189, 0.0011043152607484}};
+  static const Point directions[] = {
+      {0.5773502691896258, 0.5812381937190965, 0.5734623443633283},
+      {-0.7071067811865476, 0.3826834323650898, 0.5946035575013605},
+      {0.2672612419124244, -0.8017837257372732, 0.5345224838248488},
+      {-0.3015113445777636, -0.4522670168666454, -0.8391463916737219},
+      {0.9128709291752769, 0.1825741858350554, -0.3651483716701107},
+      {-0.1104315260748393, 0.9938837346736189, 0.0011043152607484}};
   int insideVotes = 0;
   int outsideVotes = 0;
   for (const Point& direction : directions) {
@@ -426,15 +427,16 @@ std::vector<double> MeshSolid::Crossings(const Point& start, const Point& end,
   }
   const Point inverse = Inverse(direction);
   const double width = tolerance / length;
-  Tree->Walk([&](const BoxNode& box) { return LineMeetsBox(start, inverse, box, -width, 1 + width); },
-             [&](const Corners& t) {
-               double parameter = 0.0;
-               if (Intersect(start, direction, t, 1e-9, parameter) != Hit::None &&
-                   parameter > width && parameter < 1.0 - width) {
-                 found.push_back(parameter);
-               }
-               return true;
-             });
+  Tree->Walk(
+      [&](const BoxNode& box) { return LineMeetsBox(start, inverse, box, -width, 1 + width); },
+      [&](const Corners& t) {
+        double parameter = 0.0;
+        if (Intersect(start, direction, t, 1e-9, parameter) != Hit::None && parameter > width &&
+            parameter < 1.0 - width) {
+          found.push_back(parameter);
+        }
+        return true;
+      });
   std::sort(found.begin(), found.end());
   std::vector<double> merged;
   for (const double parameter : found) {

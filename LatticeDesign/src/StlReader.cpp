@@ -39,8 +39,8 @@ TriangleMesh ParseBinary(const std::string& bytes, std::uint32_t count) {
     TriangleMesh::Triangle corners{};
     for (std::size_t corner = 0; corner < 3; ++corner) {
       const std::size_t at = record + 12 * corner;
-      corners[corner] = welder.Vertex({FloatAt(bytes, at), FloatAt(bytes, at + 4),
-                                       FloatAt(bytes, at + 8)});
+      corners[corner] =
+          welder.Vertex({FloatAt(bytes, at), FloatAt(bytes, at + 4), FloatAt(bytes, at + 8)});
     }
     mesh.AddTriangle(corners);
   }

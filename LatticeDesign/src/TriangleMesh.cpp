@@ -75,13 +75,12 @@ void TriangleMesh::Check(const std::string& source) const {
     const Triangle& triangle = MeshTriangles[index];
     for (const std::uint32_t corner : triangle) {
       if (corner >= MeshVertices.size()) {
-        throw DesignError(source + ": triangle " + std::to_string(index) +
-                          " names vertex " + std::to_string(corner) + ", which does not exist");
+        throw DesignError(source + ": triangle " + std::to_string(index) + " names vertex " +
+                          std::to_string(corner) + ", which does not exist");
       }
     }
     if (triangle[0] == triangle[1] || triangle[1] == triangle[2] || triangle[0] == triangle[2]) {
-      throw DesignError(source + ": triangle " + std::to_string(index) +
-                        " uses one vertex twice");
+      throw DesignError(source + ": triangle " + std::to_string(index) + " uses one vertex twice");
     }
   }
   const std::uint64_t open = OpenEdgeCount();

@@ -1,0 +1,597 @@
+#include "SolidFiller.h"
+
+#include "DesignError.h"
+#include "JoinedLatticeGenerator.h"
+#include "LatticeNBModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace LatticeDesign {
+
+namespace {
+
+using Point = MeshSolid::Point;
+using Lattice = std::array<std::int64_t, 3>;
+
+// Lattice coordinates (in steps of 1 / denominator of a cell) are packed 21 bits per axis.
+constexpr std::int64_t CoordinateLimit = std::int64_t{1} << 21;
+// Cells per slab of the box: small beside any lattice worth filling, large enough that
+// generating a slab costs little besides its nodes and beams.
+constexpr std::uint64_t SlabCells = 32768;
+constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
+// The heap bytes a LatticeNBModel holds per node and per beam (measured on 64-bit Linux with
+// glibc's allocator: the vertex record and its out-edge map; the beam record in the edge list
+// and its entries in both ends' maps).
+constexpr std::uint64_t ModelNodeBytes = 104;
+constexpr std::uint64_t ModelBeamBytes = 176;
+
+enum class Side : std::uint8_t { Outside, Inside, Surface };
+
+std::uint64_t Pack(const Lattice& g) {
+  return static_cast<std::uint64_t>(g[0]) | static_cast<std::uint64_t>(g[1]) << 21 |
+         static_cast<std::uint64_t>(g[2]) << 42;
+}
+
+// The lattice's cells over the solid's box, and how lattice coordinates lie in space.
+struct Frame {
+  std::array<std::array<double, 3>, 3> Turn{};
+  Point Origin{};
+  std::array<double, 3> Size{};
+  Lattice Low{};
+  Lattice Cells{};
+  std::int64_t Steps = 1;
+  double Tolerance = 0.0;
+
+  Frame(const UnitCell& cell, const MeshSolid& solid, const FillSettings& settings) {
+    Steps = cell.Denominator();
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      const double size = settings.CellSize[axis];
+      if (!(size > 0.0) || !std::isfinite(size)) {
+        std::ostringstream text;
+        text << "the cell size must be a positive number, not " << size;
+        throw DesignError(text.str());
+      }
+      if (!std::isfinite(settings.Origin[axis]) || !std::isfinite(settings.RotationDegrees[axis])) {
+        throw DesignError("the origin and the rotation must be finite");
+      }
+      Size[axis] = size;
+      Origin[axis] = settings.Origin[axis];
+    }
+    if (!settings.NodeRadius &&
+        (!(settings.CornerRadius > 0.0) || !std::isfinite(settings.CornerRadius) ||
+         !(settings.InnerRadius > 0.0) || !std::isfinite(settings.InnerRadius))) {
+      throw DesignError("the radii must be positive numbers");
+    }
+    if (!(settings.MinLength >= 0.0) || !std::isfinite(settings.MinLength)) {
+      throw DesignError("the minimum length must be a finite number, at least 0");
+    }
+    Tolerance = SolidFiller::Tolerance * std::min({Size[0], Size[1], Size[2]});
+
+    // Turn = Rz Ry Rx: about x first.
+    const double pi = 3.14159265358979323846;
+    const double ax = settings.RotationDegrees[0] * pi / 180.0;
+    const double ay = settings.RotationDegrees[1] * pi / 180.0;
+    const double az = settings.RotationDegrees[2] * pi / 180.0;
+    const double cx = std::cos(ax), sx = std::sin(ax);
+    const double cy = std::cos(ay), sy = std::sin(ay);
+    const double cz = std::cos(az), sz = std::sin(az);
+    Turn = {{{cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx},
+             {sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx},
+             {-sy, cy * sx, cy * cx}}};
+
+    // The solid's box seen in the lattice's frame.
+    const auto box = solid.Box();
+    std::array<double, 3> low{}, high{};
+    low.fill(std::numeric_limits<double>::max());
+    high.fill(-std::numeric_limits<double>::max());
+    for (int corner = 0; corner < 8; ++corner) {
+      const Point p{box[corner & 1][0], box[(corner >> 1) & 1][1], box[(corner >> 2) & 1][2]};
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        double q = 0.0;
+        for (std::size_t k = 0; k < 3; ++k) {
+          q += Turn[k][axis] * (p[k] - Origin[k]);
+        }
+        low[axis] = std::min(low[axis], q);
+        high[axis] = std::max(high[axis], q);
+      }
+    }
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      const double first = std::floor(low[axis] / Size[axis]);
+      const double last = std::max(std::ceil(high[axis] / Size[axis]), first + 1.0);
+      if (!(last - first < static_cast<double>(CoordinateLimit / Steps)) ||
+          std::fabs(first) > 1e15) {
+        std::ostringstream text;
+        text << "the solid spans " << (last - first) << " cells along the lattice's "
+             << "xyz"[axis] << " axis, more than the " << (CoordinateLimit / Steps - 1)
+             << " a fill can number";
+        throw DesignError(text.str());
+      }
+      Low[axis] = static_cast<std::int64_t>(first);
+      Cells[axis] = static_cast<std::int64_t>(last - first);
+    }
+  }
+
+  Point World(const Lattice& g) const {
+    std::array<double, 3> q{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      q[axis] = static_cast<double>(Low[axis] * Steps + g[axis]) * Size[axis] /
+                static_cast<double>(Steps);
+    }
+    Point p{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      p[axis] = Origin[axis] + Turn[axis][0] * q[0] + Turn[axis][1] * q[1] + Turn[axis][2] * q[2];
+    }
+    return p;
+  }
+
+  std::uint64_t LayersPerSlab() const {
+    const auto layer = static_cast<std::uint64_t>(Cells[0] * Cells[1]);
+    return std::max<std::uint64_t>(1, SlabCells / std::max<std::uint64_t>(layer, 1));
+  }
+};
+
+// A beam by the packed lattice coordinates of its ends, the smaller first.
+using BeamKey = std::pair<std::uint64_t, std::uint64_t>;
+struct BeamKeyHash {
+  std::size_t operator()(const BeamKey& key) const {
+    return static_cast<std::size_t>(key.first * 0x9E3779B97F4A7C15ull ^
+                                    (key.second + 0x632BE59BD9B4E019ull + (key.first << 6)));
+  }
+};
+
+// Takes the kept nodes and pieces into the result, at once or, when only the largest part is
+// wanted, once every piece is known.
+class ResultBuilder {
+public:
+  explicit ResultBuilder(bool largestPartOnly)
+      : Recording(largestPartOnly), Model(std::make_unique<LatticeNBModel>()) {}
+
+  std::uint32_t AddNode(const Point& p) {
+    if (NodeCount == NoNode - 1) {
+      throw DesignError("the fill needs more nodes than 32-bit ids number");
+    }
+    if (Recording) {
+      Nodes.push_back(p);
+    } else {
+      Model->AddNode(p[0], p[1], p[2], NodeCount);
+    }
+    return NodeCount++;
+  }
+
+  void AddBeam(std::uint32_t a, std::uint32_t b, double ra, double rb) {
+    if (Recording) {
+      Beams.push_back(Piece{a, b, ra, rb});
+    } else if (Model->AddBeam(a, b, BeamCount, ra, rb).second) {
+      ++BeamCount;
+    }
+  }
+
+  std::unique_ptr<LatticeNBModel> Finish() {
+    if (!Recording) {
+      return std::move(Model);
+    }
+    // The parts, by union of the pieces' ends; the largest by node count, the first of equals.
+    std::vector<std::uint32_t> parent(Nodes.size());
+    std::iota(parent.begin(), parent.end(), 0u);
+    const auto find = [&](std::uint32_t v) {
+      while (parent[v] != v) {
+        parent[v] = parent[parent[v]];
+        v = parent[v];
+      }
+      return v;
+    };
+    for (const Piece& piece : Beams) {
+      const std::uint32_t a = find(piece.A);
+      const std::uint32_t b = find(piece.B);
+      if (a != b) {
+        parent[std::max(a, b)] = std::min(a, b);
+      }
+    }
+    std::vector<std::uint32_t> size(Nodes.size(), 0);
+    std::uint32_t largest = 0;
+    for (std::uint32_t v = 0; v < Nodes.size(); ++v) {
+      const std::uint32_t root = find(v);
+      if (++size[root] > size[largest] || (size[root] == size[largest] && root < largest)) {
+        largest = root;
+      }
+    }
+    std::vector<std::uint32_t> id(Nodes.size(), NoNode);
+    std::uint32_t next = 0;
+    for (std::uint32_t v = 0; v < Nodes.size(); ++v) {
+      if (find(v) == largest) {
+        id[v] = next;
+        Model->AddNode(Nodes[v][0], Nodes[v][1], Nodes[v][2], next++);
+      }
+    }
+    std::uint32_t beam = 0;
+    for (const Piece& piece : Beams) {
+      if (id[piece.A] != NoNode &&
+          Model->AddBeam(id[piece.A], id[piece.B], beam, piece.RadiusA, piece.RadiusB).second) {
+        ++beam;
+      }
+    }
+    return std::move(Model);
+  }
+
+private:
+  struct Piece {
+    std::uint32_t A;
+    std::uint32_t B;
+    double RadiusA;
+    double RadiusB;
+  };
+  bool Recording;
+  std::unique_ptr<LatticeNBModel> Model;
+  std::vector<Point> Nodes;
+  std::vector<Piece> Beams;
+  std::uint32_t NodeCount = 0;
+  std::uint32_t BeamCount = 0;
+};
+
+Point Along(const Point& a, const Point& b, double t) {
+  return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
+}
+
+double Distance(const Point& a, const Point& b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Fills slab after slab of the box.
+class Filler {
+public:
+  Filler(const UnitCell& cell, const MeshSolid& solid, const FillSettings& settings)
+      : Cell(cell), Solid(solid), Settings(settings), Box(cell, solid, settings),
+        Result(settings.LargestPartOnly) {}
+
+  std::unique_ptr<LatticeNBModel> Run(const ProgressCallback& progress) {
+    const std::uint64_t layers = Box.LayersPerSlab();
+    const auto total = static_cast<std::uint64_t>(Box.Cells[2]);
+    const std::uint64_t slabs = (total + layers - 1) / layers;
+    for (std::uint64_t slab = 0; slab < slabs; ++slab) {
+      const std::uint64_t first = slab * layers;
+      FillSlab(static_cast<std::int64_t>(first),
+               static_cast<std::uint32_t>(std::min(layers, total - first)));
+      if (progress) {
+        progress(slab + 1, slabs);
+      }
+    }
+    std::unique_ptr<LatticeNBModel> lattice = Result.Finish();
+    if (Settings.MinRadius) {
+      lattice->SetMinRadius(*Settings.MinRadius);
+    }
+    return lattice;
+  }
+
+private:
+  Side Classify(const Point& p) const {
+    if (Solid.Near(p, Box.Tolerance)) {
+      return Side::Surface;
+    }
+    return Solid.Inside(p) ? Side::Inside : Side::Outside;
+  }
+
+  double RadiusAt(const Point& p, double own) const {
+    if (!Settings.NodeRadius) {
+      return own;
+    }
+    const double radius = Settings.NodeRadius(p[0], p[1], p[2]);
+    if (!(radius > 0.0) || !std::isfinite(radius)) {
+      std::ostringstream text;
+      text << "the radius at (" << p[0] << ", " << p[1] << ", " << p[2] << ") is " << radius
+           << ", not a positive number";
+      throw DesignError(text.str());
+    }
+    return radius;
+  }
+
+  void FillSlab(std::int64_t firstLayer, std::uint32_t layers) {
+    BlockSettings block;
+    block.Cells[0] = static_cast<std::uint32_t>(Box.Cells[0]);
+    block.Cells[1] = static_cast<std::uint32_t>(Box.Cells[1]);
+    block.Cells[2] = layers;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      block.CellSize[axis] = Box.Size[axis];
+    }
+    block.CornerRadius = Settings.NodeRadius ? 1.0 : Settings.CornerRadius;
+    block.InnerRadius = Settings.NodeRadius ? 1.0 : Settings.InnerRadius;
+    const std::unique_ptr<LatticeNBModel> slab = JoinedLatticeGenerator::Generate(Cell, block);
+
+    const std::int64_t bottom = firstLayer * Box.Steps;
+    const std::int64_t top = (firstLayer + layers) * Box.Steps;
+    const std::uint32_t count = slab->NumNodes();
+    std::vector<Lattice> coordinates(count);
+    std::vector<Point> world(count);
+    std::vector<Side> side(count, Side::Outside);
+    std::vector<std::uint32_t> resultId(count, NoNode);
+    std::vector<std::uint32_t> parent(count);
+    std::iota(parent.begin(), parent.end(), 0u);
+    const auto find = [&](std::uint32_t v) {
+      while (parent[v] != v) {
+        parent[v] = parent[parent[v]];
+        v = parent[v];
+      }
+      return v;
+    };
+
+    std::unordered_map<std::uint64_t, std::uint32_t> nextPlane;
+    for (std::uint32_t v = 0; v < count; ++v) {
+      const auto& node = (*slab)[v];
+      const double position[3] = {node.X, node.Y, node.Z};
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        coordinates[v][axis] =
+            std::llround(position[axis] / Box.Size[axis] * static_cast<double>(Box.Steps)) +
+            (axis == 2 ? bottom : 0);
+      }
+      world[v] = Box.World(coordinates[v]);
+      if (Solid.Near(world[v], Box.Tolerance)) {
+        side[v] = Side::Surface;
+      }
+      if (coordinates[v][2] == bottom) {
+        const auto found = Plane.find(Pack(coordinates[v]));
+        if (found != Plane.end()) {
+          resultId[v] = found->second;
+        }
+      }
+    }
+
+    // The beams, their crossings with the surface, and which of them the slab below has had.
+    struct SlabBeam {
+      std::uint32_t Start;
+      std::uint32_t End;
+      double StartRadius;
+      double EndRadius;
+      std::uint32_t FirstCrossing;
+      std::uint32_t CrossingCount;
+    };
+    std::vector<SlabBeam> beams;
+    beams.reserve(slab->NumBeams());
+    std::vector<double> crossings;
+    std::unordered_set<BeamKey, BeamKeyHash> nextPlaneBeams;
+    LatticeNBModel::edge_iterator edge, last;
+    for (boost::tie(edge, last) = slab->GetBeams(); edge != last; ++edge) {
+      const auto ends = slab->GetNodes(*edge);
+      const auto& record = (*slab)[*edge];
+      const auto a = static_cast<std::uint32_t>(ends.first);
+      const auto b = static_cast<std::uint32_t>(ends.second);
+      // The record's radii follow its start and end ids, which the slab numbers as vertices.
+      const bool sameWay = record.StartId == a;
+      const BeamKey pair = PairKey(coordinates[a], coordinates[b]);
+      if (coordinates[a][2] == bottom && coordinates[b][2] == bottom && firstLayer > 0 &&
+          PlaneBeams.count(pair) > 0) {
+        continue;
+      }
+      if (coordinates[a][2] == top && coordinates[b][2] == top) {
+        nextPlaneBeams.insert(pair);
+      }
+      const std::vector<double> cut = Solid.Crossings(world[a], world[b], Box.Tolerance);
+      SlabBeam beam{a,
+                    b,
+                    sameWay ? record.StartRadius : record.EndRadius,
+                    sameWay ? record.EndRadius : record.StartRadius,
+                    static_cast<std::uint32_t>(crossings.size()),
+                    static_cast<std::uint32_t>(cut.size())};
+      crossings.insert(crossings.end(), cut.begin(), cut.end());
+      beams.push_back(beam);
+      if (cut.empty() && side[a] != Side::Surface && side[b] != Side::Surface) {
+        // Nothing of the surface between them: both ends lie on one side.
+        const std::uint32_t ra = find(a);
+        const std::uint32_t rb = find(b);
+        if (ra != rb) {
+          parent[std::max(ra, rb)] = std::min(ra, rb);
+        }
+      }
+    }
+
+    // One ray per group of nodes joined without a crossing, checked by a second member; a
+    // group whose two answers differ is classified node by node.
+    std::vector<std::uint32_t> firstMember(count, NoNode);
+    std::vector<std::uint32_t> secondMember(count, NoNode);
+    for (std::uint32_t v = 0; v < count; ++v) {
+      if (side[v] == Side::Surface) {
+        continue;
+      }
+      const std::uint32_t root = find(v);
+      if (firstMember[root] == NoNode) {
+        firstMember[root] = v;
+      } else if (secondMember[root] == NoNode) {
+        secondMember[root] = v;
+      }
+    }
+    std::vector<std::uint8_t> groupSide(count, 0);
+    constexpr std::uint8_t InsideGroup = 1;
+    constexpr std::uint8_t MixedGroup = 2;
+    for (std::uint32_t v = 0; v < count; ++v) {
+      if (firstMember[v] == NoNode) {
+        continue;
+      }
+      const bool inside = Solid.Inside(world[firstMember[v]]);
+      if (secondMember[v] != NoNode && Solid.Inside(world[secondMember[v]]) != inside) {
+        groupSide[v] = MixedGroup;
+      } else {
+        groupSide[v] = inside ? InsideGroup : 0;
+      }
+    }
+    for (std::uint32_t v = 0; v < count; ++v) {
+      if (side[v] == Side::Surface) {
+        continue;
+      }
+      const std::uint8_t group = groupSide[find(v)];
+      const bool inside = group == MixedGroup ? Solid.Inside(world[v]) : group == InsideGroup;
+      side[v] = inside ? Side::Inside : Side::Outside;
+    }
+
+    for (const SlabBeam& beam : beams) {
+      Trim(beam.Start, beam.End, beam.StartRadius, beam.EndRadius,
+           crossings.data() + beam.FirstCrossing, beam.CrossingCount, world, side, resultId);
+    }
+
+    Plane.clear();
+    for (std::uint32_t v = 0; v < count; ++v) {
+      if (coordinates[v][2] == top && resultId[v] != NoNode) {
+        nextPlane.emplace(Pack(coordinates[v]), resultId[v]);
+      }
+    }
+    Plane.swap(nextPlane);
+    PlaneBeams.swap(nextPlaneBeams);
+  }
+
+  // Keeps the pieces of the beam from a to b that lie inside the solid.
+  void Trim(std::uint32_t a, std::uint32_t b, double radiusA, double radiusB, const double* cut,
+            std::uint32_t cutCount, const std::vector<Point>& world, const std::vector<Side>& side,
+            std::vector<std::uint32_t>& resultId) {
+    const Point& pa = world[a];
+    const Point& pb = world[b];
+    // The points along the beam: its ends and the crossings between, with their sides.
+    struct Mark {
+      double T;
+      Side Where;
+    };
+    std::vector<Mark> marks;
+    marks.reserve(cutCount + 2);
+    marks.push_back({0.0, side[a]});
+    for (std::uint32_t i = 0; i < cutCount; ++i) {
+      marks.push_back({cut[i], Side::Surface});
+    }
+    marks.push_back({1.0, side[b]});
+    // An inside end next to an outside one with no crossing found between them (a crossing
+    // too close to an edge to be seen): the crossing is searched for by halving.
+    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+      const Side left = marks[i].Where;
+      const Side right = marks[i + 1].Where;
+      if ((left == Side::Inside && right == Side::Outside) ||
+          (left == Side::Outside && right == Side::Inside)) {
+        double low = marks[i].T;
+        double high = marks[i + 1].T;
+        Side found = Side::Surface;
+        double at = 0.5 * (low + high);
+        for (int step = 0; step < 60; ++step) {
+          at = 0.5 * (low + high);
+          found = Classify(Along(pa, pb, at));
+          if (found == Side::Surface) {
+            break;
+          }
+          (found == left ? low : high) = at;
+        }
+        marks.insert(marks.begin() + static_cast<std::ptrdiff_t>(i) + 1, {at, Side::Surface});
+      }
+    }
+    // Which pieces between neighbouring marks are kept.
+    std::vector<bool> kept(marks.size() - 1);
+    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+      const Side left = marks[i].Where;
+      const Side right = marks[i + 1].Where;
+      if (left == Side::Inside || right == Side::Inside) {
+        kept[i] = true;
+      } else if (left == Side::Outside || right == Side::Outside) {
+        kept[i] = false;
+      } else {
+        kept[i] = Classify(Along(pa, pb, 0.5 * (marks[i].T + marks[i + 1].T))) != Side::Outside;
+      }
+    }
+    const double length = Distance(pa, pb);
+    for (std::size_t i = 0; i < kept.size();) {
+      if (!kept[i]) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < kept.size() && kept[j]) {
+        ++j;
+      }
+      const double from = marks[i].T;
+      const double to = marks[j].T;
+      if ((to - from) * length >= Settings.MinLength && to > from) {
+        const std::uint32_t start = NodeAt(a, b, from, pa, pb, resultId);
+        const std::uint32_t end = NodeAt(a, b, to, pa, pb, resultId);
+        const Point ps = Along(pa, pb, from);
+        const Point pe = Along(pa, pb, to);
+        Result.AddBeam(start, end, RadiusAt(ps, radiusA + (radiusB - radiusA) * from),
+                       RadiusAt(pe, radiusA + (radiusB - radiusA) * to));
+      }
+      i = j;
+    }
+  }
+
+  std::uint32_t NodeAt(std::uint32_t a, std::uint32_t b, double t, const Point& pa, const Point& pb,
+                       std::vector<std::uint32_t>& resultId) {
+    if (t == 0.0 || t == 1.0) {
+      const std::uint32_t v = t == 0.0 ? a : b;
+      if (resultId[v] == NoNode) {
+        resultId[v] = Result.AddNode(t == 0.0 ? pa : pb);
+      }
+      return resultId[v];
+    }
+    return Result.AddNode(Along(pa, pb, t));
+  }
+
+  static BeamKey PairKey(const Lattice& a, const Lattice& b) {
+    const std::uint64_t ka = Pack(a);
+    const std::uint64_t kb = Pack(b);
+    return {std::min(ka, kb), std::max(ka, kb)};
+  }
+
+  const UnitCell& Cell;
+  const MeshSolid& Solid;
+  const FillSettings& Settings;
+  Frame Box;
+  ResultBuilder Result;
+  // The kept nodes on the plane between this slab and the one below, by lattice coordinate,
+  // and the beams the slab below had in that plane.
+  std::unordered_map<std::uint64_t, std::uint32_t> Plane;
+  std::unordered_set<BeamKey, BeamKeyHash> PlaneBeams;
+};
+
+} // namespace
+
+SolidFiller::Estimate SolidFiller::Plan(const UnitCell& cell, const MeshSolid& solid, double volume,
+                                        const FillSettings& settings) {
+  const Frame box(cell, solid, settings);
+  Estimate estimate;
+  estimate.BoxCells = static_cast<std::uint64_t>(box.Cells[0] * box.Cells[1] * box.Cells[2]);
+  BlockSettings block;
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    block.Cells[axis] = static_cast<std::uint32_t>(box.Cells[axis]);
+    block.CellSize[axis] = box.Size[axis];
+  }
+  const JoinedLatticeGenerator::Counts whole = JoinedLatticeGenerator::Count(cell, block);
+  estimate.BoxNodes = whole.Nodes;
+  estimate.BoxBeams = whole.Beams;
+  const double boxVolume =
+      static_cast<double>(estimate.BoxCells) * box.Size[0] * box.Size[1] * box.Size[2];
+  estimate.Share = std::clamp(volume / boxVolume, 0.0, 1.0);
+  // The beams the surface cuts add to the share (their inside pieces) and a node each: counted
+  // as a quarter of the kept beams on top, more than the surface of the solids tried needs.
+  const double beams = static_cast<double>(whole.Beams) * estimate.Share * 1.25;
+  const double nodes = static_cast<double>(whole.Nodes) * estimate.Share + 0.1 * beams;
+  estimate.Beams = static_cast<std::uint64_t>(std::ceil(beams));
+  estimate.Nodes = static_cast<std::uint64_t>(std::ceil(nodes));
+  std::uint64_t bytes = estimate.Nodes * ModelNodeBytes + estimate.Beams * ModelBeamBytes;
+  if (settings.LargestPartOnly) {
+    bytes += estimate.Nodes * sizeof(Point) + estimate.Beams * 24;
+  }
+  // One slab and its working arrays.
+  const double slabShare =
+      std::min(1.0, static_cast<double>(box.LayersPerSlab()) / static_cast<double>(box.Cells[2]));
+  bytes += static_cast<std::uint64_t>(slabShare *
+                                      static_cast<double>(whole.Nodes * (ModelNodeBytes + 80) +
+                                                          whole.Beams * (ModelBeamBytes + 40)));
+  estimate.Bytes = bytes;
+  return estimate;
+}
+
+std::unique_ptr<LatticeNBModel> SolidFiller::Fill(const UnitCell& cell, const MeshSolid& solid,
+                                                  const FillSettings& settings,
+                                                  const ProgressCallback& progress) {
+  Filler filler(cell, solid, settings);
+  return filler.Run(progress);
+}
+
+} // namespace LatticeDesign
