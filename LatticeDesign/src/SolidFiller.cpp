@@ -3,6 +3,7 @@
 #include "DesignError.h"
 #include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
+#include "MemoryBudget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +27,8 @@ constexpr std::int64_t CoordinateLimit = std::int64_t{1} << 21;
 // generating a slab costs little besides its nodes and beams.
 constexpr std::uint64_t SlabCells = 32768;
 constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
-// The heap bytes a LatticeNBModel holds per node and per beam (measured on 64-bit Linux with
-// glibc's allocator: the vertex record and its out-edge map; the beam record in the edge list
-// and its entries in both ends' maps).
-constexpr std::uint64_t ModelNodeBytes = 104;
-constexpr std::uint64_t ModelBeamBytes = 176;
+constexpr std::uint64_t ModelNodeBytes = MemoryBudget::BytesPerNode;
+constexpr std::uint64_t ModelBeamBytes = MemoryBudget::BytesPerBeam;
 
 enum class Side : std::uint8_t { Outside, Inside, Surface };
 
