@@ -1,4 +1,5 @@
 // lattice: generates, describes, exports and imports lattice files, on the LatticeModel library.
+#include "FillCommand.h"
 #include "LatticeCommands.h"
 #include "ToolError.h"
 
@@ -151,16 +152,22 @@ int main(int argc, char** argv) {
   importing->add_option("-o,--output", importOutput,
                         "Lattice file to write (default: the model's name with .zms)");
 
+  // fill
+  const FillCommand fill(app);
+
   try {
-    const std::vector<std::string> commands = {"generate", "info", "export", "import"};
+    const std::vector<std::string> commands = {"generate", "info", "export", "import", "fill"};
     if (argc > 1 && argv[1][0] != '-' &&
         std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
       throw CLI::ValidationError("unknown command '" + std::string(argv[1]) +
-                                 "': use generate, info, export or import");
+                                 "': use generate, info, export, import or fill");
     }
     app.parse(argc, argv);
     if (generate->parsed() && (cells.size() == 2 || cellSize.size() == 2)) {
       throw CLI::ValidationError("--cells and --cell-size take one value or three");
+    }
+    if (fill.Parsed()) {
+      fill.Validate();
     }
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
@@ -188,6 +195,8 @@ int main(int argc, char** argv) {
       LatticeCommands::Info(infoInput, infoJson, std::cout);
     } else if (exporting->parsed()) {
       LatticeCommands::Export(exportInput, exportOutput, exportFormat, svg, std::cout);
+    } else if (fill.Parsed()) {
+      fill.Run(std::cout);
     } else if (importing->parsed()) {
       LatticeCommands::Import(importInput,
                               importOutput.empty() ? Replaced(importInput, ".zms") : importOutput,
