@@ -25,7 +25,7 @@ using Lattice = std::array<std::int64_t, 3>;
 constexpr std::int64_t CoordinateLimit = std::int64_t{1} << 21;
 // Cells per slab of the box: small beside any lattice worth filling, large enough that
 // generating a slab costs little besides its nodes and beams.
-constexpr std::uint64_t SlabCells = 32768;
+constexpr std::uint64_t SlabCells = 8192;
 constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t ModelNodeBytes = MemoryBudget::BytesPerNode;
 constexpr std::uint64_t ModelBeamBytes = MemoryBudget::BytesPerBeam;
@@ -269,6 +269,23 @@ public:
   }
 
 private:
+  // Whether no triangle comes within the tolerance of the cell with lattice cell indices c.
+  bool CellIsClear(const Lattice& c) const {
+    Point low{}, high{};
+    low.fill(std::numeric_limits<double>::max());
+    high.fill(-std::numeric_limits<double>::max());
+    for (int corner = 0; corner < 8; ++corner) {
+      const Lattice g{(c[0] + (corner & 1)) * Box.Steps, (c[1] + ((corner >> 1) & 1)) * Box.Steps,
+                      (c[2] + ((corner >> 2) & 1)) * Box.Steps};
+      const Point p = Box.World(g);
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(low[axis], p[axis] - 2 * Box.Tolerance);
+        high[axis] = std::max(high[axis], p[axis] + 2 * Box.Tolerance);
+      }
+    }
+    return !Solid.MayTouch(low, high);
+  }
+
   Side Classify(const Point& p) const {
     if (Solid.Near(p, Box.Tolerance)) {
       return Side::Surface;
@@ -319,6 +336,51 @@ private:
       return v;
     };
 
+    // Cells that no triangle comes near: nodes and beams in them need no query. The slab's
+    // cells and the layer on either side, for the nodes on its bottom and top planes.
+    const std::int64_t nx = Box.Cells[0];
+    const std::int64_t ny = Box.Cells[1];
+    const std::int64_t firstClear = std::max<std::int64_t>(0, firstLayer - 1);
+    const std::int64_t endClear = std::min<std::int64_t>(Box.Cells[2], firstLayer + layers + 1);
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>(nx * ny * (endClear - firstClear)));
+    for (std::int64_t cz = firstClear; cz < endClear; ++cz) {
+      for (std::int64_t cy = 0; cy < ny; ++cy) {
+        for (std::int64_t cx = 0; cx < nx; ++cx) {
+          clear[static_cast<std::size_t>(((cz - firstClear) * ny + cy) * nx + cx)] =
+              CellIsClear({cx, cy, cz}) ? 1 : 0;
+        }
+      }
+    }
+    // Whether cell c (lattice cell indices) lies in the box and is clear.
+    const auto clearCell = [&](const Lattice& c) {
+      if (c[0] < 0 || c[0] >= nx || c[1] < 0 || c[1] >= ny || c[2] < firstClear ||
+          c[2] >= endClear) {
+        return false;
+      }
+      return clear[static_cast<std::size_t>(((c[2] - firstClear) * ny + c[1]) * nx + c[0])] != 0;
+    };
+    // A node is clear of the surface when every cell it belongs to is: two along an axis where
+    // it lies on a cell boundary, one elsewhere. Nodes on the box's faces are never clear.
+    const auto nodeIsClear = [&](const Lattice& g) {
+      std::int64_t lowest[3];
+      std::int64_t span[3];
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        const bool boundary = g[axis] % Box.Steps == 0;
+        lowest[axis] = g[axis] / Box.Steps - (boundary ? 1 : 0);
+        span[axis] = boundary ? 2 : 1;
+      }
+      for (std::int64_t dz = 0; dz < span[2]; ++dz) {
+        for (std::int64_t dy = 0; dy < span[1]; ++dy) {
+          for (std::int64_t dx = 0; dx < span[0]; ++dx) {
+            if (!clearCell({lowest[0] + dx, lowest[1] + dy, lowest[2] + dz})) {
+              return false;
+            }
+          }
+        }
+      }
+      return true;
+    };
+
     std::unordered_map<std::uint64_t, std::uint32_t> nextPlane;
     for (std::uint32_t v = 0; v < count; ++v) {
       const auto& node = (*slab)[v];
@@ -329,7 +391,7 @@ private:
             (axis == 2 ? bottom : 0);
       }
       world[v] = Box.World(coordinates[v]);
-      if (Solid.Near(world[v], Box.Tolerance)) {
+      if (!nodeIsClear(coordinates[v]) && Solid.Near(world[v], Box.Tolerance)) {
         side[v] = Side::Surface;
       }
       if (coordinates[v][2] == bottom) {
@@ -369,7 +431,14 @@ private:
       if (coordinates[a][2] == top && coordinates[b][2] == top) {
         nextPlaneBeams.insert(pair);
       }
-      const std::vector<double> cut = Solid.Crossings(world[a], world[b], Box.Tolerance);
+      // The cell that holds the beam: the one at its smaller coordinates.
+      Lattice holder{};
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        holder[axis] = std::min(coordinates[a][axis], coordinates[b][axis]) / Box.Steps;
+      }
+      const std::vector<double> cut = clearCell(holder)
+                                          ? std::vector<double>()
+                                          : Solid.Crossings(world[a], world[b], Box.Tolerance);
       SlabBeam beam{a,
                     b,
                     sameWay ? record.StartRadius : record.EndRadius,
