@@ -100,15 +100,15 @@ struct Frame {
         high[axis] = std::max(high[axis], q);
       }
     }
+    // Whole cells per axis that the packed coordinates number.
+    const std::int64_t cellLimit = CoordinateLimit / Steps;
     for (std::size_t axis = 0; axis < 3; ++axis) {
       const double first = std::floor(low[axis] / Size[axis]);
       const double last = std::max(std::ceil(high[axis] / Size[axis]), first + 1.0);
-      if (!(last - first < static_cast<double>(CoordinateLimit / Steps)) ||
-          std::fabs(first) > 1e15) {
+      if (!(last - first < static_cast<double>(cellLimit)) || std::fabs(first) > 1e15) {
         std::ostringstream text;
         text << "the solid spans " << (last - first) << " cells along the lattice's "
-             << "xyz"[axis] << " axis, more than the " << (CoordinateLimit / Steps - 1)
-             << " a fill can number";
+             << "xyz"[axis] << " axis, more than the " << (cellLimit - 1) << " a fill can number";
         throw DesignError(text.str());
       }
       Low[axis] = static_cast<std::int64_t>(first);
