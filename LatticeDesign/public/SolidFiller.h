@@ -1,7 +1,7 @@
 // SolidFiller: a joined lattice trimmed to a solid.
 //
-// The lattice is generated over the solid's box, in slabs of cell layers so that the whole box
-// is never held at once. Nodes inside the solid or on its surface are kept; a beam that crosses
+// The lattice is generated over the solid's box, in blocks of cells so that the whole box is
+// never held at once; blocks wholly outside the solid are not generated. Nodes inside the solid or on its surface are kept; a beam that crosses
 // the surface is cut there, with a new node on the surface, and its pieces inside are kept.
 // Beam ends at cut points take the radius their beam has there (linear between its two ends).
 #ifndef LATTICEDESIGN_SOLIDFILLER_H
@@ -72,7 +72,7 @@ public:
 
   // The filled lattice: node ids from 0 in the order nodes were first kept, beam ids from 0.
   // Throws as Plan does, and DesignError when NodeRadius gives a radius that is not a positive
-  // finite number. Progress counts slabs of the box.
+  // finite number. Progress counts blocks of the box.
   static std::unique_ptr<LatticeNBModel> Fill(const UnitCell& cell, const MeshSolid& solid,
                                               const FillSettings& settings,
                                               const ProgressCallback& progress = {});

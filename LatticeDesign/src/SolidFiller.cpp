@@ -26,6 +26,7 @@ constexpr std::int64_t CoordinateLimit = std::int64_t{1} << 21;
 // Cells per slab of the box: small beside any lattice worth filling, large enough that
 // generating a slab costs little besides its nodes and beams.
 constexpr std::uint64_t SlabCells = 8192;
+constexpr std::int64_t TileCells = 8;
 constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t ModelNodeBytes = MemoryBudget::BytesPerNode;
 constexpr std::uint64_t ModelBeamBytes = MemoryBudget::BytesPerBeam;
@@ -35,6 +36,12 @@ enum class Side : std::uint8_t { Outside, Inside, Surface };
 std::uint64_t Pack(const Lattice& g) {
   return static_cast<std::uint64_t>(g[0]) | static_cast<std::uint64_t>(g[1]) << 21 |
          static_cast<std::uint64_t>(g[2]) << 42;
+}
+
+Lattice Unpack(std::uint64_t key) {
+  constexpr std::uint64_t mask = (std::uint64_t{1} << 21) - 1;
+  return {static_cast<std::int64_t>(key & mask), static_cast<std::int64_t>((key >> 21) & mask),
+          static_cast<std::int64_t>(key >> 42)};
 }
 
 // The lattice's cells over the solid's box, and how lattice coordinates lie in space.
@@ -129,9 +136,14 @@ struct Frame {
     return p;
   }
 
-  std::uint64_t LayersPerSlab() const {
-    const auto layer = static_cast<std::uint64_t>(Cells[0] * Cells[1]);
-    return std::max<std::uint64_t>(1, SlabCells / std::max<std::uint64_t>(layer, 1));
+  // The box is filled in blocks of TileCells x TileCells cells across and as many layers as
+  // make up SlabCells: few enough cells to hold beside the result, and blocks wholly outside
+  // the solid are never generated.
+  Lattice BlockCells() const {
+    const std::int64_t across = TileCells * TileCells;
+    return {std::min(Cells[0], TileCells), std::min(Cells[1], TileCells),
+            std::min(Cells[2],
+                     std::max<std::int64_t>(1, static_cast<std::int64_t>(SlabCells) / across))};
   }
 };
 
@@ -250,15 +262,36 @@ public:
         Result(settings.LargestPartOnly) {}
 
   std::unique_ptr<LatticeNBModel> Run(const ProgressCallback& progress) {
-    const std::uint64_t layers = Box.LayersPerSlab();
-    const auto total = static_cast<std::uint64_t>(Box.Cells[2]);
-    const std::uint64_t slabs = (total + layers - 1) / layers;
-    for (std::uint64_t slab = 0; slab < slabs; ++slab) {
-      const std::uint64_t first = slab * layers;
-      FillSlab(static_cast<std::int64_t>(first),
-               static_cast<std::uint32_t>(std::min(layers, total - first)));
-      if (progress) {
-        progress(slab + 1, slabs);
+    const Lattice size = Box.BlockCells();
+    Lattice blocks{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      blocks[axis] = (Box.Cells[axis] + size[axis] - 1) / size[axis];
+    }
+    const auto total = static_cast<std::uint64_t>(blocks[0] * blocks[1] * blocks[2]);
+    std::uint64_t done = 0;
+    for (std::int64_t bz = 0; bz < blocks[2]; ++bz) {
+      for (std::int64_t by = 0; by < blocks[1]; ++by) {
+        for (std::int64_t bx = 0; bx < blocks[0]; ++bx) {
+          const Lattice first{bx * size[0], by * size[1], bz * size[2]};
+          const Lattice count{std::min(size[0], Box.Cells[0] - first[0]),
+                              std::min(size[1], Box.Cells[1] - first[1]),
+                              std::min(size[2], Box.Cells[2] - first[2])};
+          if (!BlockIsOutside(first, count)) {
+            FillBlock(first, count);
+          }
+          if (progress) {
+            progress(++done, total);
+          }
+        }
+      }
+      // Only the plane on top of this layer of blocks is shared with what comes next.
+      const std::int64_t top = std::min(Box.Cells[2], (bz + 1) * size[2]) * Box.Steps;
+      for (auto entry = Shared.begin(); entry != Shared.end();) {
+        entry = Unpack(entry->first)[2] < top ? Shared.erase(entry) : std::next(entry);
+      }
+      for (auto entry = SharedBeams.begin(); entry != SharedBeams.end();) {
+        const bool below = std::min(Unpack(entry->first)[2], Unpack(entry->second)[2]) < top;
+        entry = below ? SharedBeams.erase(entry) : std::next(entry);
       }
     }
     std::unique_ptr<LatticeNBModel> lattice = Result.Finish();
@@ -270,13 +303,30 @@ public:
 
 private:
   // Whether no triangle comes within the tolerance of the cell with lattice cell indices c.
-  bool CellIsClear(const Lattice& c) const {
+  bool CellIsClear(const Lattice& c) const { return BlockIsClear(c, {1, 1, 1}); }
+
+  // Whether the cells from first, count of them along each axis, lie wholly outside the solid.
+  bool BlockIsOutside(const Lattice& first, const Lattice& count) const {
+    if (!BlockIsClear(first, count)) {
+      return false;
+    }
+    const Lattice twice{(2 * first[0] + count[0]) * Box.Steps,
+                        (2 * first[1] + count[1]) * Box.Steps,
+                        (2 * first[2] + count[2]) * Box.Steps};
+    const Point a = Box.World({0, 0, 0});
+    const Point b = Box.World(twice);
+    // The block's centre: halfway from the lattice's first node to twice the centre.
+    return !Solid.Inside({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
+  }
+
+  bool BlockIsClear(const Lattice& c, const Lattice& count) const {
     Point low{}, high{};
     low.fill(std::numeric_limits<double>::max());
     high.fill(-std::numeric_limits<double>::max());
     for (int corner = 0; corner < 8; ++corner) {
-      const Lattice g{(c[0] + (corner & 1)) * Box.Steps, (c[1] + ((corner >> 1) & 1)) * Box.Steps,
-                      (c[2] + ((corner >> 2) & 1)) * Box.Steps};
+      const Lattice g{(c[0] + (corner & 1) * count[0]) * Box.Steps,
+                      (c[1] + ((corner >> 1) & 1) * count[1]) * Box.Steps,
+                      (c[2] + ((corner >> 2) & 1) * count[2]) * Box.Steps};
       const Point p = Box.World(g);
       for (std::size_t axis = 0; axis < 3; ++axis) {
         low[axis] = std::min(low[axis], p[axis] - 2 * Box.Tolerance);
@@ -307,26 +357,36 @@ private:
     return radius;
   }
 
-  void FillSlab(std::int64_t firstLayer, std::uint32_t layers) {
+  // Generates the cells from first, count of them along each axis, and keeps what lies inside.
+  void FillBlock(const Lattice& first, const Lattice& count) {
     BlockSettings block;
-    block.Cells[0] = static_cast<std::uint32_t>(Box.Cells[0]);
-    block.Cells[1] = static_cast<std::uint32_t>(Box.Cells[1]);
-    block.Cells[2] = layers;
     for (std::size_t axis = 0; axis < 3; ++axis) {
+      block.Cells[axis] = static_cast<std::uint32_t>(count[axis]);
       block.CellSize[axis] = Box.Size[axis];
     }
     block.CornerRadius = Settings.NodeRadius ? 1.0 : Settings.CornerRadius;
     block.InnerRadius = Settings.NodeRadius ? 1.0 : Settings.InnerRadius;
     const std::unique_ptr<LatticeNBModel> slab = JoinedLatticeGenerator::Generate(Cell, block);
 
-    const std::int64_t bottom = firstLayer * Box.Steps;
-    const std::int64_t top = (firstLayer + layers) * Box.Steps;
-    const std::uint32_t count = slab->NumNodes();
-    std::vector<Lattice> coordinates(count);
-    std::vector<Point> world(count);
-    std::vector<Side> side(count, Side::Outside);
-    std::vector<std::uint32_t> resultId(count, NoNode);
-    std::vector<std::uint32_t> parent(count);
+    Lattice low{};
+    Lattice high{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      low[axis] = first[axis] * Box.Steps;
+      high[axis] = (first[axis] + count[axis]) * Box.Steps;
+    }
+    // Nodes on the block's faces, and beams lying in one of them, may belong to other blocks.
+    const auto onFace = [&](const Lattice& g, std::size_t axis) {
+      return g[axis] == low[axis] || g[axis] == high[axis];
+    };
+    const auto onAnyFace = [&](const Lattice& g) {
+      return onFace(g, 0) || onFace(g, 1) || onFace(g, 2);
+    };
+    const std::uint32_t nodeCount = slab->NumNodes();
+    std::vector<Lattice> coordinates(nodeCount);
+    std::vector<Point> world(nodeCount);
+    std::vector<Side> side(nodeCount, Side::Outside);
+    std::vector<std::uint32_t> resultId(nodeCount, NoNode);
+    std::vector<std::uint32_t> parent(nodeCount);
     std::iota(parent.begin(), parent.end(), 0u);
     const auto find = [&](std::uint32_t v) {
       while (parent[v] != v) {
@@ -336,28 +396,36 @@ private:
       return v;
     };
 
-    // Cells that no triangle comes near: nodes and beams in them need no query. The slab's
-    // cells and the layer on either side, for the nodes on its bottom and top planes.
-    const std::int64_t nx = Box.Cells[0];
-    const std::int64_t ny = Box.Cells[1];
-    const std::int64_t firstClear = std::max<std::int64_t>(0, firstLayer - 1);
-    const std::int64_t endClear = std::min<std::int64_t>(Box.Cells[2], firstLayer + layers + 1);
-    std::vector<std::uint8_t> clear(static_cast<std::size_t>(nx * ny * (endClear - firstClear)));
-    for (std::int64_t cz = firstClear; cz < endClear; ++cz) {
-      for (std::int64_t cy = 0; cy < ny; ++cy) {
-        for (std::int64_t cx = 0; cx < nx; ++cx) {
-          clear[static_cast<std::size_t>(((cz - firstClear) * ny + cy) * nx + cx)] =
-              CellIsClear({cx, cy, cz}) ? 1 : 0;
+    // Cells that no triangle comes near: nodes and beams in them need no query. The block's
+    // cells and one more on every side, for the nodes on its faces.
+    Lattice clearLow{};
+    Lattice clearEnd{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      clearLow[axis] = std::max<std::int64_t>(0, first[axis] - 1);
+      clearEnd[axis] = std::min(Box.Cells[axis], first[axis] + count[axis] + 1);
+    }
+    const std::int64_t sx = clearEnd[0] - clearLow[0];
+    const std::int64_t sy = clearEnd[1] - clearLow[1];
+    std::vector<std::uint8_t> clear(
+        static_cast<std::size_t>(sx * sy * (clearEnd[2] - clearLow[2])));
+    for (std::int64_t cz = clearLow[2]; cz < clearEnd[2]; ++cz) {
+      for (std::int64_t cy = clearLow[1]; cy < clearEnd[1]; ++cy) {
+        for (std::int64_t cx = clearLow[0]; cx < clearEnd[0]; ++cx) {
+          clear[static_cast<std::size_t>(((cz - clearLow[2]) * sy + (cy - clearLow[1])) * sx +
+                                         (cx - clearLow[0]))] = CellIsClear({cx, cy, cz}) ? 1 : 0;
         }
       }
     }
     // Whether cell c (lattice cell indices) lies in the box and is clear.
     const auto clearCell = [&](const Lattice& c) {
-      if (c[0] < 0 || c[0] >= nx || c[1] < 0 || c[1] >= ny || c[2] < firstClear ||
-          c[2] >= endClear) {
-        return false;
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        if (c[axis] < clearLow[axis] || c[axis] >= clearEnd[axis]) {
+          return false;
+        }
       }
-      return clear[static_cast<std::size_t>(((c[2] - firstClear) * ny + c[1]) * nx + c[0])] != 0;
+      return clear[static_cast<std::size_t>(
+                 ((c[2] - clearLow[2]) * sy + (c[1] - clearLow[1])) * sx + (c[0] - clearLow[0]))] !=
+             0;
     };
     // A node is clear of the surface when every cell it belongs to is: two along an axis where
     // it lies on a cell boundary, one elsewhere. Nodes on the box's faces are never clear.
@@ -381,28 +449,27 @@ private:
       return true;
     };
 
-    std::unordered_map<std::uint64_t, std::uint32_t> nextPlane;
-    for (std::uint32_t v = 0; v < count; ++v) {
+    for (std::uint32_t v = 0; v < nodeCount; ++v) {
       const auto& node = (*slab)[v];
       const double position[3] = {node.X, node.Y, node.Z};
       for (std::size_t axis = 0; axis < 3; ++axis) {
         coordinates[v][axis] =
             std::llround(position[axis] / Box.Size[axis] * static_cast<double>(Box.Steps)) +
-            (axis == 2 ? bottom : 0);
+            low[axis];
       }
       world[v] = Box.World(coordinates[v]);
       if (!nodeIsClear(coordinates[v]) && Solid.Near(world[v], Box.Tolerance)) {
         side[v] = Side::Surface;
       }
-      if (coordinates[v][2] == bottom) {
-        const auto found = Plane.find(Pack(coordinates[v]));
-        if (found != Plane.end()) {
+      if (onAnyFace(coordinates[v])) {
+        const auto found = Shared.find(Pack(coordinates[v]));
+        if (found != Shared.end()) {
           resultId[v] = found->second;
         }
       }
     }
 
-    // The beams, their crossings with the surface, and which of them the slab below has had.
+    // The beams, their crossings with the surface, and which of them another block has had.
     struct SlabBeam {
       std::uint32_t Start;
       std::uint32_t End;
@@ -414,7 +481,6 @@ private:
     std::vector<SlabBeam> beams;
     beams.reserve(slab->NumBeams());
     std::vector<double> crossings;
-    std::unordered_set<BeamKey, BeamKeyHash> nextPlaneBeams;
     LatticeNBModel::edge_iterator edge, last;
     for (boost::tie(edge, last) = slab->GetBeams(); edge != last; ++edge) {
       const auto ends = slab->GetNodes(*edge);
@@ -424,12 +490,13 @@ private:
       // The record's radii follow its start and end ids, which the slab numbers as vertices.
       const bool sameWay = record.StartId == a;
       const BeamKey pair = PairKey(coordinates[a], coordinates[b]);
-      if (coordinates[a][2] == bottom && coordinates[b][2] == bottom && firstLayer > 0 &&
-          PlaneBeams.count(pair) > 0) {
-        continue;
+      bool inFace = false;
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        inFace = inFace ||
+                 (onFace(coordinates[a], axis) && coordinates[a][axis] == coordinates[b][axis]);
       }
-      if (coordinates[a][2] == top && coordinates[b][2] == top) {
-        nextPlaneBeams.insert(pair);
+      if (inFace && !SharedBeams.insert(pair).second) {
+        continue; // generated and trimmed with a neighbouring block
       }
       // The cell that holds the beam: the one at its smaller coordinates.
       Lattice holder{};
@@ -459,9 +526,9 @@ private:
 
     // One ray per group of nodes joined without a crossing, checked by a second member; a
     // group whose two answers differ is classified node by node.
-    std::vector<std::uint32_t> firstMember(count, NoNode);
-    std::vector<std::uint32_t> secondMember(count, NoNode);
-    for (std::uint32_t v = 0; v < count; ++v) {
+    std::vector<std::uint32_t> firstMember(nodeCount, NoNode);
+    std::vector<std::uint32_t> secondMember(nodeCount, NoNode);
+    for (std::uint32_t v = 0; v < nodeCount; ++v) {
       if (side[v] == Side::Surface) {
         continue;
       }
@@ -472,10 +539,10 @@ private:
         secondMember[root] = v;
       }
     }
-    std::vector<std::uint8_t> groupSide(count, 0);
+    std::vector<std::uint8_t> groupSide(nodeCount, 0);
     constexpr std::uint8_t InsideGroup = 1;
     constexpr std::uint8_t MixedGroup = 2;
-    for (std::uint32_t v = 0; v < count; ++v) {
+    for (std::uint32_t v = 0; v < nodeCount; ++v) {
       if (firstMember[v] == NoNode) {
         continue;
       }
@@ -486,7 +553,7 @@ private:
         groupSide[v] = inside ? InsideGroup : 0;
       }
     }
-    for (std::uint32_t v = 0; v < count; ++v) {
+    for (std::uint32_t v = 0; v < nodeCount; ++v) {
       if (side[v] == Side::Surface) {
         continue;
       }
@@ -500,14 +567,11 @@ private:
            crossings.data() + beam.FirstCrossing, beam.CrossingCount, world, side, resultId);
     }
 
-    Plane.clear();
-    for (std::uint32_t v = 0; v < count; ++v) {
-      if (coordinates[v][2] == top && resultId[v] != NoNode) {
-        nextPlane.emplace(Pack(coordinates[v]), resultId[v]);
+    for (std::uint32_t v = 0; v < nodeCount; ++v) {
+      if (resultId[v] != NoNode && onAnyFace(coordinates[v])) {
+        Shared.emplace(Pack(coordinates[v]), resultId[v]);
       }
     }
-    Plane.swap(nextPlane);
-    PlaneBeams.swap(nextPlaneBeams);
   }
 
   // Keeps the pieces of the beam from a to b that lie inside the solid.
@@ -610,10 +674,10 @@ private:
   const FillSettings& Settings;
   Frame Box;
   ResultBuilder Result;
-  // The kept nodes on the plane between this slab and the one below, by lattice coordinate,
-  // and the beams the slab below had in that plane.
-  std::unordered_map<std::uint64_t, std::uint32_t> Plane;
-  std::unordered_set<BeamKey, BeamKeyHash> PlaneBeams;
+  // The kept nodes on faces between blocks, by lattice coordinate, and the beams lying in such
+  // faces that a block has had: only those that blocks still to come may share.
+  std::unordered_map<std::uint64_t, std::uint32_t> Shared;
+  std::unordered_set<BeamKey, BeamKeyHash> SharedBeams;
 };
 
 } // namespace
@@ -644,9 +708,10 @@ SolidFiller::Estimate SolidFiller::Plan(const UnitCell& cell, const MeshSolid& s
   if (settings.LargestPartOnly) {
     bytes += estimate.Nodes * sizeof(Point) + estimate.Beams * 24;
   }
-  // One slab and its working arrays.
-  const double slabShare =
-      std::min(1.0, static_cast<double>(box.LayersPerSlab()) / static_cast<double>(box.Cells[2]));
+  // One block and its working arrays.
+  const Lattice blockCells = box.BlockCells();
+  const double slabShare = static_cast<double>(blockCells[0] * blockCells[1] * blockCells[2]) /
+                           static_cast<double>(estimate.BoxCells);
   bytes += static_cast<std::uint64_t>(slabShare *
                                       static_cast<double>(whole.Nodes * (ModelNodeBytes + 80) +
                                                           whole.Beams * (ModelBeamBytes + 40)));

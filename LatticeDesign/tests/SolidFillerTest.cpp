@@ -170,15 +170,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.Name); });
 
 TEST(FillSolid, CubeShapedSolidGivesTheJoinedBlock) {
-  // Faces on lattice planes: every node of the block is on the solid or inside it.
+  // Faces on lattice planes: every node of the block is on the solid or inside it. The block is
+  // wider than the pieces the fill generates it in, whose shared faces hold beams of cubic cells.
   for (const char* name : {"cubic", "bcc", "octet"}) {
     const UnitCell cell = UnitCell::BuiltIn(name);
-    const MeshSolid solid(TestSolids::Box({0, 0, 0}, {3, 4, 5}), "box");
+    const MeshSolid solid(TestSolids::Box({0, 0, 0}, {19, 10, 3}), "box");
     const auto filled = SolidFiller::Fill(cell, solid, FillSettings());
     LatticeDesign::BlockSettings block;
-    block.Cells[0] = 3;
-    block.Cells[1] = 4;
-    block.Cells[2] = 5;
+    block.Cells[0] = 19;
+    block.Cells[1] = 10;
+    block.Cells[2] = 3;
     const auto joined = LatticeDesign::JoinedLatticeGenerator::Generate(cell, block);
     EXPECT_EQ(filled->NumNodes(), joined->NumNodes()) << name;
     EXPECT_EQ(filled->NumBeams(), joined->NumBeams()) << name;
