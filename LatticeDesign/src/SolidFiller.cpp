@@ -23,9 +23,9 @@ using Lattice = std::array<std::int64_t, 3>;
 
 // Lattice coordinates (in steps of 1 / denominator of a cell) are packed 21 bits per axis.
 constexpr std::int64_t CoordinateLimit = std::int64_t{1} << 21;
-// Cells per slab of the box: small beside any lattice worth filling, large enough that
-// generating a slab costs little besides its nodes and beams.
-constexpr std::uint64_t SlabCells = 8192;
+// Cells per block of the box: small beside any lattice worth filling, large enough that
+// generating a block costs little besides its nodes and beams.
+constexpr std::uint64_t BlockCellCount = 8192;
 constexpr std::int64_t TileCells = 8;
 constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t ModelNodeBytes = MemoryBudget::BytesPerNode;
@@ -137,13 +137,13 @@ struct Frame {
   }
 
   // The box is filled in blocks of TileCells x TileCells cells across and as many layers as
-  // make up SlabCells: few enough cells to hold beside the result, and blocks wholly outside
+  // make up BlockCellCount: few enough cells to hold beside the result, and blocks wholly outside
   // the solid are never generated.
   Lattice BlockCells() const {
     const std::int64_t across = TileCells * TileCells;
     return {std::min(Cells[0], TileCells), std::min(Cells[1], TileCells),
-            std::min(Cells[2],
-                     std::max<std::int64_t>(1, static_cast<std::int64_t>(SlabCells) / across))};
+            std::min(Cells[2], std::max<std::int64_t>(1, static_cast<std::int64_t>(BlockCellCount) /
+                                                             across))};
   }
 };
 
@@ -254,7 +254,7 @@ double Distance(const Point& a, const Point& b) {
                    (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-// Fills slab after slab of the box.
+// Fills the box block by block.
 class Filler {
 public:
   Filler(const UnitCell& cell, const MeshSolid& solid, const FillSettings& settings)
@@ -366,7 +366,7 @@ private:
     }
     block.CornerRadius = Settings.NodeRadius ? 1.0 : Settings.CornerRadius;
     block.InnerRadius = Settings.NodeRadius ? 1.0 : Settings.InnerRadius;
-    const std::unique_ptr<LatticeNBModel> slab = JoinedLatticeGenerator::Generate(Cell, block);
+    const std::unique_ptr<LatticeNBModel> generated = JoinedLatticeGenerator::Generate(Cell, block);
 
     Lattice low{};
     Lattice high{};
@@ -381,7 +381,7 @@ private:
     const auto onAnyFace = [&](const Lattice& g) {
       return onFace(g, 0) || onFace(g, 1) || onFace(g, 2);
     };
-    const std::uint32_t nodeCount = slab->NumNodes();
+    const std::uint32_t nodeCount = generated->NumNodes();
     std::vector<Lattice> coordinates(nodeCount);
     std::vector<Point> world(nodeCount);
     std::vector<Side> side(nodeCount, Side::Outside);
@@ -450,7 +450,7 @@ private:
     };
 
     for (std::uint32_t v = 0; v < nodeCount; ++v) {
-      const auto& node = (*slab)[v];
+      const auto& node = (*generated)[v];
       const double position[3] = {node.X, node.Y, node.Z};
       for (std::size_t axis = 0; axis < 3; ++axis) {
         coordinates[v][axis] =
@@ -470,7 +470,7 @@ private:
     }
 
     // The beams, their crossings with the surface, and which of them another block has had.
-    struct SlabBeam {
+    struct BlockBeam {
       std::uint32_t Start;
       std::uint32_t End;
       double StartRadius;
@@ -478,16 +478,16 @@ private:
       std::uint32_t FirstCrossing;
       std::uint32_t CrossingCount;
     };
-    std::vector<SlabBeam> beams;
-    beams.reserve(slab->NumBeams());
+    std::vector<BlockBeam> beams;
+    beams.reserve(generated->NumBeams());
     std::vector<double> crossings;
     LatticeNBModel::edge_iterator edge, last;
-    for (boost::tie(edge, last) = slab->GetBeams(); edge != last; ++edge) {
-      const auto ends = slab->GetNodes(*edge);
-      const auto& record = (*slab)[*edge];
+    for (boost::tie(edge, last) = generated->GetBeams(); edge != last; ++edge) {
+      const auto ends = generated->GetNodes(*edge);
+      const auto& record = (*generated)[*edge];
       const auto a = static_cast<std::uint32_t>(ends.first);
       const auto b = static_cast<std::uint32_t>(ends.second);
-      // The record's radii follow its start and end ids, which the slab numbers as vertices.
+      // The record's radii follow its start and end ids, which the block numbers as vertices.
       const bool sameWay = record.StartId == a;
       const BeamKey pair = PairKey(coordinates[a], coordinates[b]);
       bool inFace = false;
@@ -506,12 +506,12 @@ private:
       const std::vector<double> cut = clearCell(holder)
                                           ? std::vector<double>()
                                           : Solid.Crossings(world[a], world[b], Box.Tolerance);
-      SlabBeam beam{a,
-                    b,
-                    sameWay ? record.StartRadius : record.EndRadius,
-                    sameWay ? record.EndRadius : record.StartRadius,
-                    static_cast<std::uint32_t>(crossings.size()),
-                    static_cast<std::uint32_t>(cut.size())};
+      BlockBeam beam{a,
+                     b,
+                     sameWay ? record.StartRadius : record.EndRadius,
+                     sameWay ? record.EndRadius : record.StartRadius,
+                     static_cast<std::uint32_t>(crossings.size()),
+                     static_cast<std::uint32_t>(cut.size())};
       crossings.insert(crossings.end(), cut.begin(), cut.end());
       beams.push_back(beam);
       if (cut.empty() && side[a] != Side::Surface && side[b] != Side::Surface) {
@@ -562,7 +562,7 @@ private:
       side[v] = inside ? Side::Inside : Side::Outside;
     }
 
-    for (const SlabBeam& beam : beams) {
+    for (const BlockBeam& beam : beams) {
       Trim(beam.Start, beam.End, beam.StartRadius, beam.EndRadius,
            crossings.data() + beam.FirstCrossing, beam.CrossingCount, world, side, resultId);
     }
@@ -710,9 +710,9 @@ SolidFiller::Estimate SolidFiller::Plan(const UnitCell& cell, const MeshSolid& s
   }
   // One block and its working arrays.
   const Lattice blockCells = box.BlockCells();
-  const double slabShare = static_cast<double>(blockCells[0] * blockCells[1] * blockCells[2]) /
-                           static_cast<double>(estimate.BoxCells);
-  bytes += static_cast<std::uint64_t>(slabShare *
+  const double blockShare = static_cast<double>(blockCells[0] * blockCells[1] * blockCells[2]) /
+                            static_cast<double>(estimate.BoxCells);
+  bytes += static_cast<std::uint64_t>(blockShare *
                                       static_cast<double>(whole.Nodes * (ModelNodeBytes + 80) +
                                                           whole.Beams * (ModelBeamBytes + 40)));
   estimate.Bytes = bytes;
