@@ -136,3 +136,29 @@ if [ "$cell_status" -ne 0 ] || [ -n "$(ls -A "$cell_work/artifacts")" ]; then
   exit 1
 fi
 echo "fuzzing the cell reader: no findings"
+
+# The STL reader of LatticeDesign: the same build folder, its own target, seeds and a shorter
+# bounded run (STL_FUZZ_SECONDS, default 30). Same flags as above; inputs up to 16 KiB hold a few
+# hundred binary triangles, and the reader checks a binary header's count against the size
+# before it allocates, so no allocation comes near -malloc_limit_mb.
+stl_seconds=${STL_FUZZ_SECONDS:-30}
+cmake --build "$build" -j 6 --target design_stl_fuzzer design_stl_seeds
+stl_work="$build/LatticeDesign/fuzz/run"
+rm -rf "$stl_work"
+mkdir -p "$stl_work/seeds" "$stl_work/corpus" "$stl_work/artifacts"
+"$build/LatticeDesign/fuzz/design_stl_seeds" "$stl_work/seeds"
+stl_status=0
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  "$build/LatticeDesign/fuzz/design_stl_fuzzer" -max_total_time="$stl_seconds" -max_len=16384 \
+  -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 -use_value_profile=1 -print_final_stats=1 \
+  -artifact_prefix="$stl_work/artifacts/" "$stl_work/corpus" "$stl_work/seeds" \
+  >"$stl_work/fuzz.log" 2>&1 || stl_status=$?
+grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' \
+  "$stl_work/fuzz.log" || true
+if [ "$stl_status" -ne 0 ] || [ -n "$(ls -A "$stl_work/artifacts")" ]; then
+  tail -n 60 "$stl_work/fuzz.log" >&2
+  echo "STL fuzzing found a problem (exit $stl_status); inputs kept in $stl_work/artifacts" >&2
+  exit 1
+fi
+echo "STL fuzzing: no findings"

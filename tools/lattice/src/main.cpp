@@ -1,6 +1,7 @@
-// lattice: generates, welds, cleans, describes, exports and imports lattice files, on the
-// LatticeModel and LatticeDesign libraries.
+// lattice: generates, fills, welds, cleans, describes, exports, imports and meshes lattice files,
+// on the LatticeModel, LatticeDesign and (where built) LatticeMesh libraries.
 #include "DesignCommands.h"
+#include "FillCommand.h"
 #include "LatticeCommands.h"
 #if defined(LATTICE_TOOL_HAS_MESH)
 #include "MeshCommand.h"
@@ -286,8 +287,12 @@ int main(int argc, char** argv) {
   importing->add_option("-o,--output", importOutput,
                         "Lattice file to write (default: the model's name with .zms)");
 
+  // fill
+  const FillCommand fill(app);
+
   try {
-    std::vector<std::string> commands = {"generate", "weld", "clean", "info", "export", "import"};
+    std::vector<std::string> commands = {"generate", "fill",   "weld",  "clean",
+                                         "info",     "export", "import"};
 #if defined(LATTICE_TOOL_HAS_MESH)
     commands.emplace_back("mesh");
 #endif
@@ -302,6 +307,9 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     if (generate->parsed() && (cells.size() == 2 || cellSize.size() == 2)) {
       throw CLI::ValidationError("--cells and --cell-size take one value or three");
+    }
+    if (fill.Parsed()) {
+      fill.Validate();
     }
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
@@ -342,6 +350,8 @@ int main(int argc, char** argv) {
       LatticeCommands::Info(infoInput, infoJson, std::cout);
     } else if (exporting->parsed()) {
       LatticeCommands::Export(exportInput, exportOutput, exportFormat, svg, std::cout);
+    } else if (fill.Parsed()) {
+      fill.Run(std::cout);
     } else if (importing->parsed()) {
       LatticeCommands::Import(importInput,
                               importOutput.empty() ? Replaced(importInput, ".zms") : importOutput,

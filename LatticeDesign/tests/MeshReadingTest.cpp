@@ -1,0 +1,226 @@
+// Reading solids: STL (binary and ASCII) and 3MF files the test writes, and the one-line errors
+// for files that hold no fillable solid.
+#include "DesignError.h"
+#include "MeshSolid.h"
+#include "StlReader.h"
+#include "TestSolids.h"
+#include "ThreeMfMeshReader.h"
+
+#include <Model/COM/NMR_DLLInterfaces.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using LatticeDesign::DesignError;
+using LatticeDesign::MeshSolid;
+using LatticeDesign::StlReader;
+using LatticeDesign::ThreeMfMeshReader;
+using LatticeDesign::TriangleMesh;
+using Point = TriangleMesh::Point;
+
+std::string ScratchPath(const std::string& name) {
+  return testing::TempDir() + "mesh_reading_" + std::to_string(::getpid()) + "_" + name;
+}
+
+// Whether both meshes have the same triangles in the same order, corner by corner within
+// tolerance (the files hold 32-bit floats).
+testing::AssertionResult SameTriangles(const TriangleMesh& a, const TriangleMesh& b,
+                                       double tolerance) {
+  if (a.Triangles().size() != b.Triangles().size()) {
+    return testing::AssertionFailure()
+           << a.Triangles().size() << " triangles against " << b.Triangles().size();
+  }
+  for (std::size_t t = 0; t < a.Triangles().size(); ++t) {
+    for (std::size_t corner = 0; corner < 3; ++corner) {
+      const Point& p = a.Vertices()[a.Triangles()[t][corner]];
+      const Point& q = b.Vertices()[b.Triangles()[t][corner]];
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        if (!(std::fabs(p[axis] - q[axis]) <= tolerance)) {
+          return testing::AssertionFailure() << "triangle " << t << " corner " << corner
+                                             << " differs: " << p[axis] << " against " << q[axis];
+        }
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+// Writes the mesh as one 3MF object placed by a build item with the transform given.
+void WriteThreeMf(const std::string& path, const TriangleMesh& mesh,
+                  const NMR::MODELTRANSFORM& transform) {
+  NMR::PLib3MFModel* model = nullptr;
+  ASSERT_EQ(NMR::lib3mf_createmodel(&model), 0);
+  NMR::PLib3MFModelMeshObject* object = nullptr;
+  ASSERT_EQ(NMR::lib3mf_model_addmeshobject(model, &object), 0);
+  std::vector<NMR::MODELMESHVERTEX> vertices;
+  for (const Point& p : mesh.Vertices()) {
+    vertices.push_back(
+        {{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])}});
+  }
+  std::vector<NMR::MODELMESHTRIANGLE> triangles;
+  for (const auto& t : mesh.Triangles()) {
+    triangles.push_back({{t[0], t[1], t[2]}});
+  }
+  ASSERT_EQ(NMR::lib3mf_meshobject_setgeometry(
+                object, vertices.data(), static_cast<DWORD>(vertices.size()), triangles.data(),
+                static_cast<DWORD>(triangles.size())),
+            0);
+  NMR::MODELTRANSFORM placed = transform;
+  NMR::PLib3MFModelBuildItem* item = nullptr;
+  ASSERT_EQ(NMR::lib3mf_model_addbuilditem(model, object, &placed, &item), 0);
+  NMR::PLib3MFModelWriter* writer = nullptr;
+  ASSERT_EQ(NMR::lib3mf_model_querywriter(model, "3mf", &writer), 0);
+  ASSERT_EQ(NMR::lib3mf_writer_writetofileutf8(writer, path.c_str()), 0);
+  NMR::lib3mf_release(writer);
+  NMR::lib3mf_release(item);
+  NMR::lib3mf_release(object);
+  NMR::lib3mf_release(model);
+}
+
+TEST(MeshReading, StlBinaryAsciiAndThreeMfReadAlike) {
+  const TriangleMesh sphere = TestSolids::Sphere({0.5, -0.25, 2.0}, 1.5, 8, 12);
+  const TriangleMesh binary = StlReader::Parse(TestSolids::BinaryStl(sphere), "binary");
+  const TriangleMesh ascii = StlReader::Parse(TestSolids::AsciiStl(sphere), "ascii");
+  // Corners shared in the mesh are shared again after reading: the mesh is closed.
+  EXPECT_EQ(binary.Vertices().size(), sphere.Vertices().size());
+  EXPECT_EQ(binary.OpenEdgeCount(), 0u);
+  EXPECT_TRUE(SameTriangles(binary, sphere, 1e-6));
+  EXPECT_TRUE(SameTriangles(ascii, sphere, 1e-6));
+  EXPECT_EQ(ascii.Triangles(), binary.Triangles());
+
+  // The 3MF object is the sphere turned a quarter about z and moved: its build item puts it
+  // back where the STL files have it.
+  TriangleMesh unplaced;
+  for (const Point& p : sphere.Vertices()) {
+    unplaced.AddVertex({p[1] - 10.0, -(p[0] - 20.0), p[2] - 30.0});
+  }
+  for (const auto& t : sphere.Triangles()) {
+    unplaced.AddTriangle(t);
+  }
+  // x = -y' + 20, y = x' + 10, z = z' + 30.
+  const NMR::MODELTRANSFORM transform{{{0, -1, 0, 20}, {1, 0, 0, 10}, {0, 0, 1, 30}}};
+  const std::string path = ScratchPath("turned.3mf");
+  WriteThreeMf(path, unplaced, transform);
+  ASSERT_TRUE(ThreeMfMeshReader::Available());
+  const TriangleMesh placed = ThreeMfMeshReader::ReadFile(path);
+  std::remove(path.c_str());
+  EXPECT_TRUE(SameTriangles(placed, sphere, 1e-5));
+  EXPECT_EQ(placed.OpenEdgeCount(), 0u);
+
+  const std::string stlPath = ScratchPath("sphere.stl");
+  TestSolids::WriteFile(stlPath, TestSolids::BinaryStl(sphere));
+  EXPECT_TRUE(SameTriangles(StlReader::ReadFile(stlPath), sphere, 1e-6));
+  std::remove(stlPath.c_str());
+}
+
+// What reading and checking a file's bytes says, or "" when it gives a solid.
+std::string ErrorOf(const std::string& bytes) {
+  try {
+    const MeshSolid solid(StlReader::Parse(bytes, "part.stl"), "part.stl");
+  } catch (const DesignError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(MeshReading, DamagedOpenAndEmptyMeshesGiveOneClearLine) {
+  TriangleMesh open = TestSolids::Box({0, 0, 0}, {1, 1, 1});
+  TriangleMesh withHole;
+  for (const Point& p : open.Vertices()) {
+    withHole.AddVertex(p);
+  }
+  for (std::size_t t = 1; t < open.Triangles().size(); ++t) {
+    withHole.AddTriangle(open.Triangles()[t]);
+  }
+  std::string overcounted = TestSolids::BinaryStl(open);
+  overcounted[80] = '\x40';
+  overcounted[81] = '\x42';
+  overcounted[82] = '\x0F'; // 1 000 000 triangles claimed, 12 held
+  const std::string good = TestSolids::AsciiStl(open);
+  std::string nan = good;
+  nan.replace(nan.find("vertex ") + 7, 1, "nan");
+
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {"empty file", "", "not an STL file (0 bytes"},
+      {"no triangles", "solid nothing\nendsolid nothing\n", "the mesh has no triangles"},
+      {"open box", TestSolids::BinaryStl(withHole), "not closed: 3 edges are not shared"},
+      {"overcounted header", overcounted, "counts 1000000 triangles (50000084 bytes)"},
+      {"cut short", good.substr(0, good.size() / 2), "expected"},
+      {"not a number", good.substr(0, good.find("vertex ") + 7) + "x1 2 3", "expected a number"},
+      {"not finite", nan, "not a finite number"},
+      {"binary noise", std::string(200, '\x7F'), "not an STL file"},
+  };
+  for (const Case& test : cases) {
+    const std::string error = ErrorOf(test.Bytes);
+    EXPECT_NE(error.find(test.Says), std::string::npos) << test.Name << ": " << error;
+    EXPECT_EQ(error.rfind("part.stl", 0), 0u) << test.Name << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << test.Name << ": " << error;
+  }
+  EXPECT_EQ(ErrorOf(good), "");
+
+  // A 3MF file that is not one, and one without a mesh.
+  const std::string notZip = ScratchPath("noise.3mf");
+  TestSolids::WriteFile(notZip, "not a package");
+  try {
+    ThreeMfMeshReader::ReadFile(notZip);
+    ADD_FAILURE() << "a file of noise read as 3MF";
+  } catch (const DesignError& error) {
+    EXPECT_NE(std::string(error.what()).find("not a readable 3MF file"), std::string::npos)
+        << error.what();
+  }
+  std::remove(notZip.c_str());
+  EXPECT_THROW(StlReader::ReadFile(ScratchPath("missing.stl")), DesignError);
+}
+
+TEST(MeshReading, SolidQueriesMatchTheMeshWhateverItsOrientation) {
+  // Points on a grid through a box's corners and edges, where rays run along faces and edges.
+  const TriangleMesh box = TestSolids::Box({0, 0, 0}, {2, 2, 2});
+  const TriangleMesh sphere = TestSolids::Sphere({0, 0, 0}, 1.0, 12, 24);
+  for (const TriangleMesh* mesh : {&box, &sphere}) {
+    const MeshSolid outward(*mesh, "outward");
+    const MeshSolid inward(TestSolids::Inverted(*mesh), "inward");
+    for (int i = -2; i <= 6; ++i) {
+      for (int j = -2; j <= 6; ++j) {
+        for (int k = -2; k <= 6; ++k) {
+          const Point p{0.5 * i - 0.5, 0.5 * j - 0.5, 0.5 * k - 0.5};
+          const double distance = TestSolids::SurfaceDistance(*mesh, p);
+          EXPECT_NEAR(outward.Distance(p), distance, 1e-12);
+          if (distance < 1e-12) {
+            EXPECT_TRUE(outward.Near(p, 1e-9));
+            continue;
+          }
+          const bool inside = std::fabs(TestSolids::WindingNumber(*mesh, p)) > 0.5;
+          EXPECT_EQ(outward.Inside(p), inside) << p[0] << ", " << p[1] << ", " << p[2];
+          EXPECT_EQ(inward.Inside(p), inside) << p[0] << ", " << p[1] << ", " << p[2];
+          EXPECT_EQ(outward.SignedDistance(p) < 0, inside);
+          EXPECT_EQ(outward.Near(p, distance * 0.999), false);
+        }
+      }
+    }
+  }
+  // A segment through the box crosses twice; one ending on a face crosses once, at its far end
+  // left out.
+  const MeshSolid solid(box, "box");
+  const std::vector<double> through = solid.Crossings({-1, 1, 1}, {3, 1, 1}, 1e-9);
+  ASSERT_EQ(through.size(), 2u);
+  EXPECT_NEAR(through[0], 0.25, 1e-12);
+  EXPECT_NEAR(through[1], 0.75, 1e-12);
+  EXPECT_TRUE(solid.Crossings({1, 1, 1}, {2, 1, 1}, 1e-9).empty());
+  // Through an edge and a corner, each shared by several triangles: one crossing each.
+  EXPECT_EQ(solid.Crossings({-1, -1, 1}, {1, 1, 1}, 1e-9).size(), 1u);
+  EXPECT_EQ(solid.Crossings({-1, -1, -1}, {1, 1, 1}, 1e-9).size(), 1u);
+}
+
+} // namespace

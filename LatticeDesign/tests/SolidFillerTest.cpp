@@ -1,0 +1,285 @@
+// Filling solids: every node inside or on the surface, no beam through it, nothing inside left
+// out, checked by brute force over every triangle rather than through the library's hierarchy.
+#include "SolidFiller.h"
+#include "DesignError.h"
+#include "JoinedLatticeGenerator.h"
+#include "LatticeNBModel.h"
+#include "MeshSolid.h"
+#include "TestSolids.h"
+#include "UnitCell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using LatticeDesign::FillSettings;
+using LatticeDesign::MeshSolid;
+using LatticeDesign::SolidFiller;
+using LatticeDesign::TriangleMesh;
+using LatticeDesign::UnitCell;
+using Point = TriangleMesh::Point;
+
+constexpr double Pi = 3.14159265358979323846;
+
+std::vector<Point> Positions(const LatticeNBModel& lattice) {
+  std::vector<Point> positions;
+  for (std::uint32_t v = 0; v < lattice.NumNodes(); ++v) {
+    positions.push_back({lattice[v].X, lattice[v].Y, lattice[v].Z});
+  }
+  return positions;
+}
+
+// Positions rounded to 1e-7, to compare lattices built by different routes.
+using Rounded = std::array<long long, 3>;
+Rounded Round(const Point& p) {
+  return {std::llround(p[0] * 1e7), std::llround(p[1] * 1e7), std::llround(p[2] * 1e7)};
+}
+
+std::set<std::pair<Rounded, Rounded>> BeamSet(const LatticeNBModel& lattice) {
+  std::set<std::pair<Rounded, Rounded>> beams;
+  LatticeNBModel::edge_iterator edge, last;
+  for (boost::tie(edge, last) = lattice.GetBeams(); edge != last; ++edge) {
+    const auto ends = lattice.GetNodes(*edge);
+    const Rounded a = Round({lattice[ends.first].X, lattice[ends.first].Y, lattice[ends.first].Z});
+    const Rounded b =
+        Round({lattice[ends.second].X, lattice[ends.second].Y, lattice[ends.second].Z});
+    beams.insert(std::minmax(a, b));
+  }
+  return beams;
+}
+
+// The test's own turn about x, then y, then z.
+Point Turned(const Point& p, const std::array<double, 3>& degrees) {
+  Point q = p;
+  for (int axis = 0; axis < 3; ++axis) {
+    const double angle = degrees[static_cast<std::size_t>(axis)] * Pi / 180.0;
+    const std::size_t i = static_cast<std::size_t>((axis + 1) % 3);
+    const std::size_t j = static_cast<std::size_t>((axis + 2) % 3);
+    const double a = q[i], b = q[j];
+    q[i] = std::cos(angle) * a - std::sin(angle) * b;
+    q[j] = std::sin(angle) * a + std::cos(angle) * b;
+  }
+  return q;
+}
+
+struct FillCase {
+  const char* Name;
+  TriangleMesh (*Mesh)();
+  const char* Cell;
+  std::array<double, 3> Rotation;
+};
+
+TriangleMesh SphereMesh() {
+  return TestSolids::Sphere({0.2, 0.1, -0.15}, 3.1, 24, 48);
+}
+TriangleMesh TorusMesh() {
+  return TestSolids::Torus({0.1, -0.2, 0.05}, 3.0, 1.2, 48, 24);
+}
+
+class FillSolid : public testing::TestWithParam<FillCase> {};
+
+TEST_P(FillSolid, KeepsEverythingInsideAndNothingOutside) {
+  const FillCase& test = GetParam();
+  const TriangleMesh mesh = test.Mesh();
+  const MeshSolid solid(mesh, test.Name);
+  const UnitCell cell = UnitCell::BuiltIn(test.Cell);
+  FillSettings settings;
+  settings.CellSize = {0.7, 0.7, 0.7};
+  settings.RotationDegrees = test.Rotation;
+  // Beams that only clip the solid leave pieces of their own near the surface: single beams,
+  // which the largest part leaves out.
+  const auto everything = SolidFiller::Fill(cell, solid, settings);
+  int* part = nullptr;
+  int* sizes = nullptr;
+  const int parts = everything->GetNbConnectedComponents(part, sizes);
+  std::vector<int> partSizes(sizes, sizes + parts);
+  delete[] part;
+  delete[] sizes;
+  std::sort(partSizes.rbegin(), partSizes.rend());
+  for (std::size_t other = 1; other < partSizes.size(); ++other) {
+    EXPECT_LE(partSizes[other], 2) << "a part of " << partSizes[other] << " nodes broke off";
+  }
+  settings.LargestPartOnly = true;
+  const auto lattice = SolidFiller::Fill(cell, solid, settings);
+  const double tolerance = 1e-9 * 0.7;
+
+  ASSERT_GT(lattice->NumBeams(), 100u);
+  EXPECT_EQ(lattice->GetNbConnectedComponents(), 1);
+  EXPECT_EQ(lattice->NumNodes() + static_cast<std::uint32_t>(
+                                      std::accumulate(partSizes.begin() + 1, partSizes.end(), 0)),
+            everything->NumNodes());
+  std::set<Rounded> kept;
+  for (const Point& p : Positions(*lattice)) {
+    kept.insert(Round(p));
+    const bool inside = TestSolids::WindingNumber(mesh, p) > 0.5;
+    EXPECT_TRUE(inside || TestSolids::SurfaceDistance(mesh, p) <= tolerance)
+        << "node at " << p[0] << ", " << p[1] << ", " << p[2];
+  }
+  LatticeNBModel::edge_iterator edge, last;
+  for (boost::tie(edge, last) = lattice->GetBeams(); edge != last; ++edge) {
+    const auto ends = lattice->GetNodes(*edge);
+    const Point a{(*lattice)[ends.first].X, (*lattice)[ends.first].Y, (*lattice)[ends.first].Z};
+    const Point b{(*lattice)[ends.second].X, (*lattice)[ends.second].Y, (*lattice)[ends.second].Z};
+    EXPECT_FALSE(TestSolids::SegmentMeetsSurface(mesh, a, b, tolerance))
+        << "beam from " << a[0] << ", " << a[1] << ", " << a[2];
+  }
+
+  // Every node of the untrimmed lattice that lies inside, clear of the surface, is kept: the
+  // same lattice generated over a block wider than the solid, turned as the fill turns it.
+  LatticeDesign::BlockSettings block;
+  block.Cells[0] = block.Cells[1] = block.Cells[2] = 16;
+  for (double& size : block.CellSize) {
+    size = 0.7;
+  }
+  for (double& origin : block.Origin) {
+    origin = -8 * 0.7;
+  }
+  const auto whole = LatticeDesign::JoinedLatticeGenerator::Generate(cell, block);
+  int inside = 0;
+  const auto box = solid.Box();
+  for (const Point& q : Positions(*whole)) {
+    const Point p = Turned(q, test.Rotation);
+    bool inBox = true;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      inBox = inBox && p[axis] >= box[0][axis] && p[axis] <= box[1][axis];
+    }
+    if (inBox && TestSolids::WindingNumber(mesh, p) > 0.5 &&
+        TestSolids::SurfaceDistance(mesh, p) > 1e-6) {
+      ++inside;
+      EXPECT_EQ(kept.count(Round(p)), 1u)
+          << "inside node left out: " << p[0] << ", " << p[1] << ", " << p[2];
+    }
+  }
+  EXPECT_GT(inside, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solids, FillSolid,
+    testing::Values(FillCase{"sphere_bcc", SphereMesh, "bcc", {0, 0, 0}},
+                    FillCase{"sphere_octet_turned", SphereMesh, "octet", {10, 20, 30}},
+                    FillCase{"torus_bcc", TorusMesh, "bcc", {0, 0, 0}},
+                    FillCase{"torus_kelvin_turned", TorusMesh, "kelvin", {0, 35, 0}}),
+    [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.Name); });
+
+TEST(FillSolid, CubeShapedSolidGivesTheJoinedBlock) {
+  // Faces on lattice planes: every node of the block is on the solid or inside it. The block is
+  // wider than the pieces the fill generates it in, whose shared faces hold beams of cubic cells.
+  for (const char* name : {"cubic", "bcc", "octet"}) {
+    const UnitCell cell = UnitCell::BuiltIn(name);
+    const MeshSolid solid(TestSolids::Box({0, 0, 0}, {19, 10, 3}), "box");
+    const auto filled = SolidFiller::Fill(cell, solid, FillSettings());
+    LatticeDesign::BlockSettings block;
+    block.Cells[0] = 19;
+    block.Cells[1] = 10;
+    block.Cells[2] = 3;
+    const auto joined = LatticeDesign::JoinedLatticeGenerator::Generate(cell, block);
+    EXPECT_EQ(filled->NumNodes(), joined->NumNodes()) << name;
+    EXPECT_EQ(filled->NumBeams(), joined->NumBeams()) << name;
+    EXPECT_EQ(BeamSet(*filled), BeamSet(*joined)) << name;
+  }
+  // By formula: n^3 bcc cells have (n+1)^3 + n^3 nodes and 8 n^3 beams.
+  const MeshSolid cube(TestSolids::Box({0, 0, 0}, {4, 4, 4}), "cube");
+  const auto bcc = SolidFiller::Fill(UnitCell::BuiltIn("bcc"), cube, FillSettings());
+  EXPECT_EQ(bcc->NumNodes(), 125u + 64u);
+  EXPECT_EQ(bcc->NumBeams(), 8u * 64u);
+  EXPECT_EQ(bcc->GetNbConnectedComponents(), 1);
+}
+
+TEST(FillSolid, InvertedNormalsGiveTheSameFill) {
+  const TriangleMesh mesh = TorusMesh();
+  FillSettings settings;
+  settings.CellSize = {0.6, 0.6, 0.6};
+  const UnitCell cell = UnitCell::BuiltIn("bcc");
+  const auto outward = SolidFiller::Fill(cell, MeshSolid(mesh, "torus"), settings);
+  const auto inward =
+      SolidFiller::Fill(cell, MeshSolid(TestSolids::Inverted(mesh), "inverted"), settings);
+  EXPECT_GT(outward->NumBeams(), 100u);
+  EXPECT_EQ(BeamSet(*outward), BeamSet(*inward));
+}
+
+TEST(FillSolid, MinimumLengthAndLargestPart) {
+  // Two spheres apart: two parts, the larger one kept alone when asked.
+  const TriangleMesh twoSpheres = TestSolids::Joined(TestSolids::Sphere({0, 0, 0}, 2.6, 16, 32),
+                                                     TestSolids::Sphere({7, 0, 0}, 1.6, 16, 32));
+  const MeshSolid solid(twoSpheres, "two spheres");
+  const UnitCell cell = UnitCell::BuiltIn("bcc");
+  FillSettings settings;
+  settings.CellSize = {0.5, 0.5, 0.5};
+  const auto both = SolidFiller::Fill(cell, solid, settings);
+  EXPECT_EQ(both->GetNbConnectedComponents(), 2);
+  settings.LargestPartOnly = true;
+  const auto largest = SolidFiller::Fill(cell, solid, settings);
+  EXPECT_EQ(largest->GetNbConnectedComponents(), 1);
+  EXPECT_LT(largest->NumNodes(), both->NumNodes());
+  for (const Point& p : Positions(*largest)) {
+    EXPECT_LT(p[0], 3.0) << "a node of the smaller sphere was kept";
+  }
+
+  // Pieces shorter than the minimum length go; longer ones stay.
+  settings.LargestPartOnly = false;
+  settings.MinLength = 0.2;
+  const auto trimmed = SolidFiller::Fill(cell, solid, settings);
+  EXPECT_LT(trimmed->NumBeams(), both->NumBeams());
+  int shortInBoth = 0;
+  LatticeNBModel::edge_iterator edge, last;
+  for (boost::tie(edge, last) = trimmed->GetBeams(); edge != last; ++edge) {
+    const auto ends = trimmed->GetNodes(*edge);
+    const auto& a = (*trimmed)[ends.first];
+    const auto& b = (*trimmed)[ends.second];
+    EXPECT_GE(std::hypot(a.X - b.X, a.Y - b.Y, a.Z - b.Z), 0.2 - 1e-12);
+  }
+  for (boost::tie(edge, last) = both->GetBeams(); edge != last; ++edge) {
+    const auto ends = both->GetNodes(*edge);
+    const auto& a = (*both)[ends.first];
+    const auto& b = (*both)[ends.second];
+    shortInBoth += std::hypot(a.X - b.X, a.Y - b.Y, a.Z - b.Z) < 0.2 ? 1 : 0;
+  }
+  EXPECT_EQ(trimmed->NumBeams() + static_cast<std::uint32_t>(shortInBoth), both->NumBeams());
+}
+
+TEST(FillSolid, CutEndsTakeTheirBeamsRadiusOrTheGradedOne) {
+  const MeshSolid solid(TestSolids::Sphere({0, 0, 0}, 2.3, 16, 32), "sphere");
+  FillSettings settings;
+  settings.CornerRadius = 0.1;
+  settings.InnerRadius = 0.1;
+  const auto constant = SolidFiller::Fill(UnitCell::BuiltIn("bcc"), solid, settings);
+  EXPECT_DOUBLE_EQ(constant->GetMinRadius(), 0.1);
+  EXPECT_DOUBLE_EQ(constant->GetMaxRadius(), 0.1);
+  // Graded by depth: the surface nodes get the smallest radius.
+  settings.NodeRadius = [&solid](double x, double y, double z) {
+    return 0.05 + 0.1 * solid.Distance({x, y, z});
+  };
+  const auto graded = SolidFiller::Fill(UnitCell::BuiltIn("bcc"), solid, settings);
+  EXPECT_NEAR(graded->GetMinRadius(), 0.05, 1e-9);
+  EXPECT_GT(graded->GetMaxRadius(), 0.2);
+  settings.NodeRadius = [](double, double, double) { return -1.0; };
+  EXPECT_THROW(SolidFiller::Fill(UnitCell::BuiltIn("bcc"), solid, settings),
+               LatticeDesign::DesignError);
+}
+
+TEST(FillSolid, PlanEstimatesTheResult) {
+  const TriangleMesh mesh = SphereMesh();
+  const MeshSolid solid(mesh, "sphere");
+  FillSettings settings;
+  settings.CellSize = {0.5, 0.5, 0.5};
+  const UnitCell cell = UnitCell::BuiltIn("bcc");
+  const SolidFiller::Estimate plan =
+      SolidFiller::Plan(cell, solid, mesh.EnclosedVolume(), settings);
+  const auto lattice = SolidFiller::Fill(cell, solid, settings);
+  // Never below the beams built, and not far above.
+  EXPECT_GE(plan.Beams, lattice->NumBeams());
+  EXPECT_LT(plan.Beams, lattice->NumBeams() * 1.4);
+  EXPECT_NEAR(static_cast<double>(plan.Nodes), lattice->NumNodes(), 0.25 * lattice->NumNodes());
+  settings.CellSize = {1e-6, 1e-6, 1e-6};
+  EXPECT_THROW(SolidFiller::Plan(cell, solid, 1.0, settings), LatticeDesign::DesignError);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "FillCommand.h"
+
+#include "DesignError.h"
+#include "LatticeFile.h"
+#include "LatticeNBModel.h"
+#include "MemoryBudget.h"
+#include "MeshSolid.h"
+#include "ProgressReporter.h"
+#include "RadiusExpression.h"
+#include "SolidFiller.h"
+#include "StlReader.h"
+#include "ThreeMfMeshReader.h"
+#include "ToolError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+std::string LoweredExtension(const std::string& path) {
+  const std::string::size_type slash = path.find_last_of('/');
+  const std::string::size_type dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return std::string();
+  }
+  std::string extension = path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+const CLI::Validator PositiveNumber(
+    [](std::string& text) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(value > 0.0) || !std::isfinite(value)) {
+        return "must be a positive number, not " + text;
+      }
+      return std::string();
+    },
+    "POSITIVE");
+
+const CLI::Validator FiniteNumber(
+    [](std::string& text) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !std::isfinite(value)) {
+        return "must be a finite number, not " + text;
+      }
+      return std::string();
+    },
+    "NUMBER");
+
+} // namespace
+
+FillCommand::FillCommand(CLI::App& app) {
+  Command = app.add_subcommand(
+      "fill", "Fill a solid (STL or 3MF) with a joined lattice trimmed at its surface.");
+  Command->add_option("solid", Solid, "Closed triangle mesh: .stl (binary or ASCII) or .3mf")
+      ->required();
+  Command->add_option("-o,--output", Output, "Lattice file to write")->required();
+  Command
+      ->add_option(
+          "-c,--cell", Cell,
+          "Unit cell: " +
+              [] {
+                std::string names;
+                for (const std::string& name : LatticeDesign::UnitCell::BuiltInNames()) {
+                  names += (names.empty() ? "" : ", ") + name;
+                }
+                return names;
+              }())
+      ->capture_default_str();
+  Command->add_option("--cell-file", CellFile,
+                      "Unit cell read from a JSON file (instead of --cell)");
+  Command->add_option("-s,--cell-size", CellSize, "Cell edge along x, y and z (one for all three)")
+      ->expected(1, 3)
+      ->check(PositiveNumber)
+      ->default_str("1");
+  Command->add_option("--origin", Origin, "A cell corner of the lattice lies here (X Y Z)")
+      ->expected(3)
+      ->check(FiniteNumber)
+      ->default_str("0 0 0");
+  Command
+      ->add_option("--rotation", Rotation,
+                   "The lattice's turn about x, then y, then z, in degrees (RX RY RZ)")
+      ->expected(3)
+      ->check(FiniteNumber)
+      ->default_str("0 0 0");
+  RadiusOption = Command
+                     ->add_option("-r,--radius", Radius,
+                                  "Beam radius at the cell corners (default: 5% of the "
+                                  "shortest cell edge)")
+                     ->check(PositiveNumber);
+  InnerRadiusOption =
+      Command
+          ->add_option("--inner-radius", InnerRadius,
+                       "Beam radius at the cell's other nodes (default: the radius)")
+          ->check(PositiveNumber);
+  MinRadiusOption =
+      Command->add_option("--min-radius", MinRadius, "Raise every thinner beam end to this radius")
+          ->check(PositiveNumber);
+  Command->add_option("--grade", Grade,
+                      "Radius of every beam end as an expression of x, y, z and d, the depth "
+                      "below the solid's surface (e.g. \"0.05 + 0.02 * d\")");
+  Command
+      ->add_option("--grade-range", GradeRange,
+                   "Smallest and largest radius the graded one is clamped to (default: 1% "
+                   "and 50% of the shortest cell edge)")
+      ->expected(2)
+      ->check(PositiveNumber);
+  Command->add_option("--min-length", MinLength, "Leave out beam pieces shorter than this")
+      ->check(CLI::NonNegativeNumber);
+  Command->add_flag("--largest-part", LargestPart,
+                    "Keep only the largest connected part of the filled lattice");
+}
+
+void FillCommand::Validate() const {
+  if (CellSize.size() == 2) {
+    throw CLI::ValidationError("--cell-size takes one value or three");
+  }
+  if (!CellFile.empty() && Command->count("--cell") > 0) {
+    throw CLI::ValidationError("--cell and --cell-file name the cell twice: give one");
+  }
+  if (!Grade.empty() && (RadiusOption->count() > 0 || InnerRadiusOption->count() > 0)) {
+    throw CLI::ValidationError("--grade sets every radius: leave out --radius and --inner-radius");
+  }
+  if (Grade.empty() && !GradeRange.empty()) {
+    throw CLI::ValidationError("--grade-range needs --grade");
+  }
+}
+
+void FillCommand::Run(std::ostream& out) const {
+  using namespace LatticeDesign;
+  const LatticeDesign::UnitCell cell = CellFile.empty()
+                                           ? LatticeDesign::UnitCell::BuiltIn(Cell)
+                                           : LatticeDesign::UnitCell::FromFile(CellFile);
+  const std::string extension = LoweredExtension(Solid);
+  TriangleMesh mesh;
+  if (extension == "stl") {
+    mesh = StlReader::ReadFile(Solid);
+  } else if (extension == "3mf") {
+    mesh = ThreeMfMeshReader::ReadFile(Solid);
+  } else {
+    throw ToolError(Solid + ": a solid is read from .stl or .3mf files, not ." + extension);
+  }
+  const MeshSolid solid(mesh, Solid);
+  const double volume = mesh.EnclosedVolume();
+  const std::size_t triangles = mesh.Triangles().size();
+  mesh = TriangleMesh();
+
+  FillSettings settings;
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    settings.CellSize[axis] = CellSize.size() == 1 ? CellSize[0] : CellSize[axis];
+    settings.Origin[axis] = Origin[axis];
+    settings.RotationDegrees[axis] = Rotation[axis];
+  }
+  const double shortest =
+      std::min({settings.CellSize[0], settings.CellSize[1], settings.CellSize[2]});
+  settings.CornerRadius = RadiusOption->count() > 0 ? Radius : 0.05 * shortest;
+  settings.InnerRadius = InnerRadiusOption->count() > 0 ? InnerRadius : settings.CornerRadius;
+  if (MinRadiusOption->count() > 0) {
+    settings.MinRadius = MinRadius;
+  }
+  settings.MinLength = MinLength;
+  settings.LargestPartOnly = LargestPart;
+  std::optional<RadiusExpression> grade;
+  if (!Grade.empty()) {
+    grade.emplace(Grade, GradeRange.empty() ? 0.01 * shortest : GradeRange[0],
+                  GradeRange.empty() ? 0.5 * shortest : GradeRange[1]);
+    settings.NodeRadius = grade->Bind([&solid](double x, double y, double z) {
+      return solid.Distance({x, y, z});
+    });
+  }
+
+  const SolidFiller::Estimate plan = SolidFiller::Plan(cell, solid, volume, settings);
+  MemoryBudget::Require(plan.Bytes + solid.MemoryBytes(), "filling " + Solid);
+  std::unique_ptr<LatticeNBModel> lattice;
+  {
+    ProgressReporter progress("filling " + Solid, 1000);
+    std::uint64_t shown = 0;
+    lattice = SolidFiller::Fill(cell, solid, settings,
+                                [&progress, &shown](std::uint64_t done, std::uint64_t total) {
+                                  const std::uint64_t now = done * 1000 / total;
+                                  progress.Advance(now - shown);
+                                  shown = now;
+                                });
+    progress.Finish();
+  }
+  LatticeFile::Save(*lattice, Output);
+  out << "wrote " << Output << ": " << Solid << " (" << triangles << " triangles) filled with "
+      << cell.Name() << " cells over a box of " << plan.BoxCells << ", " << lattice->NumNodes()
+      << " nodes, " << lattice->NumBeams() << " beams, " << lattice->GetNbConnectedComponents()
+      << (lattice->GetNbConnectedComponents() == 1 ? " connected part\n" : " connected parts\n");
+}
