@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job: builds the lattice tool, generates the default lattice (10 x 10 x 10 BCC cells
-# stamped from one pattern), prints what it holds, and writes its SVG picture and its 3MF file.
+# joined into one part), prints what it holds, and writes its SVG picture and its 3MF file.
 # Everything it writes goes to out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -59,6 +59,29 @@ if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
 fi
 echo "fuzzing: no findings"
 
+# The custom cell reader (JSON cells of the design library), from a few hand-written cells, for a
+# bounded time of its own: FUZZ_CELL_SECONDS (default 20). Same flags and verdict as above.
+cell_seconds=${FUZZ_CELL_SECONDS:-20}
+cmake --build "$build" -j 6 --target design_cell_fuzzer
+cell_work="$build/fuzz/cell-run"
+rm -rf "$cell_work"
+mkdir -p "$cell_work/corpus" "$cell_work/artifacts"
+cell_status=0
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  "$build/fuzz/design_cell_fuzzer" -max_total_time="$cell_seconds" -max_len=4096 -timeout=10 \
+  -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 \
+  -artifact_prefix="$cell_work/artifacts/" "$cell_work/corpus" fuzz/cell-seeds \
+  >"$cell_work/fuzz.log" 2>&1 || cell_status=$?
+grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' \
+  "$cell_work/fuzz.log" || true
+if [ "$cell_status" -ne 0 ] || [ -n "$(ls -A "$cell_work/artifacts")" ]; then
+  tail -n 60 "$cell_work/fuzz.log" >&2
+  echo "fuzzing the cell reader found a problem (exit $cell_status); inputs kept in $cell_work/artifacts" >&2
+  exit 1
+fi
+echo "fuzzing the cell reader: no findings"
+
 # The STL reader of LatticeDesign: the same build folder, its own target, seeds and a shorter
 # bounded run (STL_FUZZ_SECONDS, default 30). Same flags as above; inputs up to 16 KiB hold a few
 # hundred binary triangles, and the reader checks a binary header's count against the size

@@ -16,7 +16,10 @@ constexpr std::uint32_t NoEntry = std::numeric_limits<std::uint32_t>::max();
 
 // Grid cells are this many tolerances wide: a node near none of its cell's faces is compared
 // with its own cell alone.
-constexpr double CellsPerTolerance = 4.0;
+constexpr double CellsPerTolerance = 8.0;
+// The grid is shifted by half a cell, so that nodes at round coordinates (multiples of the
+// cell width, as lattice nodes often are) lie in the middle of their cells, not on four faces.
+constexpr double GridShift = 0.5;
 
 // Past this, a grid coordinate could not be offset by one without overflow in the hash.
 constexpr double GridLimit = 4.0e18;
@@ -25,9 +28,6 @@ struct GridKey {
   std::int64_t X = 0;
   std::int64_t Y = 0;
   std::int64_t Z = 0;
-  bool operator==(const GridKey& other) const {
-    return X == other.X && Y == other.Y && Z == other.Z;
-  }
 };
 
 std::uint64_t HashOf(const GridKey& key) {
@@ -37,39 +37,37 @@ std::uint64_t HashOf(const GridKey& key) {
   return h ^ (h >> 29);
 }
 
-// The grid cells that hold nodes: an open-addressed table from cell to the last node entered in
-// it, the nodes of one cell chained through Next.
+// The grid cells that hold nodes: an open-addressed table from a cell's 64-bit hash to the last
+// node entered under it, the nodes under one hash chained through Next. Two cells with the same
+// hash share a chain, which costs a few distance tests and nothing else: every pair is tested
+// by its distance.
 class NodeGrid {
 public:
-  explicit NodeGrid(std::size_t nodes) : Next(nodes, NoEntry) {
-    std::size_t capacity = 16;
-    while (capacity < nodes * 2) {
-      capacity *= 2;
-    }
-    Keys.resize(capacity);
-    Heads.assign(capacity, NoEntry);
-    Mask = capacity - 1;
-  }
+  explicit NodeGrid(std::size_t nodes) : Next(nodes, NoEntry) { Allocate(1024); }
 
-  // The last node entered in the cell, or NoEntry.
-  std::uint32_t Head(const GridKey& key) const {
-    for (std::size_t slot = HashOf(key) & Mask;; slot = (slot + 1) & Mask) {
+  // The last node entered under the cell's hash, or NoEntry.
+  std::uint32_t Head(std::uint64_t hash) const {
+    for (std::size_t slot = hash & Mask;; slot = (slot + 1) & Mask) {
       if (Heads[slot] == NoEntry) {
         return NoEntry;
       }
-      if (Keys[slot] == key) {
+      if (Hashes[slot] == hash) {
         return Heads[slot];
       }
     }
   }
-  void Enter(const GridKey& key, std::uint32_t node) {
-    for (std::size_t slot = HashOf(key) & Mask;; slot = (slot + 1) & Mask) {
+  void Enter(std::uint64_t hash, std::uint32_t node) {
+    for (std::size_t slot = hash & Mask;; slot = (slot + 1) & Mask) {
       if (Heads[slot] == NoEntry) {
-        Keys[slot] = key;
+        Hashes[slot] = hash;
         Heads[slot] = node;
+        // Kept at most half full; welded lattices have far fewer cells than nodes.
+        if (++Used * 2 > Heads.size()) {
+          Grow();
+        }
         return;
       }
-      if (Keys[slot] == key) {
+      if (Hashes[slot] == hash) {
         Next[node] = Heads[slot];
         Heads[slot] = node;
         return;
@@ -79,10 +77,35 @@ public:
   std::uint32_t NextInCell(std::uint32_t node) const { return Next[node]; }
 
 private:
-  std::vector<GridKey> Keys;
+  void Allocate(std::size_t capacity) {
+    Hashes.assign(capacity, 0);
+    Heads.assign(capacity, NoEntry);
+    Mask = capacity - 1;
+  }
+  // Doubles the table; the chains through Next stay as they are.
+  void Grow() {
+    std::vector<std::uint64_t> hashes;
+    std::vector<std::uint32_t> heads;
+    hashes.swap(Hashes);
+    heads.swap(Heads);
+    Allocate(heads.size() * 2);
+    for (std::size_t old = 0; old < heads.size(); ++old) {
+      if (heads[old] != NoEntry) {
+        std::size_t slot = hashes[old] & Mask;
+        while (Heads[slot] != NoEntry) {
+          slot = (slot + 1) & Mask;
+        }
+        Hashes[slot] = hashes[old];
+        Heads[slot] = heads[old];
+      }
+    }
+  }
+
+  std::vector<std::uint64_t> Hashes;
   std::vector<std::uint32_t> Heads;
   std::vector<std::uint32_t> Next;
   std::size_t Mask = 0;
+  std::size_t Used = 0;
 };
 
 // Union-find whose roots are each group's lowest node.
@@ -128,7 +151,7 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
       int low[3];
       int high[3];
       for (int axis = 0; axis < 3; ++axis) {
-        scaled[axis] = p[axis] / cellWidth;
+        scaled[axis] = p[axis] / cellWidth + GridShift;
         if (!(std::fabs(scaled[axis]) < GridLimit)) {
           std::ostringstream text;
           text << "the weld tolerance " << tolerance << " is too small for the coordinate "
@@ -141,17 +164,23 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
         low[axis] = offset < tolerance ? -1 : 0;
         high[axis] = cellWidth - offset <= tolerance ? 1 : 0;
       }
+      // A node at exactly the position of one already entered adds nothing to the search: every
+      // node near it is as near that one. Stamped copies are such nodes, and then stay out of
+      // the chains, which keeps them one entry long.
+      bool repeatsPosition = false;
       for (int dz = low[2]; dz <= high[2]; ++dz) {
         for (int dy = low[1]; dy <= high[1]; ++dy) {
           for (int dx = low[0]; dx <= high[0]; ++dx) {
             const GridKey key{cell[0] + dx, cell[1] + dy, cell[2] + dz};
-            for (std::uint32_t other = grid.Head(key); other != NoEntry;
+            for (std::uint32_t other = grid.Head(HashOf(key)); other != NoEntry;
                  other = grid.NextInCell(other)) {
               const auto& near = lattice[other];
               const double ex = near.X - p[0];
               const double ey = near.Y - p[1];
               const double ez = near.Z - p[2];
-              if (ex * ex + ey * ey + ez * ez < squaredTolerance) {
+              const double squared = ex * ex + ey * ey + ez * ez;
+              if (squared < squaredTolerance) {
+                repeatsPosition = repeatsPosition || (ex == 0.0 && ey == 0.0 && ez == 0.0);
                 const std::uint32_t a = RootOf(parents, v);
                 const std::uint32_t b = RootOf(parents, other);
                 if (a < b) {
@@ -164,7 +193,9 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
           }
         }
       }
-      grid.Enter(GridKey{cell[0], cell[1], cell[2]}, v);
+      if (!repeatsPosition) {
+        grid.Enter(HashOf(GridKey{cell[0], cell[1], cell[2]}), v);
+      }
       if (progress && (v & 0xFFFFu) == 0) {
         progress(v, work);
       }

@@ -75,10 +75,8 @@ RadiusExpression::RadiusExpression(const std::string& expression, double minRadi
     state.Parser.Eval();
   } catch (const mu::Parser::exception_type& error) {
     std::ostringstream text;
+    // The parser's message names the position where there is one.
     text << "the radius expression '" << expression << "' is not valid: " << error.GetMsg();
-    if (error.GetPos() >= 0) {
-      text << " (at character " << error.GetPos() + 1 << ")";
-    }
     throw DesignError(text.str());
   }
 }

@@ -34,6 +34,7 @@ UnitCell NeighbourCell(const std::string& name, std::int32_t denominator,
                        const std::vector<Position>& positions, std::int32_t squaredDistance,
                        Accept accept) {
   std::vector<UnitCell::Node> nodes;
+  nodes.reserve(positions.size());
   for (const Position& position : positions) {
     nodes.push_back(UnitCell::Node{position, std::nullopt});
   }
@@ -51,6 +52,7 @@ UnitCell NeighbourCell(const std::string& name, std::int32_t denominator,
 // The eight corners of a cube of edge d, corner c at (c & 1, (c >> 1) & 1, (c >> 2) & 1) x d.
 std::vector<Position> Corners(std::int32_t d) {
   std::vector<Position> corners;
+  corners.reserve(8);
   for (std::int32_t c = 0; c < 8; ++c) {
     corners.push_back({(c & 1) * d, ((c >> 1) & 1) * d, ((c >> 2) & 1) * d});
   }
@@ -235,6 +237,9 @@ UnitCell UnitCell::FromJson(const std::string& text, const std::string& source) 
     document = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& error) {
     throw DesignError(where + "not valid JSON (at byte " + std::to_string(error.byte) + ")");
+  } catch (const nlohmann::json::exception&) {
+    // A number beyond a double's range is refused while parsing, as out_of_range.
+    throw DesignError(where + "not valid JSON (a number out of range)");
   }
   if (!document.is_object()) {
     throw DesignError(where + "a cell is a JSON object with \"nodes\" and \"beams\"");

@@ -106,8 +106,9 @@ TEST(LatticeWelder, AStampedBlockWeldsIntoTheJoinedBlock) {
 }
 
 TEST(LatticeWelder, MergesExactlyThePairsCloserThanTheTolerance) {
-  // The grid cells are four tolerances wide: pairs straddling a cell face on either side of
-  // the origin and along each axis must be found as well as pairs inside one cell.
+  // The grid cells are eight tolerances (2) wide and shifted by half a cell, so their faces lie
+  // at the odd coordinates: pairs straddling a face on either side of the origin and along each
+  // axis must be found as well as pairs inside one cell.
   const double t = 0.25;
   struct Case {
     double A[3];
@@ -117,7 +118,8 @@ TEST(LatticeWelder, MergesExactlyThePairsCloserThanTheTolerance) {
   const Case cases[] = {
       {{0.1, 0.1, 0.1}, {0.2, 0.1, 0.1}, true},       // inside one cell
       {{0.99, 0.5, 0.5}, {1.01, 0.5, 0.5}, true},     // across the face x = 1
-      {{0.5, -0.01, 0.5}, {0.5, 0.01, 0.5}, true},    // across y = 0
+      {{0.5, 2.99, 0.5}, {0.5, 3.01, 0.5}, true},     // across y = 3
+      {{0.5, -0.01, 0.5}, {0.5, 0.01, 0.5}, true},    // inside one cell, about 0
       {{0.5, 0.5, -1.01}, {0.5, 0.5, -0.99}, true},   // across z = -1
       {{0.99, 0.99, 0.99}, {1.05, 1.05, 1.05}, true}, // across a corner
       {{0.0, 0.0, 0.0}, {0.25, 0.0, 0.0}, false},     // exactly the tolerance apart

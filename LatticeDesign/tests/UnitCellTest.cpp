@@ -61,6 +61,7 @@ TEST(UnitCell, RefusesCellsThatCannotTileNamingTheCulprit) {
       {R"({"nodes": [[0,0,0],[1,0,0]], "beams": [[0,-1]]})", "beam 0 must be two node indices"},
       {R"({"nodes": [], "beams": {}})", "needs a \"nodes\" array"},
       {R"({"nodes": [[0,0,0]],)", "not valid JSON"},
+      {R"({"nodes": [[1e999,0,0]], "beams": []})", "not valid JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Json);

@@ -1,6 +1,7 @@
 #include "LatticeCommands.h"
 
 #include "AtomicOutputFile.h"
+#include "DesignSummary.h"
 #include "Lattice3mfExporter.h"
 #include "Lattice3mfImporter.h"
 #include "LatticeFile.h"
@@ -12,6 +13,7 @@
 #include "NumberText.h"
 #include "ProgressReporter.h"
 #include "ToolError.h"
+#include "UnitCell.h"
 
 #include <algorithm>
 #include <cctype>
@@ -89,11 +91,12 @@ std::vector<std::string> CaptionOf(const LatticeSummary& summary, const std::str
 
 void LatticeCommands::Generate(const GeneratorSettings& settings, const std::string& output,
                                std::ostream& out) {
-  const std::unique_ptr<LatticePatternNBModel> lattice = LatticeGenerator::Generate(settings);
+  const std::unique_ptr<LatticeNBModel> lattice = LatticeGenerator::Generate(settings);
   LatticeFile::Save(*lattice, output);
   out << "wrote " << output << ": " << settings.Cells[0] << " x " << settings.Cells[1] << " x "
-      << settings.Cells[2] << " " << UnitCell::Name(settings.Cell) << " cells, "
-      << lattice->NumNodes() << " nodes, " << lattice->NumBeams() << " beams\n";
+      << settings.Cells[2] << " " << LatticeGenerator::CellOf(settings).Name()
+      << (settings.Stamp ? " cells stamped, " : " cells joined, ") << lattice->NumNodes()
+      << " nodes, " << lattice->NumBeams() << " beams\n";
 }
 
 void LatticeCommands::Info(const std::string& input, bool json, std::ostream& out) {
@@ -105,9 +108,11 @@ void LatticeCommands::Info(const std::string& input, bool json, std::ostream& ou
     nlohmann::ordered_json document;
     document["file"] = input;
     document.update(summary.ToJson());
+    document["measures"] = DesignSummary::ToJson(*lattice);
     out << document.dump(2) << '\n';
   } else {
     summary.Print(out, input);
+    DesignSummary::Print(*lattice, out);
   }
 }
 

@@ -1,36 +1,46 @@
-// Builds a pattern lattice by stamping one unit cell over a block of cells with AddPattern.
-//
-// Each stamp is a copy of the cell under fresh ids, so neighbouring cells are not joined: nodes
-// on shared faces exist once per cell, and the lattice has one connected part per cell.
+// Builds a block of unit cells: joined into one lattice by LatticeDesign (the default), or as a
+// pattern lattice that stamps the cell with AddPattern, its cells never joined (--stamp).
 #ifndef LATTICE_TOOL_LATTICEGENERATOR_H
 #define LATTICE_TOOL_LATTICEGENERATOR_H
-
-#include "UnitCell.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
-class LatticePatternNBModel;
+class LatticeNBModel;
+
+namespace LatticeDesign {
+class UnitCell;
+}
 
 struct GeneratorSettings {
-  UnitCell::Type Cell = UnitCell::Type::BodyCentred;
+  // A built-in cell by name, or else the cell in the JSON file CellFile when that is not empty.
+  std::string CellName = "bcc";
+  std::string CellFile;
   std::uint32_t Cells[3] = {10, 10, 10};
   double CellSize[3] = {1.0, 1.0, 1.0};
   double CornerRadius = 0.05;
   double InnerRadius = 0.05;
-  // Applied with SetMinRadius to the pattern before stamping and to the lattice after.
+  // Applied with SetMinRadius to the lattice (and to the pattern before stamping).
   std::optional<double> MinRadius;
+  // Stamps the cell as a pattern lattice instead of joining the cells.
+  bool Stamp = false;
+  // When not empty, the radius at each node: an expression of x, y and z clamped to GradeMin
+  // and GradeMax (joined blocks only).
+  std::string Grade;
+  double GradeMin = 0.0;
+  double GradeMax = 0.0;
 };
 
 class LatticeGenerator {
 public:
-  // Throws ToolError when a setting is out of range (no cell, a size or radius that is not a
-  // positive finite number, more nodes than the node ids can number).
-  static void Check(const GeneratorSettings& settings);
+  // The cell the settings name. Throws ToolError for an unknown name or an unusable cell file.
+  static LatticeDesign::UnitCell CellOf(const GeneratorSettings& settings);
 
-  // The lattice: the cell as its pattern, stamped Cells[0] x Cells[1] x Cells[2] times, x fastest.
-  static std::unique_ptr<LatticePatternNBModel> Generate(const GeneratorSettings& settings);
+  // The lattice, after checking the settings and that the machine can hold the result.
+  // Throws ToolError, with the estimate, when it cannot, and for any setting out of range.
+  static std::unique_ptr<LatticeNBModel> Generate(const GeneratorSettings& settings);
 };
 
 #endif

@@ -1,7 +1,10 @@
-// lattice: generates, describes, exports and imports lattice files, on the LatticeModel library.
+// lattice: generates, welds, cleans, fills, describes, exports and imports lattice files, on
+// the LatticeModel and LatticeDesign libraries.
+#include "DesignCommands.h"
 #include "FillCommand.h"
 #include "LatticeCommands.h"
 #include "ToolError.h"
+#include "UnitCell.h"
 
 #include <CLI/CLI.hpp>
 
@@ -41,6 +44,18 @@ const CLI::Validator PositiveFinite(
     },
     "POSITIVE");
 
+// Tolerances: numbers of at least zero, neither infinite nor NaN.
+const CLI::Validator NonNegativeFinite(
+    [](std::string& text) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(value >= 0.0) || !std::isfinite(value)) {
+        return "must be a number of at least 0, not " + text;
+      }
+      return std::string();
+    },
+    "NONNEGATIVE");
+
 std::string Lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -57,7 +72,8 @@ std::string Replaced(const std::string& path, const std::string& extension) {
 } // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Generates, describes, exports and imports 3-D beam lattice files (.zms)."};
+  CLI::App app{
+      "Generates, welds, cleans, describes, exports and imports 3-D beam lattice files (.zms)."};
   app.name("lattice");
   app.set_version_flag("--version", std::string("lattice ") + LATTICE_TOOL_VERSION);
   app.require_subcommand(1);
@@ -67,7 +83,7 @@ int main(int argc, char** argv) {
 
   // generate
   CLI::App* generate = app.add_subcommand(
-      "generate", "Stamp a unit cell over a block of cells and save the lattice.");
+      "generate", "Build a block of unit cells, joined into one lattice, and save it.");
   GeneratorSettings settings;
   std::string generateOutput = "lattice.zms";
   std::vector<std::uint32_t> cells{10};
@@ -77,14 +93,34 @@ int main(int argc, char** argv) {
   double minRadius = 0.0;
   std::string cellName = "bcc";
   std::vector<std::string> cellNames;
-  for (const auto& entry : UnitCell::Names()) {
-    cellNames.push_back(entry.first);
+  for (const std::string& name : LatticeDesign::UnitCell::BuiltInNames()) {
+    cellNames.push_back(name);
   }
   generate->add_option("-o,--output", generateOutput, "Lattice file to write")
       ->capture_default_str();
-  generate->add_option("-c,--cell", cellName, "Unit cell: cubic, bcc, fcc or octet")
-      ->check(CLI::IsMember(cellNames, CLI::ignore_case))
-      ->capture_default_str();
+  CLI::Option* cellOption = generate
+                                ->add_option("-c,--cell", cellName,
+                                             "Unit cell: cubic, bcc, fcc, octet, diamond or kelvin")
+                                ->check(CLI::IsMember(cellNames, CLI::ignore_case))
+                                ->capture_default_str();
+  generate
+      ->add_option("--cell-file", settings.CellFile,
+                   "Unit cell from a JSON file: nodes in unit coordinates, beams as node pairs")
+      ->excludes(cellOption);
+  CLI::Option* stampOption = generate->add_flag(
+      "--stamp", settings.Stamp, "Stamp the cell as a pattern lattice, its cells never joined");
+  CLI::Option* gradeMinOption =
+      generate->add_option("--grade-min", settings.GradeMin, "Smallest graded radius")
+          ->check(PositiveFinite);
+  CLI::Option* gradeMaxOption =
+      generate->add_option("--grade-max", settings.GradeMax, "Largest graded radius")
+          ->check(PositiveFinite);
+  generate
+      ->add_option("--grade", settings.Grade,
+                   "Radius at each node as an expression of x, y and z, e.g. \"0.05 + 0.01 * z\"")
+      ->needs(gradeMinOption)
+      ->needs(gradeMaxOption)
+      ->excludes(stampOption);
   generate->add_option("-n,--cells", cells, "Cells along x, y and z (one count for all three)")
       ->expected(1, 3)
       ->check(CLI::Range(1u, 1000000u))
@@ -109,6 +145,44 @@ int main(int argc, char** argv) {
           ->add_option("--min-radius", minRadius,
                        "Raise every thinner beam end to this radius (SetMinRadius)")
           ->check(PositiveFinite);
+
+  // weld
+  CLI::App* weld =
+      app.add_subcommand("weld", "Merge the nodes of a lattice file closer than a tolerance.");
+  std::string weldInput;
+  std::string weldOutput;
+  double tolerance = 0.0;
+  weld->add_option("file", weldInput, "Lattice file to read")->required();
+  weld->add_option("-o,--output", weldOutput, "Lattice file to write (default: the input)");
+  weld->add_option("-t,--tolerance", tolerance, "Nodes closer than this become one")
+      ->required()
+      ->check(NonNegativeFinite);
+
+  // clean
+  CLI::App* clean = app.add_subcommand(
+      "clean", "Remove zero-length beams, and dangling beams and small parts when asked.");
+  std::string cleanInput;
+  std::string cleanOutput;
+  bool dangling = false;
+  bool danglingRepeat = false;
+  LatticeDesign::CleanSettings cleanSettings;
+  clean->add_option("file", cleanInput, "Lattice file to read")->required();
+  clean->add_option("-o,--output", cleanOutput, "Lattice file to write (default: the input)");
+  CLI::Option* danglingOption =
+      clean->add_flag("--dangling", dangling, "Remove the beams with an end no other beam meets");
+  clean
+      ->add_flag("--repeat", danglingRepeat,
+                 "With --dangling: again until none is left (whole hanging chains go)")
+      ->needs(danglingOption);
+  clean
+      ->add_option("--min-part", cleanSettings.MinPartNodes,
+                   "Remove the connected parts with fewer nodes than this")
+      ->check(CLI::Range(0u, 4294967295u));
+  clean
+      ->add_option("--zero-length", cleanSettings.ZeroLength,
+                   "Beams no longer than this count as zero-length")
+      ->check(NonNegativeFinite)
+      ->capture_default_str();
 
   // info
   CLI::App* info = app.add_subcommand("info", "Describe a lattice file.");
@@ -156,11 +230,12 @@ int main(int argc, char** argv) {
   const FillCommand fill(app);
 
   try {
-    const std::vector<std::string> commands = {"generate", "info", "export", "import", "fill"};
+    const std::vector<std::string> commands = {"generate", "weld",   "clean", "fill",
+                                               "info",     "export", "import"};
     if (argc > 1 && argv[1][0] != '-' &&
         std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
       throw CLI::ValidationError("unknown command '" + std::string(argv[1]) +
-                                 "': use generate, info, export, import or fill");
+                                 "': use generate, weld, clean, fill, info, export or import");
     }
     app.parse(argc, argv);
     if (generate->parsed() && (cells.size() == 2 || cellSize.size() == 2)) {
@@ -176,11 +251,7 @@ int main(int argc, char** argv) {
 
   try {
     if (generate->parsed()) {
-      for (const auto& entry : UnitCell::Names()) {
-        if (Lowered(cellName) == entry.first) {
-          settings.Cell = entry.second;
-        }
-      }
+      settings.CellName = Lowered(cellName);
       SpreadOverAxes(cells, settings.Cells);
       SpreadOverAxes(cellSize, settings.CellSize);
       const double shortest =
@@ -191,6 +262,16 @@ int main(int argc, char** argv) {
         settings.MinRadius = minRadius;
       }
       LatticeCommands::Generate(settings, generateOutput, std::cout);
+    } else if (weld->parsed()) {
+      DesignCommands::Weld(weldInput, weldOutput.empty() ? weldInput : weldOutput, tolerance,
+                           std::cout);
+    } else if (clean->parsed()) {
+      cleanSettings.DanglingBeams = !dangling ? LatticeDesign::CleanSettings::Dangling::Keep
+                                    : danglingRepeat
+                                        ? LatticeDesign::CleanSettings::Dangling::Repeatedly
+                                        : LatticeDesign::CleanSettings::Dangling::Once;
+      DesignCommands::Clean(cleanInput, cleanOutput.empty() ? cleanInput : cleanOutput,
+                            cleanSettings, std::cout);
     } else if (info->parsed()) {
       LatticeCommands::Info(infoInput, infoJson, std::cout);
     } else if (exporting->parsed()) {

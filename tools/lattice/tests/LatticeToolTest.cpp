@@ -73,8 +73,9 @@ class GenerateCellTest : public ::testing::TestWithParam<CellCase> {};
 TEST_P(GenerateCellTest, InfoReportsTheStampedBlockAndTheLibraryReadsItBack) {
   const CellCase& cell = GetParam();
   ScratchFolder folder;
-  RunOk(folder, {"generate", "--cell", cell.Name, "--cells", "2", "3", "4", "--cell-size", "1", "2",
-                 "0.5", "--radius", "0.1", "--inner-radius", "0.04", "-o", "block.zms"});
+  RunOk(folder,
+        {"generate", "--stamp", "--cell", cell.Name, "--cells", "2", "3", "4", "--cell-size", "1",
+         "2", "0.5", "--radius", "0.1", "--inner-radius", "0.04", "-o", "block.zms"});
 
   const std::uint32_t cells = 2 * 3 * 4;
   const double minRadius = cell.HasInnerNodes ? 0.04 : 0.1;
@@ -126,21 +127,22 @@ INSTANTIATE_TEST_SUITE_P(Cells, GenerateCellTest,
                                            CellCase{"octet", 14, 36, true, false, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(GenerateTest, WithoutOptionsWritesTenCubedBccCellsToLatticeZms) {
+TEST(GenerateTest, WithoutOptionsWritesTenCubedBccCellsJoinedToLatticeZms) {
   ScratchFolder folder;
   RunOk(folder, {"generate"});
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"lattice.zms"});
   const json info = InfoOf(folder, "lattice.zms");
-  EXPECT_EQ(info["nodes"], 9000);
+  EXPECT_EQ(info["kind"], "plain");
+  EXPECT_EQ(info["nodes"], 11 * 11 * 11 + 10 * 10 * 10);
   EXPECT_EQ(info["beams"], 8000);
-  EXPECT_EQ(info["connected_parts"]["count"], 1000);
+  EXPECT_EQ(info["connected_parts"]["count"], 1);
   EXPECT_EQ(info["min_radius"], 0.05);
   EXPECT_EQ(info["bounding_box"]["max"], json({10.05, 10.05, 10.05}));
 }
 
 TEST(GenerateTest, MinRadiusRaisesThinnerBeamEndsInLatticeAndPattern) {
   ScratchFolder folder;
-  RunOk(folder, {"generate", "-n", "2", "--radius", "0.08", "--inner-radius", "0.02",
+  RunOk(folder, {"generate", "--stamp", "-n", "2", "--radius", "0.08", "--inner-radius", "0.02",
                  "--min-radius", "0.05", "-o", "raised.zms"});
   const json info = InfoOf(folder, "raised.zms");
   EXPECT_EQ(info["min_radius"], 0.05);
@@ -159,8 +161,8 @@ TEST(GenerateTest, MinRadiusRaisesThinnerBeamEndsInLatticeAndPattern) {
 class ExportTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    RunOk(Folder, {"generate", "--cell", "fcc", "--cells", "2", "2", "1", "--cell-size", "1.5",
-                   "--radius", "0.125", "--inner-radius", "0.0625", "-o", "fcc.zms"});
+    RunOk(Folder, {"generate", "--stamp", "--cell", "fcc", "--cells", "2", "2", "1", "--cell-size",
+                   "1.5", "--radius", "0.125", "--inner-radius", "0.0625", "-o", "fcc.zms"});
     Lattice = LoadWithLibrary(Folder.File("fcc.zms"));
     ASSERT_TRUE(Lattice);
     ASSERT_EQ(Lattice->NumBeams(), 4u * 24u);

@@ -1,0 +1,76 @@
+#include "DesignSummary.h"
+
+#include "LatticeMeasures.h"
+#include "NumberText.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// The summary prints numbers in full; measures read better at six significant digits.
+std::string Rounded(double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.6g", value);
+  return text;
+}
+
+nlohmann::ordered_json NumberOrNull(double value) {
+  return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+void Line(std::ostream& out, const std::string& label, const std::string& text) {
+  out << "  " << label << std::string(label.size() < 17 ? 17 - label.size() : 1, ' ') << text
+      << '\n';
+}
+
+constexpr const char* OverlapNote = "truncated cones, overlaps at nodes not subtracted";
+
+} // namespace
+
+void DesignSummary::Print(const LatticeNBModel& lattice, std::ostream& out) {
+  const LatticeDesign::LatticeMeasures measures = LatticeDesign::LatticeMeasures::Of(lattice);
+  if (measures.LengthCount > 0) {
+    Line(out, "beam length",
+         Rounded(measures.MinLength) + " to " + Rounded(measures.MaxLength) + ", mean " +
+             Rounded(measures.MeanLength));
+  } else {
+    Line(out, "beam length", "none");
+  }
+  std::string valences;
+  for (std::size_t k = 0; k < measures.Valences.size(); ++k) {
+    if (measures.Valences[k] > 0) {
+      valences += (valences.empty() ? "" : ", ") + std::to_string(measures.Valences[k]) +
+                  " nodes of " + std::to_string(k);
+    }
+  }
+  Line(out, "valence", valences.empty() ? "no nodes" : valences);
+  Line(out, "strut volume", Rounded(measures.StrutVolume) + " (" + OverlapNote + ")");
+  if (std::isfinite(measures.RelativeDensity)) {
+    Line(out, "density",
+         Rounded(measures.RelativeDensity) + " of the node box, volume " +
+             Rounded(measures.BoxVolume));
+  } else {
+    Line(out, "density", "undefined (the node box has no volume)");
+  }
+}
+
+nlohmann::ordered_json DesignSummary::ToJson(const LatticeNBModel& lattice) {
+  const LatticeDesign::LatticeMeasures measures = LatticeDesign::LatticeMeasures::Of(lattice);
+  nlohmann::ordered_json json;
+  json["beam_length"] = {{"min", NumberOrNull(measures.MinLength)},
+                         {"max", NumberOrNull(measures.MaxLength)},
+                         {"mean", NumberOrNull(measures.MeanLength)}};
+  nlohmann::ordered_json valences = nlohmann::ordered_json::object();
+  for (std::size_t k = 0; k < measures.Valences.size(); ++k) {
+    if (measures.Valences[k] > 0) {
+      valences[std::to_string(k)] = measures.Valences[k];
+    }
+  }
+  json["valence"] = valences;
+  json["strut_volume"] = NumberOrNull(measures.StrutVolume);
+  json["strut_volume_method"] = OverlapNote;
+  json["box_volume"] = NumberOrNull(measures.BoxVolume);
+  json["relative_density"] = NumberOrNull(measures.RelativeDensity);
+  return json;
+}
