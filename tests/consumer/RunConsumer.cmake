@@ -55,13 +55,15 @@ elseif(MODE STREQUAL "find-package")
                 ${cross_root})
   expect_package_from("${WORK_DIR}/find-package" "${PREFIX}")
   # The version file: another major version is not this package.
+  string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+  math(EXPR next_major "${major} + 1")
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -S "${consumer}/find-package" -B "${WORK_DIR}/find-package-v2"
             -G "${GENERATOR}" "${COMPILER_SETTING}" "-DCMAKE_PREFIX_PATH=${PREFIX}" ${cross_root}
-            -DLATTICEMODEL_REQUIRED_VERSION=2.0
+            -DLATTICEMODEL_REQUIRED_VERSION=${next_major}.0
     RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
   if(result EQUAL 0)
-    message(FATAL_ERROR "find_package(LatticeModel 2.0) accepted version ${VERSION}")
+    message(FATAL_ERROR "find_package(LatticeModel ${next_major}.0) accepted version ${VERSION}")
   endif()
 elseif(MODE STREQUAL "build-tree")
   build_and_run("${consumer}/find-package" "${WORK_DIR}/build-tree" "-DLatticeModel_DIR=${BINARY_DIR}")
