@@ -1,10 +1,12 @@
 #include "FillCommand.h"
 
 #include "DesignError.h"
+#include "FileNames.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
 #include "MemoryBudget.h"
 #include "MeshSolid.h"
+#include "OptionChecks.h"
 #include "ProgressReporter.h"
 #include "RadiusExpression.h"
 #include "SolidFiller.h"
@@ -17,44 +19,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-
-namespace {
-
-std::string LoweredExtension(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of('/');
-  const std::string::size_type dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return std::string();
-  }
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
-
-const CLI::Validator PositiveNumber(
-    [](std::string& text) {
-      char* end = nullptr;
-      const double value = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0' || !(value > 0.0) || !std::isfinite(value)) {
-        return "must be a positive number, not " + text;
-      }
-      return std::string();
-    },
-    "POSITIVE");
-
-const CLI::Validator FiniteNumber(
-    [](std::string& text) {
-      char* end = nullptr;
-      const double value = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0' || !std::isfinite(value)) {
-        return "must be a finite number, not " + text;
-      }
-      return std::string();
-    },
-    "NUMBER");
-
-} // namespace
 
 FillCommand::FillCommand(CLI::App& app) {
   Command = app.add_subcommand(
@@ -78,31 +42,31 @@ FillCommand::FillCommand(CLI::App& app) {
                       "Unit cell read from a JSON file (instead of --cell)");
   Command->add_option("-s,--cell-size", CellSize, "Cell edge along x, y and z (one for all three)")
       ->expected(1, 3)
-      ->check(PositiveNumber)
+      ->check(OptionChecks::PositiveFinite())
       ->default_str("1");
   Command->add_option("--origin", Origin, "A cell corner of the lattice lies here (X Y Z)")
       ->expected(3)
-      ->check(FiniteNumber)
+      ->check(OptionChecks::Finite())
       ->default_str("0 0 0");
   Command
       ->add_option("--rotation", Rotation,
                    "The lattice's turn about x, then y, then z, in degrees (RX RY RZ)")
       ->expected(3)
-      ->check(FiniteNumber)
+      ->check(OptionChecks::Finite())
       ->default_str("0 0 0");
   RadiusOption = Command
                      ->add_option("-r,--radius", Radius,
                                   "Beam radius at the cell corners (default: 5% of the "
                                   "shortest cell edge)")
-                     ->check(PositiveNumber);
+                     ->check(OptionChecks::PositiveFinite());
   InnerRadiusOption =
       Command
           ->add_option("--inner-radius", InnerRadius,
                        "Beam radius at the cell's other nodes (default: the radius)")
-          ->check(PositiveNumber);
+          ->check(OptionChecks::PositiveFinite());
   MinRadiusOption =
       Command->add_option("--min-radius", MinRadius, "Raise every thinner beam end to this radius")
-          ->check(PositiveNumber);
+          ->check(OptionChecks::PositiveFinite());
   Command->add_option("--grade", Grade,
                       "Radius of every beam end as an expression of x, y, z and d, the depth "
                       "below the solid's surface (e.g. \"0.05 + 0.02 * d\")");
@@ -111,7 +75,7 @@ FillCommand::FillCommand(CLI::App& app) {
                    "Smallest and largest radius the graded one is clamped to (default: 1% "
                    "and 50% of the shortest cell edge)")
       ->expected(2)
-      ->check(PositiveNumber);
+      ->check(OptionChecks::PositiveFinite());
   Command->add_option("--min-length", MinLength, "Leave out beam pieces shorter than this")
       ->check(CLI::NonNegativeNumber);
   Command->add_flag("--largest-part", LargestPart,
@@ -138,7 +102,7 @@ void FillCommand::Run(std::ostream& out) const {
   const LatticeDesign::UnitCell cell = CellFile.empty()
                                            ? LatticeDesign::UnitCell::BuiltIn(Cell)
                                            : LatticeDesign::UnitCell::FromFile(CellFile);
-  const std::string extension = LoweredExtension(Solid);
+  const std::string extension = FileNames::LoweredExtension(Solid);
   TriangleMesh mesh;
   if (extension == "stl") {
     mesh = StlReader::ReadFile(Solid);

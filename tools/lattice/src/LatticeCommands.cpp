@@ -2,6 +2,7 @@
 
 #include "AtomicOutputFile.h"
 #include "DesignSummary.h"
+#include "FileNames.h"
 #include "Lattice3mfExporter.h"
 #include "Lattice3mfImporter.h"
 #include "LatticeFile.h"
@@ -26,21 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string ExtensionOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of('/');
-  const std::string::size_type dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return std::string();
-  }
-  return Lowered(path.substr(dot + 1));
-}
 
 // Writes a text file through a stream, beside its name first.
 template <class WriteContents>
@@ -123,7 +109,8 @@ void LatticeCommands::Info(const std::string& input, bool json, std::ostream& ou
 
 LatticeCommands::ExportFormat LatticeCommands::FormatOf(const std::string& output,
                                                         const std::string& format) {
-  const std::string name = format.empty() ? ExtensionOf(output) : Lowered(format);
+  const std::string name =
+      format.empty() ? FileNames::LoweredExtension(output) : FileNames::Lowered(format);
   if (name == "3mf") {
     return ExportFormat::ThreeMf;
   }

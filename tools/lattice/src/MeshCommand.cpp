@@ -1,6 +1,7 @@
 #include "MeshCommand.h"
 
 #include "AtomicOutputFile.h"
+#include "FileNames.h"
 #include "LatticeFile.h"
 #include "LatticeLevelSet.h"
 #include "LatticeMesher.h"
@@ -24,18 +25,6 @@
 #include <vector>
 
 namespace {
-
-std::string ExtensionOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of('/');
-  const std::string::size_type dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return std::string();
-  }
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 // Shows the mesh library's stages one after the other, each as its own progress line.
 class StageProgress {
@@ -130,7 +119,7 @@ void WarnUnlessSound(const LatticeMesh::LatticeMesher::Report& report, const std
 
 void MeshCommand::Mesh(const std::string& input, const std::string& output, const Options& options,
                        std::ostream& out) {
-  const std::string extension = ExtensionOf(output);
+  const std::string extension = FileNames::LoweredExtension(output);
   if (extension != "stl" && extension != "3mf" && extension != "svg") {
     throw ToolError("cannot tell the mesh format of " + output + ": use .stl, .3mf or .svg");
   }

@@ -1,8 +1,10 @@
 // lattice: generates, fills, welds, cleans, describes, exports, imports and meshes lattice files,
 // on the LatticeModel, LatticeDesign and (where built) LatticeMesh libraries.
 #include "DesignCommands.h"
+#include "FileNames.h"
 #include "FillCommand.h"
 #include "LatticeCommands.h"
+#include "OptionChecks.h"
 #if defined(LATTICE_TOOL_HAS_MESH)
 #include "MeshCommand.h"
 #endif
@@ -33,67 +35,6 @@ void SpreadOverAxes(const std::vector<T>& values, T (&axes)[3]) {
   for (int axis = 0; axis < 3; ++axis) {
     axes[axis] = values.size() == 1 ? values[0] : values[static_cast<std::size_t>(axis)];
   }
-}
-
-// Sizes and radii: numbers above zero, neither infinite nor NaN.
-const CLI::Validator PositiveFinite(
-    [](std::string& text) {
-      char* end = nullptr;
-      const double value = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0' || !(value > 0.0) || !std::isfinite(value)) {
-        return "must be a positive number, not " + text;
-      }
-      return std::string();
-    },
-    "POSITIVE");
-
-// Angles and other real values: any number, but neither infinite nor NaN.
-const CLI::Validator Finite(
-    [](std::string& text) {
-      char* end = nullptr;
-      const double value = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0' || !std::isfinite(value)) {
-        return "must be a finite number, not " + text;
-      }
-      return std::string();
-    },
-    "FINITE");
-
-// Tolerances: numbers of at least zero, neither infinite nor NaN.
-const CLI::Validator NonNegativeFinite(
-    [](std::string& text) {
-      char* end = nullptr;
-      const double value = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0' || !(value >= 0.0) || !std::isfinite(value)) {
-        return "must be a number of at least 0, not " + text;
-      }
-      return std::string();
-    },
-    "NONNEGATIVE");
-
-// A fraction from 0 to 1, not NaN.
-const CLI::Validator UnitFraction(
-    [](std::string& text) {
-      char* end = nullptr;
-      const double value = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0' || !(value >= 0.0 && value <= 1.0)) {
-        return "must be a number from 0 to 1, not " + text;
-      }
-      return std::string();
-    },
-    "0..1");
-
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string Replaced(const std::string& path, const std::string& extension) {
-  const std::string::size_type slash = path.find_last_of('/');
-  const std::string::size_type dot = path.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExtension ? path.substr(0, dot) : path) + extension;
 }
 
 } // namespace
@@ -138,10 +79,10 @@ int main(int argc, char** argv) {
       "--stamp", settings.Stamp, "Stamp the cell as a pattern lattice, its cells never joined");
   CLI::Option* gradeMinOption =
       generate->add_option("--grade-min", settings.GradeMin, "Smallest graded radius")
-          ->check(PositiveFinite);
+          ->check(OptionChecks::PositiveFinite());
   CLI::Option* gradeMaxOption =
       generate->add_option("--grade-max", settings.GradeMax, "Largest graded radius")
-          ->check(PositiveFinite);
+          ->check(OptionChecks::PositiveFinite());
   generate
       ->add_option("--grade", settings.Grade,
                    "Radius at each node as an expression of x, y and z, e.g. \"0.05 + 0.01 * z\"")
@@ -154,24 +95,24 @@ int main(int argc, char** argv) {
       ->default_str("10");
   generate->add_option("-s,--cell-size", cellSize, "Cell edge along x, y and z (one for all three)")
       ->expected(1, 3)
-      ->check(PositiveFinite)
+      ->check(OptionChecks::PositiveFinite())
       ->default_str("1");
   CLI::Option* radiusOption =
       generate
           ->add_option("-r,--radius", radius,
                        "Beam radius at the cell corners (default: 5% of the shortest cell edge)")
-          ->check(PositiveFinite);
+          ->check(OptionChecks::PositiveFinite());
   CLI::Option* innerRadiusOption =
       generate
           ->add_option("--inner-radius", innerRadius,
                        "Beam radius at the nodes inside a cell: body and face centres "
                        "(default: the radius)")
-          ->check(PositiveFinite);
+          ->check(OptionChecks::PositiveFinite());
   CLI::Option* minRadiusOption =
       generate
           ->add_option("--min-radius", minRadius,
                        "Raise every thinner beam end to this radius (SetMinRadius)")
-          ->check(PositiveFinite);
+          ->check(OptionChecks::PositiveFinite());
 
   // weld
   CLI::App* weld =
@@ -183,7 +124,7 @@ int main(int argc, char** argv) {
   weld->add_option("-o,--output", weldOutput, "Lattice file to write (default: the input)");
   weld->add_option("-t,--tolerance", tolerance, "Nodes closer than this become one")
       ->required()
-      ->check(NonNegativeFinite);
+      ->check(OptionChecks::NonNegativeFinite());
 
   // clean
   CLI::App* clean = app.add_subcommand(
@@ -208,7 +149,7 @@ int main(int argc, char** argv) {
   clean
       ->add_option("--zero-length", cleanSettings.ZeroLength,
                    "Beams no longer than this count as zero-length")
-      ->check(NonNegativeFinite)
+      ->check(OptionChecks::NonNegativeFinite())
       ->capture_default_str();
 
   // info
@@ -223,7 +164,7 @@ int main(int argc, char** argv) {
   info->add_flag("--volume", infoVolume, "Mesh the lattice and report its volume and density");
   info->add_option("--voxel", infoMesh.Voxel,
                    "With --volume: voxel size (default: a quarter of the smallest radius)")
-      ->check(PositiveFinite);
+      ->check(OptionChecks::PositiveFinite());
 
   // mesh
   CLI::App* meshing = app.add_subcommand(
@@ -238,11 +179,11 @@ int main(int argc, char** argv) {
   meshing
       ->add_option("--voxel", meshOptions.Voxel,
                    "Voxel size (default: a quarter of the smallest beam radius)")
-      ->check(PositiveFinite);
+      ->check(OptionChecks::PositiveFinite());
   meshing
       ->add_option("--adaptivity", meshOptions.Adaptivity,
                    "0 to 1: merge flat regions into fewer, larger triangles")
-      ->check(UnitFraction)
+      ->check(OptionChecks::UnitFraction())
       ->capture_default_str();
   meshing->add_flag("--no-node-spheres", noNodeSpheres,
                     "Leave out the sphere of each node's radius");
@@ -269,12 +210,12 @@ int main(int argc, char** argv) {
   exporting
       ->add_option("--azimuth", svg.Azimuth,
                    "SVG view direction around z, in degrees from +x towards +y")
-      ->check(Finite)
+      ->check(OptionChecks::Finite())
       ->check(CLI::Range(-360.0, 360.0))
       ->capture_default_str();
   exporting
       ->add_option("--elevation", svg.Elevation, "SVG view height above the xy plane, in degrees")
-      ->check(Finite)
+      ->check(OptionChecks::Finite())
       ->check(CLI::Range(-90.0, 90.0))
       ->capture_default_str();
 
@@ -318,7 +259,7 @@ int main(int argc, char** argv) {
 
   try {
     if (generate->parsed()) {
-      settings.CellName = Lowered(cellName);
+      settings.CellName = FileNames::Lowered(cellName);
       SpreadOverAxes(cells, settings.Cells);
       SpreadOverAxes(cellSize, settings.CellSize);
       const double shortest =
@@ -354,7 +295,8 @@ int main(int argc, char** argv) {
       fill.Run(std::cout);
     } else if (importing->parsed()) {
       LatticeCommands::Import(importInput,
-                              importOutput.empty() ? Replaced(importInput, ".zms") : importOutput,
+                              importOutput.empty() ? FileNames::WithExtension(importInput, ".zms")
+                                                   : importOutput,
                               std::cout);
     }
   } catch (const ToolError& error) {

@@ -1,0 +1,50 @@
+#include "OptionChecks.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A validator that takes the whole text as one double and asks accepts(value) of it.
+template <class Accepts>
+CLI::Validator NumberCheck(Accepts accepts, const std::string& wanted, const std::string& name) {
+  return CLI::Validator(
+      [accepts, wanted](std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !accepts(value)) {
+          return "must be " + wanted + ", not " + text;
+        }
+        return std::string();
+      },
+      name);
+}
+
+} // namespace
+
+const CLI::Validator& OptionChecks::PositiveFinite() {
+  static const CLI::Validator check =
+      NumberCheck([](double value) { return value > 0.0 && std::isfinite(value); },
+                  "a positive number", "POSITIVE");
+  return check;
+}
+
+const CLI::Validator& OptionChecks::Finite() {
+  static const CLI::Validator check =
+      NumberCheck([](double value) { return std::isfinite(value); }, "a finite number", "FINITE");
+  return check;
+}
+
+const CLI::Validator& OptionChecks::NonNegativeFinite() {
+  static const CLI::Validator check =
+      NumberCheck([](double value) { return value >= 0.0 && std::isfinite(value); },
+                  "a number of at least 0", "NONNEGATIVE");
+  return check;
+}
+
+const CLI::Validator& OptionChecks::UnitFraction() {
+  static const CLI::Validator check = NumberCheck(
+      [](double value) { return value >= 0.0 && value <= 1.0; }, "a number from 0 to 1", "0..1");
+  return check;
+}

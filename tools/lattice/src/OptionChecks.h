@@ -1,0 +1,20 @@
+// The checks that the tool's numeric options share: each refuses, with a message naming the
+// text given, what is not a number of the kind asked for (NaN and infinities included).
+#ifndef LATTICE_TOOL_OPTIONCHECKS_H
+#define LATTICE_TOOL_OPTIONCHECKS_H
+
+#include <CLI/CLI.hpp>
+
+class OptionChecks {
+public:
+  // Sizes and radii: numbers above zero, finite.
+  static const CLI::Validator& PositiveFinite();
+  // Angles, coordinates and other real values: any finite number.
+  static const CLI::Validator& Finite();
+  // Tolerances: finite numbers of at least zero.
+  static const CLI::Validator& NonNegativeFinite();
+  // Fractions: numbers from 0 to 1.
+  static const CLI::Validator& UnitFraction();
+};
+
+#endif
