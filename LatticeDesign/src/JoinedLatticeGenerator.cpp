@@ -16,7 +16,8 @@ namespace LatticeDesign {
 
 namespace {
 
-// Node ids stay below 2147483647, as the model asks of callers; beam ids fill 32 bits.
+// Node ids are numbered from 0 by node, and a model holds at most 2^31 - 1 nodes; beam ids fill
+// 32 bits.
 constexpr std::uint64_t NodeLimit = 2147483646u;
 constexpr std::uint64_t BeamLimit = 4294967295u;
 constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();

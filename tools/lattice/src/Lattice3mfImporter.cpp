@@ -82,7 +82,7 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
                                   "object with beams)"
                                 : ": no beam lattice in this 3MF file (no mesh object has beams)"));
   }
-  // Ids are 32-bit and should stay below 2147483647.
+  // Ids are numbered from 0, and a model holds at most 2^31 - 1 nodes.
   if (total >= std::numeric_limits<std::int32_t>::max()) {
     throw ToolError(name + ": too many vertices and beams for one lattice");
   }

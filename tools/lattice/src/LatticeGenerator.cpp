@@ -14,8 +14,7 @@
 
 namespace {
 
-// Stamped node ids run from 1 up to the node count; the library asks callers to keep node ids
-// below 2147483647.
+// Stamped node ids run from 1 up to the node count, and a model holds at most 2^31 - 1 nodes.
 constexpr std::uint64_t NodeIdLimit = 2147483646u;
 constexpr std::uint64_t BeamIdLimit = 4294967295u;
 
