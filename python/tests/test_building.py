@@ -75,6 +75,22 @@ def test_arrays_round_trip_exactly():
     assert lattice.positions.view(np.uint64).tolist() == positions.view(np.uint64).tolist()
 
 
+@pytest.mark.parametrize("beams", [0, 1, 2, 3, 4, 7])
+def test_beams_read_out_in_the_order_they_were_added(beams):
+    # The beams are read from both ends of their list at once; odd and even counts, a single beam
+    # and none each meet in the middle differently.
+    lattice = latticemodel.Lattice()
+    lattice.add_nodes(np.arange(beams + 1), np.zeros((beams + 1, 3)))
+    ends = np.stack([np.arange(beams), np.arange(1, beams + 1)], axis=1)[::-1]
+    beam_ids = np.arange(beams, dtype=np.uint32)[::-1] * 10 + 3
+    radii = np.arange(2 * beams, dtype=np.float64).reshape(beams, 2) / 8
+    assert lattice.add_beams(beam_ids, ends, radii).all()
+    expected = (beam_ids.tolist(), ends.tolist(), ends.tolist(), radii.tolist())
+    alone = (lattice.beam_ids, lattice.beam_node_ids, lattice.beam_vertices, lattice.radii)
+    assert tuple(a.tolist() for a in alone) == expected
+    assert tuple(a.tolist() for a in lattice.beam_arrays()) == expected
+
+
 def test_any_integer_and_real_input_builds_the_same_lattice():
     arrays = random_lattice_arrays(7, beams=40)
     node_ids, positions, beam_ids, ends, radii = arrays
