@@ -176,6 +176,9 @@ py::array_t<T> ReadOut(const LatticeHandle& self, Rows per, py::ssize_t columns,
 inline void PrefetchAhead(std::uintptr_t here, std::uintptr_t& last) {
 #if defined(__GNUC__) || defined(__clang__)
   constexpr std::uintptr_t ahead = 16;
+  // The address is a guess that is never read through, so it is made as an integer: pointer
+  // arithmetic past the record would not be defined.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   __builtin_prefetch(reinterpret_cast<const void*>(here + ahead * (here - last)));
 #endif
   last = here;
