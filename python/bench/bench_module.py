@@ -11,8 +11,9 @@ Builds a grid lattice of about a million beams (--cells 70: 70**3 nodes, each jo
   alternate the two sides; each side's time is its fastest pass in the round, and the ratio is
   the median of the rounds' ratios. Target: at most 1.15.
 - reading: every array out (positions, node_ids, node_radii, beam_ids, beam_node_ids,
-  beam_vertices, radii), bytes per second of the fastest pass, property by property and with
-  the four beam arrays from one beam_arrays() call. Target: at least 1 GB/s.
+  beam_vertices, radii), the arrays' bytes per second over the median pass (the fastest is
+  printed beside it), property by property and with the four beam arrays from one
+  beam_arrays() call. Target: at least 1 GB/s.
 - NetworkX: the same graph built with networkx.Graph from the same arrays (nodes with their
   positions, edges with their ids and radii), against the module's build. Target: the module
   at least 30 times faster.
@@ -127,10 +128,12 @@ def main():
                         ("node properties and beam_arrays()", read_all_beams_at_once)):
         read()
         total = read()[1]
-        seconds = fastest(args.passes * 3, read)
+        times = sorted(read()[0] for _ in range(args.passes * 3))
+        seconds = statistics.median(times)
         rate = total / seconds / 1e9
-        print(f"reading, {label}: {total / 1e6:.0f} MB of arrays in {seconds * 1e3:.1f} ms, "
-              f"{rate:.2f} GB/s (target >= 1 GB/s: {'met' if rate >= 1 else 'NOT met'})")
+        print(f"reading, {label}: {total / 1e6:.0f} MB of arrays in {seconds * 1e3:.1f} ms "
+              f"(median of {len(times)} passes; fastest {times[0] * 1e3:.1f} ms), {rate:.2f} GB/s "
+              f"(target >= 1 GB/s: {'met' if rate >= 1 else 'NOT met'})")
     # The floor: numpy copying the same bytes from arrays it holds into new arrays, which is
     # what fresh memory costs on this machine.
     held = [getattr(lattice, name) for name in names]

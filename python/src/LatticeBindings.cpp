@@ -12,6 +12,9 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include <cstdint>
@@ -165,45 +168,141 @@ py::array_t<T> ReadOut(const LatticeHandle& self, Rows per, py::ssize_t columns,
   return out;
 }
 
-// Walks the beams in the order they were accepted, handing each to visit with its index.
+// Hints the processor to fetch the record that lies as far past here as `ahead` records of the
+// last step's distance. The beams' records sit in one linked list whose nodes are usually
+// allocated one after the other at a fixed distance; when they are, the hint brings each record
+// in well before the walk reaches it, and when they are not it is a wasted hint, never a wrong
+// read (a prefetch of any address is allowed and faults on none).
+inline void PrefetchAhead(std::uintptr_t here, std::uintptr_t& last) {
+#if defined(__GNUC__) || defined(__clang__)
+  constexpr std::uintptr_t ahead = 16;
+  // The address is a guess that is never read through, so it is made as an integer: pointer
+  // arithmetic past the record would not be defined.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  __builtin_prefetch(reinterpret_cast<const void*>(here + ahead * (here - last)));
+#endif
+  last = here;
+}
+
+// Rows below which a read-out stays on one thread: starting a thread costs more than it saves.
+constexpr std::size_t RowsWorthAThread = std::size_t{1} << 16;
+// The threads a read-out of the nodes uses at most, the calling one included. The walk is bound
+// by memory traffic, which a few cores share out well and many do not.
+constexpr std::size_t NodeReadThreads = 4;
+
+// Runs each of parts (callables taking no argument) on a thread of its own, the last on the
+// calling thread, and returns when all are done. A part whose thread cannot be started runs on
+// the calling thread instead.
+template <class Part>
+void RunTogether(std::vector<Part>& parts) {
+  std::vector<std::thread> helpers;
+  for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+    try {
+      helpers.emplace_back(parts[k]);
+    } catch (const std::system_error&) {
+      parts[k]();
+    }
+  }
+  parts.back()();
+  for (std::thread& helper : helpers) {
+    helper.join();
+  }
+}
+
+// Hands visit(v, record) every vertex v of the model and its record, in contiguous ranges on up
+// to NodeReadThreads threads at once (visit must write only where v says).
+template <class Visit>
+void ForEachNode(const LatticeNBModel& model, Visit visit) {
+  const std::size_t count = model.NumNodes();
+  const std::size_t threads =
+      std::max<std::size_t>(1, std::min(NodeReadThreads, count / RowsWorthAThread));
+  std::vector<std::function<void()>> parts;
+  for (std::size_t k = 0; k < threads; ++k) {
+    parts.emplace_back(
+        [&model, &visit, begin = count * k / threads, end = count * (k + 1) / threads] {
+          for (std::size_t v = begin; v < end; ++v) {
+            visit(v, model[v]);
+          }
+        });
+  }
+  RunTogether(parts);
+}
+
+// Hands every beam to visit with its index in the order the beams were accepted (visit must
+// write only where the index says). The beams sit in a linked list, so a walk waits on memory,
+// one record after the other; it is walked from both ends at once, which keeps two independent
+// chains of reads in flight: on two threads for a large lattice, interleaved on one otherwise.
 template <class Visit>
 void ForEachBeam(const LatticeNBModel& model, Visit visit) {
-  std::size_t i = 0;
-  LatticeNBModel::edge_iterator next;
-  LatticeNBModel::edge_iterator last;
-  for (std::tie(next, last) = model.GetBeams(); next != last; ++next, ++i) {
-    visit(i, *next);
+  LatticeNBModel::edge_iterator front;
+  LatticeNBModel::edge_iterator back;
+  std::tie(front, back) = model.GetBeams();
+  const std::size_t count = model.NumBeams();
+  if (count >= 2 * RowsWorthAThread) {
+    const std::size_t middle = count / 2;
+    std::vector<std::function<void()>> halves;
+    halves.emplace_back([&visit, back, count, middle]() mutable {
+      std::uintptr_t last = 0;
+      for (std::size_t i = count; i > middle;) {
+        --back;
+        --i;
+        const auto beam = *back;
+        PrefetchAhead(reinterpret_cast<std::uintptr_t>(beam.get_property()), last);
+        visit(i, beam);
+      }
+    });
+    halves.emplace_back([&visit, front, middle]() mutable {
+      std::uintptr_t last = 0;
+      for (std::size_t i = 0; i < middle; ++i, ++front) {
+        const auto beam = *front;
+        PrefetchAhead(reinterpret_cast<std::uintptr_t>(beam.get_property()), last);
+        visit(i, beam);
+      }
+    });
+    RunTogether(halves);
+    return;
+  }
+  std::size_t low = 0;
+  std::size_t high = count;
+  std::uintptr_t lastFront = 0;
+  std::uintptr_t lastBack = 0;
+  while (high - low >= 2) {
+    --back;
+    --high;
+    const auto frontBeam = *front;
+    const auto backBeam = *back;
+    PrefetchAhead(reinterpret_cast<std::uintptr_t>(frontBeam.get_property()), lastFront);
+    PrefetchAhead(reinterpret_cast<std::uintptr_t>(backBeam.get_property()), lastBack);
+    visit(low, frontBeam);
+    visit(high, backBeam);
+    ++front;
+    ++low;
+  }
+  if (low < high) {
+    visit(low, *front);
   }
 }
 
 py::array_t<double> Positions(const LatticeHandle& self) {
   return ReadOut<double>(self, Rows::Nodes, 3, [](const LatticeNBModel& model, double* xyz) {
-    const std::size_t count = model.NumNodes();
-    for (std::size_t v = 0; v < count; ++v) {
-      const auto& node = model[v];
+    ForEachNode(model, [xyz](std::size_t v, const auto& node) {
       xyz[3 * v] = node.X;
       xyz[3 * v + 1] = node.Y;
       xyz[3 * v + 2] = node.Z;
-    }
+    });
   });
 }
 
 py::array_t<std::uint32_t> NodeIds(const LatticeHandle& self) {
-  return ReadOut<std::uint32_t>(self, Rows::Nodes, 0,
-                                [](const LatticeNBModel& model, std::uint32_t* ids) {
-                                  const std::size_t count = model.NumNodes();
-                                  for (std::size_t v = 0; v < count; ++v) {
-                                    ids[v] = model[v].Id;
-                                  }
-                                });
+  return ReadOut<std::uint32_t>(
+      self, Rows::Nodes, 0, [](const LatticeNBModel& model, std::uint32_t* ids) {
+        ForEachNode(model, [ids](std::size_t v, const auto& node) { ids[v] = node.Id; });
+      });
 }
 
 py::array_t<double> NodeRadii(const LatticeHandle& self) {
   return ReadOut<double>(self, Rows::Nodes, 0, [](const LatticeNBModel& model, double* radii) {
-    const std::size_t count = model.NumNodes();
-    for (std::size_t v = 0; v < count; ++v) {
-      radii[v] = model[v].Radius;
-    }
+    ForEachNode(model, [radii](std::size_t v, const auto& node) { radii[v] = node.Radius; });
   });
 }
 

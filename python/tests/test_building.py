@@ -75,6 +75,31 @@ def test_arrays_round_trip_exactly():
     assert lattice.positions.view(np.uint64).tolist() == positions.view(np.uint64).tolist()
 
 
+@pytest.mark.parametrize("beams", [0, 1, 2, 3, 4, 7, 300_001])
+def test_arrays_read_out_by_vertex_and_in_the_order_beams_were_added(beams):
+    # The beams are read from both ends of their list at once, and a large lattice's arrays in
+    # parts on several threads: odd and even counts, a single beam and none each meet in the
+    # middle differently, and the largest count takes the threaded reads.
+    lattice = latticemodel.Lattice()
+    node_ids = np.arange(beams + 1, dtype=np.uint32)[::-1] * 3
+    positions = np.arange(3 * (beams + 1), dtype=np.float64).reshape(beams + 1, 3) / 4
+    lattice.add_nodes(node_ids, positions)
+    vertices = np.stack([np.arange(beams), np.arange(1, beams + 1)], axis=1)[::-1]
+    beam_ids = np.arange(beams, dtype=np.uint32)[::-1] * 10 + 3
+    radii = np.arange(2 * beams, dtype=np.float64).reshape(beams, 2) / 8
+    assert lattice.add_beams(beam_ids, node_ids[vertices], radii).all()
+    node_radii = np.zeros(beams + 1)
+    np.maximum.at(node_radii, vertices.ravel(), radii.ravel())
+
+    assert np.array_equal(lattice.positions, positions)
+    assert np.array_equal(lattice.node_ids, node_ids)
+    assert np.array_equal(lattice.node_radii, node_radii)
+    expected = (beam_ids, node_ids[vertices], vertices, radii)
+    alone = (lattice.beam_ids, lattice.beam_node_ids, lattice.beam_vertices, lattice.radii)
+    for arrays in (alone, lattice.beam_arrays()):
+        assert all(np.array_equal(a, b) for a, b in zip(arrays, expected))
+
+
 def test_any_integer_and_real_input_builds_the_same_lattice():
     arrays = random_lattice_arrays(7, beams=40)
     node_ids, positions, beam_ids, ends, radii = arrays
