@@ -1,63 +1,97 @@
 #include "BandRasterizer.h"
 
 #include <openvdb/tools/Prune.h>
-#include <openvdb/tree/LeafManager.h>
 #include <tbb/blocked_range.h>
-#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace LatticeMesh {
 
 namespace {
 
 using Leaf = openvdb::FloatTree::LeafNodeType;
+using UpperNode = openvdb::FloatTree::RootNodeType::ChildNodeType;
+using LowerNode = UpperNode::ChildNodeType;
 
-// A leaf of one thread's grid, found by its origin.
-struct LeafEntry {
-  openvdb::Coord Origin;
-  std::size_t Grid;
-  bool operator<(const LeafEntry& other) const {
-    return Origin < other.Origin || (Origin == other.Origin && Grid < other.Grid);
+constexpr int BrickEdge = BandRasterizer::BrickLeaves * static_cast<int>(Leaf::DIM);
+constexpr int LeavesPerBrick =
+    BandRasterizer::BrickLeaves * BandRasterizer::BrickLeaves * BandRasterizer::BrickLeaves;
+static_assert(static_cast<int>(LowerNode::DIM) % BrickEdge == 0,
+              "a brick lies inside one lower internal node");
+
+// A cone that reaches a brick, found by the brick's first voxel.
+struct BrickEntry {
+  openvdb::Coord Brick;
+  std::size_t Cone;
+  bool operator<(const BrickEntry& other) const {
+    return Brick < other.Brick || (Brick == other.Brick && Cone < other.Cone);
   }
 };
+
+openvdb::Coord BrickOf(const openvdb::Coord& ijk) {
+  return openvdb::Coord(ijk[0] & ~(BrickEdge - 1), ijk[1] & ~(BrickEdge - 1),
+                        ijk[2] & ~(BrickEdge - 1));
+}
+
+// The starts of the runs of equal keys in sorted, and its size at the end.
+template <typename Item, typename Key>
+std::vector<std::size_t> RunsOf(const std::vector<Item>& sorted, const Key& key) {
+  std::vector<std::size_t> runs;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i == 0 || key(sorted[i]) != key(sorted[i - 1])) {
+      runs.push_back(i);
+    }
+  }
+  runs.push_back(sorted.size());
+  return runs;
+}
 
 } // namespace
 
 BandRasterizer::BandRasterizer(double voxelSize, double halfWidth)
     : Voxel(voxelSize), Band(voxelSize * halfWidth) {}
 
-void BandRasterizer::Write(const RoundCone& cone, openvdb::FloatGrid::Accessor& accessor) const {
+BandRasterizer::Reach BandRasterizer::ReachOf(const RoundCone& cone) const {
   const double reach = cone.MaxRadius() + Band;
-  double low[3];
-  double high[3];
+  Reach result{};
   for (int c = 0; c < 3; ++c) {
-    low[c] = std::min(cone.Origin()[c], cone.End(c)) - reach;
-    high[c] = std::max(cone.Origin()[c], cone.End(c)) + reach;
+    result.Low[c] = std::min(cone.Origin()[c], cone.End(c)) - reach;
+    result.High[c] = std::max(cone.Origin()[c], cone.End(c)) + reach;
+    result.First[c] = static_cast<openvdb::Int32>(std::ceil(result.Low[c] / Voxel));
+    result.Last[c] = static_cast<openvdb::Int32>(std::floor(result.High[c] / Voxel));
   }
-  const auto first = [&](int c) { return static_cast<openvdb::Int32>(std::ceil(low[c] / Voxel)); };
-  const auto last = [&](int c) { return static_cast<openvdb::Int32>(std::floor(high[c] / Voxel)); };
+  return result;
+}
+
+void BandRasterizer::Write(const RoundCone& cone, const Reach& reach, const openvdb::Coord& brick,
+                           std::unique_ptr<Leaf>* leaves) const {
+  const double distanceReach = cone.MaxRadius() + Band;
   const float band = static_cast<float>(Band);
   // A sample on the surface itself would put the corners of several polygons on one point: the
   // surface is moved off such samples by a hundredth of a voxel.
   const double offset = 0.01 * Voxel;
-  openvdb::Coord ijk;
-  for (openvdb::Int32 i = first(0); i <= last(0); ++i) {
+  const openvdb::Int32 iLast = std::min(reach.Last[0], brick[0] + BrickEdge - 1);
+  const openvdb::Int32 jLast = std::min(reach.Last[1], brick[1] + BrickEdge - 1);
+  for (openvdb::Int32 i = std::max(reach.First[0], brick[0]); i <= iLast; ++i) {
     const double x = i * Voxel;
-    ijk[0] = i;
-    for (openvdb::Int32 j = first(1); j <= last(1); ++j) {
+    const int leafI = (i - brick[0]) >> Leaf::LOG2DIM;
+    for (openvdb::Int32 j = std::max(reach.First[1], brick[1]); j <= jLast; ++j) {
       const double y = j * Voxel;
-      double zLow = low[2];
-      double zHigh = high[2];
-      if (!cone.ColumnRange(x, y, reach, zLow, zHigh)) {
+      double zLow = reach.Low[2];
+      double zHigh = reach.High[2];
+      if (!cone.ColumnRange(x, y, distanceReach, zLow, zHigh)) {
         continue;
       }
-      ijk[1] = j;
-      const auto kFirst = static_cast<openvdb::Int32>(std::ceil(zLow / Voxel));
-      const auto kLast = static_cast<openvdb::Int32>(std::floor(zHigh / Voxel));
+      const int leafRow = (leafI * BrickLeaves + ((j - brick[1]) >> Leaf::LOG2DIM)) * BrickLeaves;
+      const auto kFirst = std::max(static_cast<openvdb::Int32>(std::ceil(zLow / Voxel)), brick[2]);
+      const auto kLast = std::min(static_cast<openvdb::Int32>(std::floor(zHigh / Voxel)),
+                                  brick[2] + BrickEdge - 1);
       for (openvdb::Int32 k = kFirst; k <= kLast; ++k) {
         double exact = cone.Distance(x, y, k * Voxel);
         if (std::fabs(exact) < offset) {
@@ -65,9 +99,14 @@ void BandRasterizer::Write(const RoundCone& cone, openvdb::FloatGrid::Accessor& 
         }
         const float distance = std::max(static_cast<float>(exact), -band);
         if (distance < band) {
-          ijk[2] = k;
-          if (distance < accessor.getValue(ijk)) {
-            accessor.setValue(ijk, distance);
+          const openvdb::Coord ijk(i, j, k);
+          std::unique_ptr<Leaf>& leaf = leaves[leafRow + ((k - brick[2]) >> Leaf::LOG2DIM)];
+          if (!leaf) {
+            leaf = std::make_unique<Leaf>(ijk, band, false);
+          }
+          const openvdb::Index at = Leaf::coordToOffset(ijk);
+          if (distance < leaf->getValue(at)) {
+            leaf->setValueOn(at, distance);
           }
         }
       }
@@ -78,85 +117,97 @@ void BandRasterizer::Write(const RoundCone& cone, openvdb::FloatGrid::Accessor& 
 openvdb::FloatGrid::Ptr BandRasterizer::Rasterise(const std::vector<RoundCone>& cones,
                                                   const ProgressCallback& progress) const {
   const float band = static_cast<float>(Band);
-  // Each thread writes into a grid of its own.
-  tbb::enumerable_thread_specific<openvdb::FloatGrid::Ptr> threadGrids(
-      [band] { return openvdb::FloatGrid::create(band); });
-  // With a progress callback the cones go in shares, each reported once it is written.
-  const std::size_t shares = progress ? std::min<std::size_t>(cones.size(), 50) : 1;
-  for (std::size_t share = 0; share < shares; ++share) {
-    const std::size_t begin = cones.size() * share / shares;
-    const std::size_t end = cones.size() * (share + 1) / shares;
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(begin, end, 4),
-                      [&](const tbb::blocked_range<std::size_t>& range) {
-                        openvdb::FloatGrid::Accessor accessor = threadGrids.local()->getAccessor();
-                        for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                          Write(cones[i], accessor);
-                        }
-                      });
-    if (progress) {
-      progress("rasterising", end, cones.size());
-    }
-  }
 
-  // The threads' leaves, sorted by origin: each run of one origin merges into its first leaf.
-  std::vector<openvdb::FloatGrid::Ptr> grids(threadGrids.begin(), threadGrids.end());
-  std::vector<LeafEntry> entries;
-  for (std::size_t g = 0; g < grids.size(); ++g) {
-    for (auto leaf = grids[g]->tree().cbeginLeaf(); leaf; ++leaf) {
-      entries.push_back({leaf->origin(), g});
+  // Every cone listed under each brick its band's box reaches, sorted by brick.
+  std::vector<Reach> reaches(cones.size());
+  tbb::parallel_for(std::size_t{0}, cones.size(),
+                    [&](std::size_t c) { reaches[c] = ReachOf(cones[c]); });
+  std::vector<BrickEntry> entries;
+  for (std::size_t c = 0; c < cones.size(); ++c) {
+    const openvdb::Coord first = BrickOf(reaches[c].First);
+    const openvdb::Coord last = BrickOf(reaches[c].Last);
+    for (openvdb::Int32 i = first[0]; i <= last[0]; i += BrickEdge) {
+      for (openvdb::Int32 j = first[1]; j <= last[1]; j += BrickEdge) {
+        for (openvdb::Int32 k = first[2]; k <= last[2]; k += BrickEdge) {
+          entries.push_back({openvdb::Coord(i, j, k), c});
+        }
+      }
     }
   }
   tbb::parallel_sort(entries.begin(), entries.end());
-  std::vector<std::size_t> runs;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i == 0 || entries[i].Origin != entries[i - 1].Origin) {
-      runs.push_back(i);
-    }
-  }
-  runs.push_back(entries.size());
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, runs.size() - 1, 64),
-                    [&](const tbb::blocked_range<std::size_t>& range) {
-                      for (std::size_t r = range.begin(); r != range.end(); ++r) {
-                        const LeafEntry& first = entries[runs[r]];
-                        Leaf* target = grids[first.Grid]->tree().probeLeaf(first.Origin);
-                        for (std::size_t e = runs[r] + 1; e < runs[r + 1]; ++e) {
-                          Leaf* source = grids[entries[e].Grid]->tree().probeLeaf(first.Origin);
-                          for (auto value = source->cbeginValueOn(); value; ++value) {
-                            if (*value < target->getValue(value.pos())) {
-                              target->setValueOn(value.pos(), *value);
-                            }
-                          }
-                          // Emptied, the copy no longer counts when the trees are merged.
-                          source->fill(band, false);
-                        }
-                      }
-                    });
+  const std::vector<std::size_t> runs =
+      RunsOf(entries, [](const BrickEntry& entry) { return entry.Brick; });
+  const std::size_t bricks = runs.size() - 1;
 
-  // The trees merge pairwise, the pairs of a round in parallel: whole nodes move where the
-  // receiving tree has none, and at a shared origin the one leaf that holds values gives them.
-  for (std::size_t step = 1; step < grids.size(); step *= 2) {
-    tbb::parallel_for(std::size_t{0}, (grids.size() + 2 * step - 1) / (2 * step),
-                      [&grids, step](std::size_t pair) {
-                        const std::size_t into = 2 * step * pair;
-                        if (into + step < grids.size()) {
-                          grids[into]->tree().merge(grids[into + step]->tree(),
-                                                    openvdb::MERGE_ACTIVE_STATES);
-                        }
-                      });
-  }
-  openvdb::FloatGrid::Ptr grid = grids.empty() ? openvdb::FloatGrid::create(band) : grids[0];
-  grids.clear();
-  threadGrids.clear();
-
-  // The inside beyond the band is stored as inactive -band, then folded into tiles.
-  openvdb::tree::LeafManager<openvdb::FloatTree> leaves(grid->tree());
-  leaves.foreach ([band](Leaf& leaf, std::size_t) {
-    for (auto value = leaf.beginValueOn(); value; ++value) {
-      if (*value <= -band) {
-        value.setValueOff();
+  // Each brick is filled by one task from its own cones: every voxel holds the minimum over all
+  // cones that reach it once its brick is done, so the inside beyond the band can be turned
+  // inactive at once.
+  std::vector<std::vector<std::unique_ptr<Leaf>>> brickLeaves(bricks);
+  const auto fill = [&](const tbb::blocked_range<std::size_t>& range) {
+    for (std::size_t b = range.begin(); b != range.end(); ++b) {
+      std::unique_ptr<Leaf> leaves[LeavesPerBrick];
+      const openvdb::Coord& brick = entries[runs[b]].Brick;
+      for (std::size_t e = runs[b]; e < runs[b + 1]; ++e) {
+        Write(cones[entries[e].Cone], reaches[entries[e].Cone], brick, leaves);
+      }
+      for (std::unique_ptr<Leaf>& leaf : leaves) {
+        if (leaf) {
+          for (auto value = leaf->beginValueOn(); value; ++value) {
+            if (*value <= -band) {
+              value.setValueOff();
+            }
+          }
+          brickLeaves[b].push_back(std::move(leaf));
+        }
       }
     }
+  };
+  // With a progress callback the bricks go in shares, each reported once it is written.
+  const std::size_t shares = progress ? std::min<std::size_t>(bricks, 50) : 1;
+  for (std::size_t share = 0; share < shares; ++share) {
+    const std::size_t begin = bricks * share / shares;
+    const std::size_t end = bricks * (share + 1) / shares;
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(begin, end, 1), fill);
+    if (progress) {
+      progress("rasterising", end, bricks);
+    }
+  }
+
+  // The leaves go into lower internal nodes, one task per node, and those into the tree.
+  std::vector<std::pair<openvdb::Coord, std::size_t>> lowerOfBrick(bricks);
+  for (std::size_t b = 0; b < bricks; ++b) {
+    const openvdb::Coord& brick = entries[runs[b]].Brick;
+    constexpr openvdb::Int32 mask = ~static_cast<openvdb::Int32>(LowerNode::DIM - 1);
+    lowerOfBrick[b] = {openvdb::Coord(brick[0] & mask, brick[1] & mask, brick[2] & mask), b};
+  }
+  std::sort(lowerOfBrick.begin(), lowerOfBrick.end());
+  const std::vector<std::size_t> lowerRuns = RunsOf(
+      lowerOfBrick, [](const std::pair<openvdb::Coord, std::size_t>& item) { return item.first; });
+  std::vector<std::unique_ptr<LowerNode>> lowerNodes(lowerRuns.size() - 1);
+  tbb::parallel_for(std::size_t{0}, lowerNodes.size(), [&](std::size_t n) {
+    auto node = std::make_unique<LowerNode>(lowerOfBrick[lowerRuns[n]].first, band, false);
+    for (std::size_t at = lowerRuns[n]; at < lowerRuns[n + 1]; ++at) {
+      for (std::unique_ptr<Leaf>& leaf : brickLeaves[lowerOfBrick[at].second]) {
+        node->addLeaf(leaf.release());
+      }
+    }
+    lowerNodes[n] = std::move(node);
   });
+  brickLeaves.clear();
+
+  openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(band);
+  openvdb::FloatTree::RootNodeType& root = grid->tree().root();
+  for (std::unique_ptr<LowerNode>& node : lowerNodes) {
+    UpperNode* upper = root.probeNode<UpperNode>(node->origin());
+    if (upper == nullptr) {
+      auto created = std::make_unique<UpperNode>(node->origin(), band, false);
+      upper = created.get();
+      root.addChild(created.release());
+    }
+    upper->addChild(node.release());
+  }
+
+  // The inside beyond the band, inactive minus the band, is folded into tiles.
   openvdb::tools::pruneLevelSet(grid->tree());
   grid->setTransform(openvdb::math::Transform::createLinearTransform(Voxel));
   grid->setGridClass(openvdb::GRID_LEVEL_SET);
