@@ -1,9 +1,10 @@
 // SolidFiller: a joined lattice trimmed to a solid.
 //
 // The lattice is generated over the solid's box, in blocks of cells so that the whole box is
-// never held at once; blocks wholly outside the solid are not generated. Nodes inside the solid or on its surface are kept; a beam that crosses
-// the surface is cut there, with a new node on the surface, and its pieces inside are kept.
-// Beam ends at cut points take the radius their beam has there (linear between its two ends).
+// never held at once; blocks wholly outside the solid are not generated. Nodes inside the solid or
+// on its surface are kept; a beam that crosses the surface is cut there, with a new node on the
+// surface, and its pieces inside are kept. Beam ends at cut points take the radius their beam has
+// there (linear between its two ends).
 #ifndef LATTICEDESIGN_SOLIDFILLER_H
 #define LATTICEDESIGN_SOLIDFILLER_H
 

@@ -1,9 +1,9 @@
 #include "Lattice3mfImporter.h"
 
 #include "InputFile.h"
+#include "InputMemoryBudget.h"
 #include "LatticeNBModel.h"
 #include "Lib3mfReader.h"
-#include "InputMemoryBudget.h"
 #include "NumberText.h"
 #include "ProgressReporter.h"
 #include "ThreeMfCensus.h"
@@ -54,7 +54,8 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
                              std::to_string(census.Triangles) + " triangles";
   if (!census.Complete) {
     throw ToolError(name + " (counted so far: " + counts + ") needs more than the " +
-                    InputMemoryBudget::Text(InputMemoryBudget::Available()) + " of memory available");
+                    InputMemoryBudget::Text(InputMemoryBudget::Available()) +
+                    " of memory available");
   }
   InputMemoryBudget::Check(size + census.MemoryNeeded(), name + " (" + counts + ")");
   report.ReplacedRadii = census.ReplacedRadii;

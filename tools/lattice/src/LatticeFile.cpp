@@ -2,11 +2,11 @@
 
 #include "AtomicOutputFile.h"
 #include "InputFile.h"
+#include "InputMemoryBudget.h"
 #include "LatticeNBModel.h"
 #include "LatticeNBModelTypeVisitor.h"
 #include "LatticePatternNBModel.h"
 #include "LatticeStreamServices.h"
-#include "InputMemoryBudget.h"
 #include "ProgressReporter.h"
 #include "ToolError.h"
 #include "ZURMathStream.h"
