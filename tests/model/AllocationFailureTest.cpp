@@ -1,9 +1,10 @@
 // What an allocation that fails leaves behind: a model whose construction fails releases what
-// it had taken (the sanitizer build's leak check fails the program otherwise), and an AddNode
-// that fails, at any of its allocations, leaves the model as it was, whatever layout the id
-// lookup is in or moving to. The program replaces the global operator new so that the n-th
-// allocation from now fails; it is built where the library's allocations go through the
-// program's operator new (not on Windows, where the DLL keeps its own runtime).
+// it had taken (the sanitizer build's leak check fails the program otherwise), an AddNode that
+// fails, at any of its allocations, leaves the model as it was, whatever layout the id lookup is
+// in or moving to, and so does an AddBeam but for the extreme radii, which count whatever happens.
+// The program replaces the global operator new so that the n-th allocation from now fails; it is
+// built where the library's allocations go through the program's operator new (not on Windows,
+// where the DLL keeps its own runtime).
 #include "ModelTestSupport.h"
 
 #include "LatticePatternNBModel.h"
@@ -133,6 +134,39 @@ TEST(AllocationFailure, FailedAddNodeLeavesTheModelAsItWas) {
   }
   ASSERT_TRUE(model.AddBeam(3000000000u, 4294967295u, 1, 0.5, 0.5).second);
   EXPECT_EQ(static_cast<int>(model.NumNodes()) - 1, model.GetNbConnectedComponents());
+}
+
+// A beam whose allocations fail, one after another, is not in the model, in any of the places
+// a host can look: the count, the beam list, either node's out-edges, the parts. Beams reach a
+// new vertex (the parts grow), join two known ones, and close a loop on one vertex.
+TEST(AllocationFailure, FailedAddBeamLeavesNoTraceOfTheBeam) {
+  Model model;
+  for (std::uint32_t id = 0; id < 40; ++id) {
+    model.AddNode(id, 0, 0, id);
+  }
+  const std::uint32_t ends[][2] = {{0, 1}, {1, 2}, {39, 0}, {20, 21}, {2, 20}, {7, 7}, {38, 39}};
+  std::uint32_t beamId = 0;
+  for (const auto& end : ends) {
+    const std::uint32_t beams = model.NumBeams();
+    const int parts = model.GetNbConnectedComponents();
+    const std::vector<Vertex> startTargets = OutEdgeTargets(model, end[0]);
+    const std::vector<Vertex> endTargets = OutEdgeTargets(model, end[1]);
+    const int failures =
+        FailEachAllocationInTurn([&] { model.AddBeam(end[0], end[1], beamId, 0.5, 0.5); },
+                                 [&] {
+                                   ASSERT_EQ(beams, model.NumBeams()) << end[0] << "-" << end[1];
+                                   EXPECT_EQ(beams, Collect(model.GetBeams()).size());
+                                   EXPECT_FALSE(model.GetBeamFromNodeIds(end[0], end[1]).second);
+                                   EXPECT_EQ(startTargets, OutEdgeTargets(model, end[0]));
+                                   EXPECT_EQ(endTargets, OutEdgeTargets(model, end[1]));
+                                   EXPECT_EQ(parts, model.GetNbConnectedComponents());
+                                 });
+    EXPECT_GT(failures, 0) << end[0] << "-" << end[1];
+    ASSERT_TRUE(model.GetBeamFromNodeIds(end[0], end[1]).second);
+    ++beamId;
+  }
+  // 0, 1, 2, 20, 21, 38 and 39 in one part; 7 alone.
+  EXPECT_EQ(40 - 6, model.GetNbConnectedComponents());
 }
 
 } // namespace

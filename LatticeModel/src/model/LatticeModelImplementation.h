@@ -11,7 +11,7 @@
 struct LatticeNBModel::LatticeModel::Implementation {
   // The vertex of each node id, as the id table would give it.
   LatticeNodeIndex Ids;
-  // The connected parts, one entry per vertex.
+  // The connected parts, as a forest over the vertices that beams reached.
   LatticeParts Parts;
   // The largest id ever passed to AddNode, and of a beam that AddEdge accepted.
   std::uint32_t NodeSupId = 0;

@@ -3,15 +3,106 @@
 #include "LatticeModelImplementation.h"
 #include "LatticeNBModelConstVisitor.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
 // The most vertices a model holds: vertex indices stay within an int, which the component
 // arrays hold, and within the id lookup's 32-bit entries.
 constexpr std::size_t MaxNodes = 0x7FFFFFFF;
+
+// The extreme of a kept value and a new one: the new one replaces it only where it compares
+// strictly beyond, so a NaN is never taken.
+double Lower(double kept, double value) {
+  return value < kept ? value : kept;
+}
+
+double Higher(double kept, double value) {
+  return value > kept ? value : kept;
+}
+
+// Doubles the room for vertices, as the vector's own growth would (the graph's memory stays what
+// add_vertex would make it); out of the building path.
+[[gnu::noinline]] void GrowVertices(std::vector<LatticeNBModel::Graph::stored_vertex>& vertices) {
+  vertices.reserve(vertices.size() + std::max<std::size_t>(vertices.size(), 1));
+}
+
+// Prints the line with which AddEdge refuses a beam whose node ids were not both added; out of
+// the building path, which it would otherwise crowd.
+[[gnu::cold]] [[gnu::noinline]] void ReportUnknownNode() {
+  std::cout << "Error in LatticeModel::AddEdge, Edge with incorrect node provided, check that "
+               "you graph is not corrupted."
+            << std::endl;
+}
+
+// Takes out what an add_edge that threw left of the edge it was adding, given the edge count
+// before it: add_edge appends the edge to the edge list, then enters it in the start's out-edge
+// set, then in the end's, and leaves what it did when an allocation throws.
+void RemoveFailedEdge(LatticeNBModel::Graph& graph, std::size_t start, std::size_t end,
+                      std::size_t edgesBefore) noexcept {
+  if (graph.m_edges.size() == edgesBefore) {
+    return;
+  }
+  const auto added = std::prev(graph.m_edges.end());
+  for (const auto& [from, to] : {std::make_pair(start, end), std::make_pair(end, start)}) {
+    auto& outEdges = graph.out_edge_list(from);
+    const auto entry = outEdges.find(typename std::decay_t<decltype(outEdges)>::value_type(to));
+    if (entry != outEdges.end() && entry->get_iter() == added) {
+      outEdges.erase(entry);
+    }
+  }
+  graph.m_edges.erase(added);
+}
+
+// The body of LatticeModel::AddEdge, which AddBeam takes in whole, so that building a beam is
+// one call. Store is that (private) class, deduced.
+template <class Store>
+inline std::pair<LatticeNBModel::edge_descriptor, bool>
+AddEdgeToStore(Store& store, const LatticeNBModel::Beam<double>& beam) {
+  using Graph = LatticeNBModel::Graph;
+  using edge_descriptor = LatticeNBModel::edge_descriptor;
+  auto& ids = store.Impl->Ids;
+  const std::uint32_t startEntry = ids.Entry(beam.StartId);
+  const std::uint32_t endEntry = ids.Entry(beam.EndId);
+  if (startEntry == 0 || endEntry == 0) {
+    ReportUnknownNode();
+    const std::size_t none = boost::graph_traits<Graph>::null_vertex();
+    return {edge_descriptor(none, none, nullptr), false};
+  }
+  const std::uint32_t start = startEntry - 1u;
+  const std::uint32_t end = endEntry - 1u;
+  auto& parts = store.Impl->Parts;
+  Graph& graph = store.LatticeGraph;
+  // Before the edge, so that a failed allocation leaves the graph as it was.
+  parts.Cover(std::size_t{start > end ? start : end} + 1, graph.m_vertices.capacity());
+  // Refuses a second edge between the two vertices and hands back the existing one. Either it
+  // adds the edge or it leaves the graph as it was.
+  const std::size_t edgesBefore = boost::num_edges(graph);
+  std::pair<edge_descriptor, bool> result;
+  try {
+    result = boost::add_edge(start, end, beam, graph);
+  } catch (...) {
+    RemoveFailedEdge(graph, start, end, edgesBefore);
+    throw;
+  }
+  if (result.second) {
+    std::uint32_t& beamSupId = store.Impl->BeamSupId;
+    beamSupId = beam.Id > beamSupId ? beam.Id : beamSupId;
+    // Selects, not branches: whether a radius is raised is as random as the radii.
+    LatticeNBModel::Node<double>& startNode = graph[start];
+    startNode.Radius = Higher(startNode.Radius, beam.StartRadius);
+    LatticeNBModel::Node<double>& endNode = graph[end];
+    endNode.Radius = Higher(endNode.Radius, beam.EndRadius);
+    parts.Join(start, end);
+  }
+  return result;
+}
 
 } // namespace
 
@@ -27,12 +118,13 @@ HRESULT LatticeNBModel::Accept(LatticeNBModelConstVisitor& visitor) const {
 }
 
 void LatticeNBModel::WidenBox(double x, double y, double z) {
-  const double coordinates[3] = {x, y, z};
-  for (int axis = 0; axis < 3; ++axis) {
-    const double c = coordinates[axis];
-    BoxMin[axis] = BoxMin[axis] < c ? BoxMin[axis] : c;
-    BoxMax[axis] = BoxMax[axis] > c ? BoxMax[axis] : c;
-  }
+  // Written out: as a loop over the axes it was not unrolled, and it runs once per node.
+  BoxMin[0] = BoxMin[0] < x ? BoxMin[0] : x;
+  BoxMin[1] = BoxMin[1] < y ? BoxMin[1] : y;
+  BoxMin[2] = BoxMin[2] < z ? BoxMin[2] : z;
+  BoxMax[0] = BoxMax[0] > x ? BoxMax[0] : x;
+  BoxMax[1] = BoxMax[1] > y ? BoxMax[1] : y;
+  BoxMax[2] = BoxMax[2] > z ? BoxMax[2] : z;
 }
 
 LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, double z,
@@ -43,60 +135,38 @@ LatticeNBModel::vertex_descriptor LatticeNBModel::AddNode(double x, double y, do
   if (v >= MaxNodes) {
     throw std::length_error("LatticeNBModel::AddNode: a model holds at most 2^31 - 1 nodes");
   }
-  store.Parts.AddForNextVertex(v);
+  // Each step that can fail comes before the first that changes what the model answers: room
+  // for the vertex, then the id, then the vertex itself, which then cannot fail.
+  std::vector<Graph::stored_vertex>& vertices = graph.m_vertices;
+  if (vertices.size() == vertices.capacity()) {
+    GrowVertices(vertices);
+  }
+  store.Ids.Add(id, static_cast<std::uint32_t>(v));
   // What add_vertex(record, graph) does, without its named-graph path, which draws a false
   // maybe-uninitialized warning from GCC, and without add_vertex(graph)'s resize by one.
-  graph.m_vertices.emplace_back(Node<double>{x, y, z, 0.0, id});
-  try {
-    store.Ids.Add(id, static_cast<std::uint32_t>(v));
-  } catch (...) {
-    // The vertex has no edge yet, so it goes as it came.
-    graph.m_vertices.pop_back();
-    throw;
-  }
+  vertices.emplace_back(Node<double>{x, y, z, 0.0, id});
   WidenBox(x, y, z);
   store.NodeSupId = id > store.NodeSupId ? id : store.NodeSupId;
   return v;
 }
 
-// Defined here, beside AddBeam, its one caller, so that it is inlined there.
 std::pair<LatticeNBModel::edge_descriptor, bool>
 LatticeNBModel::LatticeModel::AddEdge(const Beam<double>& beam) {
-  const std::uint32_t startEntry = Impl->Ids.Entry(beam.StartId);
-  const std::uint32_t endEntry = Impl->Ids.Entry(beam.EndId);
-  if (startEntry == 0 || endEntry == 0) {
-    std::cout << "Error in LatticeModel::AddEdge, Edge with incorrect node provided, check that "
-                 "you graph is not corrupted."
-              << std::endl;
-    const vertex_descriptor none = boost::graph_traits<Graph>::null_vertex();
-    return {edge_descriptor(none, none, nullptr), false};
-  }
-  const std::uint32_t start = startEntry - 1u;
-  const std::uint32_t end = endEntry - 1u;
-  // Refuses a second edge between the two vertices and hands back the existing one.
-  const std::pair<edge_descriptor, bool> result = boost::add_edge(start, end, beam, LatticeGraph);
-  if (result.second) {
-    Impl->BeamSupId = beam.Id > Impl->BeamSupId ? beam.Id : Impl->BeamSupId;
-    // Selects, not branches: whether a radius is raised is as random as the radii.
-    Node<double>& startNode = LatticeGraph[start];
-    startNode.Radius = beam.StartRadius > startNode.Radius ? beam.StartRadius : startNode.Radius;
-    Node<double>& endNode = LatticeGraph[end];
-    endNode.Radius = beam.EndRadius > endNode.Radius ? beam.EndRadius : endNode.Radius;
-    Impl->Parts.Join(start, end);
-  }
-  return result;
+  return AddEdgeToStore(*this, beam);
 }
 
-std::pair<LatticeNBModel::edge_descriptor, bool>
+// Flattened: every call below, down to the out-edge sets' insertions, is compiled into this one
+// function (all but the allocator and the tree's rebalancing, which the C++ runtime holds).
+// Measured against a bare add_edge, that takes back what the id lookup, the parts and the radii
+// cost a beam.
+[[gnu::flatten]] std::pair<LatticeNBModel::edge_descriptor, bool>
 LatticeNBModel::AddBeam(std::uint32_t startId, std::uint32_t endId, std::uint32_t beamId,
                         double startRadius, double endRadius) {
   // Folded before anything is tested, so refused beams count too; NaN is never taken (a
   // radius replaces an extreme only where it compares strictly beyond it).
-  const double lowerMin = startRadius < MinRadius ? startRadius : MinRadius;
-  MinRadius = endRadius < lowerMin ? endRadius : lowerMin;
-  const double higherMax = startRadius > MaxRadius ? startRadius : MaxRadius;
-  MaxRadius = endRadius > higherMax ? endRadius : higherMax;
-  return Store.AddEdge(Beam<double>{startId, endId, beamId, startRadius, endRadius});
+  MinRadius = Lower(Lower(MinRadius, startRadius), endRadius);
+  MaxRadius = Higher(Higher(MaxRadius, startRadius), endRadius);
+  return AddEdgeToStore(Store, Beam<double>{startId, endId, beamId, startRadius, endRadius});
 }
 
 LatticeNBModel::vertex_descriptor LatticeNBModel::GetNodeFromId(std::uint32_t id) const {

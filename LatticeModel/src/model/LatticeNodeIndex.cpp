@@ -28,6 +28,12 @@ void LatticeNodeIndex::AddRarely(std::uint32_t id, std::uint32_t vertex) {
   // Each step below builds what it needs before changing anything, so that an allocation that
   // fails leaves the index as it was.
   const std::size_t nodes = static_cast<std::size_t>(vertex) + 1;
+  if (Layout == Kind::Run && RunLength == 0 && vertex == 0) {
+    RunFirst = id;
+    RunLength = 1;
+    RunNextId = static_cast<std::uint64_t>(id) + 1;
+    return;
+  }
   if (Layout == Kind::Sparse) {
     Sparse[id] = vertex + 1u;
     return;

@@ -47,13 +47,9 @@ public:
   // Makes vertex the vertex of id (vertex below 2^32 - 1) and grows the length if id is at or
   // beyond it. Either it succeeds or it throws std::bad_alloc and changes nothing.
   void Add(std::uint32_t id, std::uint32_t vertex) {
-    if (Layout == Kind::Run && vertex == RunLength &&
-        (RunLength == 0 ||
-         static_cast<std::uint64_t>(id) == static_cast<std::uint64_t>(RunFirst) + RunLength)) {
-      if (RunLength == 0) {
-        RunFirst = id;
-      }
+    if (Layout == Kind::Run && id == RunNextId && vertex == RunLength) {
       ++RunLength;
+      ++RunNextId;
     } else if (Layout == Kind::Dense && id < Dense.size()) {
       Dense[id] = vertex + 1u;
     } else {
@@ -68,7 +64,7 @@ public:
 private:
   enum class Kind : std::uint8_t { Run, Dense, Sparse };
 
-  // Add for an id that neither extends the run nor has room in the dense array.
+  // Add for an id that neither extends a run already started nor has room in the dense array.
   void AddRarely(std::uint32_t id, std::uint32_t vertex);
   // Whether a dense array up to largestId suits a model of nodes nodes.
   static bool DenseSuits(std::uint32_t largestId, std::size_t nodes);
@@ -79,6 +75,9 @@ private:
   // The run: vertex i has id RunFirst + i for all RunLength vertices.
   std::uint32_t RunFirst = 0;
   std::uint32_t RunLength = 0;
+  // The id that extends the run: RunFirst + RunLength, widened so that no id follows 2^32 - 1,
+  // and beyond every id before the run starts (the first id goes through AddRarely).
+  std::uint64_t RunNextId = std::uint64_t{1} << 32;
   std::size_t TableLength = 0;
   // The dense array: vertex plus one for each id below its size, 0 for ids never added.
   std::vector<std::uint32_t> Dense;

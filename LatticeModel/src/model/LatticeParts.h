@@ -10,18 +10,20 @@
 
 class LatticeParts {
 public:
-  // Makes vertex next (the vertex count, the next one) a part of its own, ahead of its
-  // creation: an entry left by a creation that then failed serves the next one.
-  void AddForNextVertex(std::size_t next) {
-    if (Parents.size() == next) {
-      Parents.push_back(static_cast<std::uint32_t>(next));
+  // Gives every vertex below count an entry, each new one a part of its own, and may give them
+  // to the vertices below room (the room the graph has for vertices, at least count) as well.
+  // Either it succeeds or it throws std::bad_alloc and changes nothing. Only vertices with a
+  // beam need an entry: a vertex beyond the entries is a part of its own.
+  void Cover(std::size_t count, std::size_t room) {
+    if (count > Parents.size()) {
+      Extend(count, room);
     }
   }
 
-  // Room for count vertices in all.
+  // Room for count entries in all.
   void Reserve(std::size_t count) { Parents.reserve(count); }
 
-  // Puts vertices a and b, both entered, in one part.
+  // Puts vertices a and b, both covered, in one part.
   void Join(std::uint32_t a, std::uint32_t b) {
     std::uint32_t* parents = Parents.data();
     const std::uint32_t parentA = parents[a];
@@ -40,12 +42,15 @@ public:
     }
   }
 
-  // Writes the part number of each of the first n vertices into components and returns the
-  // count. Parts are numbered by their lowest vertex, in index order, as a depth-first search
-  // started from each unreached vertex in turn would number them.
+  // Writes the part number of each of the first n vertices (covered or not) into components and
+  // returns the count. Parts are numbered by their lowest vertex, in index order, as a depth-first
+  // search started from each unreached vertex in turn would number them.
   int Number(int* components, int n) const;
 
 private:
+  // Cover for a count beyond the entries.
+  void Extend(std::size_t count, std::size_t room);
+
   // The root of v's tree, halving the path on the way: each entry passed is pointed at its
   // grandparent, which lies lower still.
   static std::uint32_t FindRoot(std::uint32_t* parents, std::uint32_t v) {
@@ -56,7 +61,7 @@ private:
     return v;
   }
 
-  // One entry per vertex; an entry at the vertex count may be left by a failed AddNode.
+  // One entry per vertex up to the last one that a beam reached, and perhaps beyond.
   std::vector<std::uint32_t> Parents;
 };
 
