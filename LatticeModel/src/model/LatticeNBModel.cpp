@@ -52,7 +52,7 @@ void RemoveFailedEdge(LatticeNBModel::Graph& graph, std::size_t start, std::size
   const auto added = std::prev(graph.m_edges.end());
   for (const auto& [from, to] : {std::make_pair(start, end), std::make_pair(end, start)}) {
     auto& outEdges = graph.out_edge_list(from);
-    const auto entry = outEdges.find(typename std::decay_t<decltype(outEdges)>::value_type(to));
+    const auto entry = outEdges.find(std::decay_t<decltype(outEdges)>::value_type(to));
     if (entry != outEdges.end() && entry->get_iter() == added) {
       outEdges.erase(entry);
     }
