@@ -86,7 +86,8 @@ public:
   // Joins the nodes startId and endId with beam beamId. The two radii count in the extreme
   // radii whatever happens next. Returns (new beam, true) on success; (existing beam, false),
   // silently, when the two nodes are already joined; (descriptor with a null beam pointer,
-  // false) and a line on standard output when either node id was never added.
+  // false) and a line on standard output when either node id was never added. Lets
+  // std::bad_alloc out when memory runs short, the model left as it was but for those extremes.
   std::pair<edge_descriptor, bool> AddBeam(std::uint32_t startId, std::uint32_t endId,
                                            std::uint32_t beamId, double startRadius,
                                            double endRadius);
