@@ -48,57 +48,38 @@ foreach(_lattice_target IN LISTS _lattice_installed_targets)
   set_target_properties(${_lattice_target} PROPERTIES PUBLIC_HEADER "${_lattice_absolute_headers}")
 endforeach()
 
-# One export set per namespace: each target keeps its own namespace, and LatticeModel's
-# dependency on ZURMathStream is recorded across the two.
-install(
-  TARGETS ZURMathStream
-  EXPORT ZURMathStreamTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
-  # Beside LatticeModel's headers, where the INSTALL_INTERFACE of both targets points.
-  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LatticeModel COMPONENT Development)
-install(
-  TARGETS LatticeModel
-  EXPORT LatticeModelTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
-  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LatticeModel COMPONENT Development)
-if(TARGET LatticeDesign)
+# Installs one of the project's libraries with its public headers under
+# include/<header_folder>, in an export set of its own (<target>Targets, namespace <target>::),
+# and writes that export set into the build tree as well, for hosts that build against the build
+# tree without installing. One export set per namespace: each target keeps its own namespace,
+# and a dependency on another of the libraries is recorded across the two sets.
+function(lattice_install_library target header_folder)
   install(
-    TARGETS LatticeDesign
-    EXPORT LatticeDesignTargets
+    TARGETS ${target}
+    EXPORT ${target}Targets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
-    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LatticeDesign COMPONENT Development)
-  install(EXPORT LatticeDesignTargets NAMESPACE LatticeDesign::
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${header_folder} COMPONENT Development)
+  install(EXPORT ${target}Targets NAMESPACE ${target}::
           DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
-  export(EXPORT LatticeDesignTargets NAMESPACE LatticeDesign::
-         FILE "${PROJECT_BINARY_DIR}/LatticeDesignTargets.cmake")
+  export(EXPORT ${target}Targets NAMESPACE ${target}::
+         FILE "${PROJECT_BINARY_DIR}/${target}Targets.cmake")
+endfunction()
+
+# ZURMathStream's headers go beside LatticeModel's, where the INSTALL_INTERFACE of both targets
+# points; so do the mesh library's.
+lattice_install_library(ZURMathStream LatticeModel)
+lattice_install_library(LatticeModel LatticeModel)
+if(TARGET LatticeDesign)
+  lattice_install_library(LatticeDesign LatticeDesign)
 endif()
 if(TARGET LatticeMesh)
-  install(
-    TARGETS LatticeMesh
-    EXPORT LatticeMeshTargets
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
-    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LatticeModel COMPONENT Development)
-  install(EXPORT LatticeMeshTargets NAMESPACE LatticeMesh::
-          DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
-  export(EXPORT LatticeMeshTargets NAMESPACE LatticeMesh::
-         FILE "${PROJECT_BINARY_DIR}/LatticeMeshTargets.cmake")
+  lattice_install_library(LatticeMesh LatticeModel)
 endif()
 if(TARGET lattice)
   install(TARGETS lattice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
 endif()
-
-install(EXPORT ZURMathStreamTargets NAMESPACE ZURMathStream::
-        DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
-install(EXPORT LatticeModelTargets NAMESPACE LatticeModel::
-        DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
 
 # The package asks for exactly the Boost version the libraries were built against: Graph, a
 # Boost adjacency_list, is part of their interface, and its layout is that version's.
@@ -113,11 +94,7 @@ install(FILES "${PROJECT_BINARY_DIR}/package/LatticeModelConfig.cmake"
               "${PROJECT_BINARY_DIR}/LatticeModelConfigVersion.cmake"
         DESTINATION ${LATTICEMODEL_INSTALL_CMAKEDIR} COMPONENT Development)
 
-# The build tree as a package of its own, for hosts that build against it without installing.
-export(EXPORT ZURMathStreamTargets NAMESPACE ZURMathStream::
-       FILE "${PROJECT_BINARY_DIR}/ZURMathStreamTargets.cmake")
-export(EXPORT LatticeModelTargets NAMESPACE LatticeModel::
-       FILE "${PROJECT_BINARY_DIR}/LatticeModelTargets.cmake")
+# The build tree as a package of its own (its export sets are written above).
 configure_package_config_file(
   cmake/LatticeModelConfig.cmake.in "${PROJECT_BINARY_DIR}/LatticeModelConfig.cmake"
   INSTALL_DESTINATION "${PROJECT_BINARY_DIR}" INSTALL_PREFIX "${PROJECT_BINARY_DIR}")
