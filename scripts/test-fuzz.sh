@@ -43,34 +43,40 @@ mkdir -p "$work/seeds"
 "$build/fuzz/lattice_stream_seeds" "$work/seeds"
 echo "seed corpus: $(ls "$work/seeds" | wc -l) streams written by the library"
 
-# Runs one target: fuzz <target> <seconds>.
-fuzz() {
-  local target=$1 time=$2 dir="$work/$1"
+# Runs one fuzzer for a bounded time and fails on any finding:
+#   run_fuzzer <label> <program> <seconds> <work folder> <seed folder> [libFuzzer flags...]
+# The corpus grows in <work folder>/corpus, and what libFuzzer finds is kept in
+# <work folder>/artifacts; a finding is a non-zero exit or anything left there.
+run_fuzzer() {
+  local label=$1 program=$2 time=$3 dir=$4 seeds=$5
+  shift 5
   mkdir -p "$dir/corpus" "$dir/artifacts"
   local status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    "$build/fuzz/$target" -max_total_time="$time" -max_len=4096 -timeout=10 \
-    -rss_limit_mb=1024 -malloc_limit_mb=40 -use_value_profile=1 -print_final_stats=1 \
-    -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$work/seeds" >"$dir/fuzz.log" 2>&1 ||
+    "$program" -max_total_time="$time" -timeout=10 -print_final_stats=1 "$@" \
+    -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$seeds" >"$dir/fuzz.log" 2>&1 ||
     status=$?
-  echo "== $target"
+  echo "== $label"
   grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' \
     "$dir/fuzz.log" || true
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$dir/artifacts")" ]; then
     tail -n 60 "$dir/fuzz.log" >&2
-    echo "fuzzing $target found a problem (exit $status); inputs kept in $dir/artifacts" >&2
+    echo "fuzzing $label found a problem (exit $status); inputs kept in $dir/artifacts" >&2
     return 1
   fi
+  echo "fuzzing $label: no findings"
 }
 
+stream_flags=(-max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=40 -use_value_profile=1)
 failed=0
-fuzz lattice_stream_fuzzer "$seconds" || failed=1
-fuzz zurmathstream_fuzzer "$zms_seconds" || failed=1
+run_fuzzer lattice_stream_fuzzer "$build/fuzz/lattice_stream_fuzzer" "$seconds" \
+  "$work/lattice_stream_fuzzer" "$work/seeds" "${stream_flags[@]}" || failed=1
+run_fuzzer zurmathstream_fuzzer "$build/fuzz/zurmathstream_fuzzer" "$zms_seconds" \
+  "$work/zurmathstream_fuzzer" "$work/seeds" "${stream_flags[@]}" || failed=1
 if [ "$failed" -ne 0 ]; then
   exit 1
 fi
-echo "fuzzing: no findings"
 
 # The lattice tool's 3MF import path: its census of the zip archive and model parts, lib3mf
 # reading the package from memory, and the lattice built from it. Seeds are packages written by
@@ -92,27 +98,13 @@ cmake --build "$tool_build" -j 6 --target lattice_3mf_import_fuzzer lattice_3mf_
 
 tool_work="$tool_build/tools/lattice/fuzz/run"
 rm -rf "$tool_work"
-mkdir -p "$tool_work/seeds" "$tool_work/corpus" "$tool_work/artifacts"
+mkdir -p "$tool_work/seeds"
 "$tool_build/tools/lattice/fuzz/lattice_3mf_import_seeds" "$tool_work/seeds"
 echo "3MF seed corpus: $(ls "$tool_work/seeds" | wc -l) packages written by the tool"
 
-tool_status=0
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  "$tool_build/tools/lattice/fuzz/lattice_3mf_import_fuzzer" -max_total_time="$tool_seconds" \
-  -max_len=16384 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
-  -artifact_prefix="$tool_work/artifacts/" "$tool_work/corpus" "$tool_work/seeds" \
-  >"$tool_work/fuzz.log" 2>&1 || tool_status=$?
-
-grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' \
-  "$tool_work/fuzz.log" || true
-if [ "$tool_status" -ne 0 ] || [ -n "$(ls -A "$tool_work/artifacts")" ]; then
-  tail -n 60 "$tool_work/fuzz.log" >&2
-  echo "fuzzing the 3MF import found a problem (exit $tool_status); inputs kept in" \
-    "$tool_work/artifacts" >&2
-  exit 1
-fi
-echo "fuzzing the 3MF import: no findings"
+run_fuzzer lattice_3mf_import_fuzzer "$tool_build/tools/lattice/fuzz/lattice_3mf_import_fuzzer" \
+  "$tool_seconds" "$tool_work" "$tool_work/seeds" -max_len=16384 -rss_limit_mb=2048 \
+  -malloc_limit_mb=512 || exit 1
 
 # The custom cell reader (JSON cells of the design library), from a few hand-written cells, for a
 # bounded time of its own: FUZZ_CELL_SECONDS (default 20). Same flags and verdict as above.
@@ -120,22 +112,8 @@ cell_seconds=${FUZZ_CELL_SECONDS:-20}
 cmake --build "$build" -j 6 --target design_cell_fuzzer
 cell_work="$build/fuzz/cell-run"
 rm -rf "$cell_work"
-mkdir -p "$cell_work/corpus" "$cell_work/artifacts"
-cell_status=0
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  "$build/fuzz/design_cell_fuzzer" -max_total_time="$cell_seconds" -max_len=4096 -timeout=10 \
-  -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 \
-  -artifact_prefix="$cell_work/artifacts/" "$cell_work/corpus" fuzz/cell-seeds \
-  >"$cell_work/fuzz.log" 2>&1 || cell_status=$?
-grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' \
-  "$cell_work/fuzz.log" || true
-if [ "$cell_status" -ne 0 ] || [ -n "$(ls -A "$cell_work/artifacts")" ]; then
-  tail -n 60 "$cell_work/fuzz.log" >&2
-  echo "fuzzing the cell reader found a problem (exit $cell_status); inputs kept in $cell_work/artifacts" >&2
-  exit 1
-fi
-echo "fuzzing the cell reader: no findings"
+run_fuzzer design_cell_fuzzer "$build/fuzz/design_cell_fuzzer" "$cell_seconds" "$cell_work" \
+  fuzz/cell-seeds -max_len=4096 -rss_limit_mb=2048 -malloc_limit_mb=256 || exit 1
 
 # The STL reader of LatticeDesign: the same build folder, its own target, seeds and a shorter
 # bounded run (STL_FUZZ_SECONDS, default 30). Same flags as above; inputs up to 16 KiB hold a few
@@ -145,20 +123,8 @@ stl_seconds=${STL_FUZZ_SECONDS:-30}
 cmake --build "$build" -j 6 --target design_stl_fuzzer design_stl_seeds
 stl_work="$build/LatticeDesign/fuzz/run"
 rm -rf "$stl_work"
-mkdir -p "$stl_work/seeds" "$stl_work/corpus" "$stl_work/artifacts"
+mkdir -p "$stl_work/seeds"
 "$build/LatticeDesign/fuzz/design_stl_seeds" "$stl_work/seeds"
-stl_status=0
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  "$build/LatticeDesign/fuzz/design_stl_fuzzer" -max_total_time="$stl_seconds" -max_len=16384 \
-  -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 -use_value_profile=1 -print_final_stats=1 \
-  -artifact_prefix="$stl_work/artifacts/" "$stl_work/corpus" "$stl_work/seeds" \
-  >"$stl_work/fuzz.log" 2>&1 || stl_status=$?
-grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added|stat::peak_rss_mb)' \
-  "$stl_work/fuzz.log" || true
-if [ "$stl_status" -ne 0 ] || [ -n "$(ls -A "$stl_work/artifacts")" ]; then
-  tail -n 60 "$stl_work/fuzz.log" >&2
-  echo "STL fuzzing found a problem (exit $stl_status); inputs kept in $stl_work/artifacts" >&2
-  exit 1
-fi
-echo "STL fuzzing: no findings"
+run_fuzzer design_stl_fuzzer "$build/LatticeDesign/fuzz/design_stl_fuzzer" "$stl_seconds" \
+  "$stl_work" "$stl_work/seeds" -max_len=16384 -rss_limit_mb=2048 -malloc_limit_mb=256 \
+  -use_value_profile=1 || exit 1
