@@ -220,17 +220,7 @@ py::dict Measures(const LatticeHandle& lattice, std::optional<double> solidVolum
 } // namespace
 
 void DesignBindings::Bind(py::module_& module) {
-  // pybind11 takes translators as plain function pointers with the pointer by value.
-  // NOLINTNEXTLINE(performance-unnecessary-value-param)
-  py::register_exception_translator([](std::exception_ptr thrown) {
-    try {
-      if (thrown) {
-        std::rethrow_exception(thrown);
-      }
-    } catch (const DesignError& error) {
-      PyErr_SetString(PyExc_ValueError, error.what());
-    }
-  });
+  PythonErrors::TranslateToValueError<DesignError>();
 
   module.def("generate", &Generate, py::arg("cell") = "bcc", py::arg("cells") = 10,
              py::arg("size") = 1.0, py::arg("radius") = 0.05, py::arg("inner_radius") = py::none(),

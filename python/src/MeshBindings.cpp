@@ -3,6 +3,7 @@
 #include "ArrayInput.h"
 #include "LatticeAccess.h"
 #include "LatticeHandle.h"
+#include "PythonErrors.h"
 
 #include "LatticeMesher.h"
 #include "LatticeNBModel.h"
@@ -96,17 +97,7 @@ py::bytes StlBytes(py::handle vertices, py::handle triangles, const std::string&
 } // namespace
 
 void MeshBindings::Bind(py::module_& module) {
-  // pybind11 takes translators as plain function pointers with the pointer by value.
-  // NOLINTNEXTLINE(performance-unnecessary-value-param)
-  py::register_exception_translator([](std::exception_ptr thrown) {
-    try {
-      if (thrown) {
-        std::rethrow_exception(thrown);
-      }
-    } catch (const MeshError& error) {
-      PyErr_SetString(PyExc_ValueError, error.what());
-    }
-  });
+  PythonErrors::TranslateToValueError<MeshError>();
 
   module.def("mesh", &Mesh, py::arg("lattice"), py::arg("voxel") = 0.0, py::arg("half_width") = 3.0,
              py::arg("adaptivity") = 0.0, py::arg("node_spheres") = true,

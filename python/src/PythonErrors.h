@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <exception>
 #include <string>
 
 class PythonErrors {
@@ -22,6 +23,23 @@ public:
   [[noreturn]] static void RaiseFileError(int errnum, const std::string& path);
   // Raises OSError(message) for a file failure with no error number at hand.
   [[noreturn]] static void RaiseFileError(const std::string& message);
+
+  // Makes an Error thrown in C++ (a library's own error class) arrive in Python as ValueError
+  // with its message.
+  template <class Error>
+  static void TranslateToValueError() {
+    // pybind11 takes translators as plain function pointers with the pointer by value.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
+    pybind11::register_exception_translator([](std::exception_ptr thrown) {
+      try {
+        if (thrown) {
+          std::rethrow_exception(thrown);
+        }
+      } catch (const Error& error) {
+        PyErr_SetString(PyExc_ValueError, error.what());
+      }
+    });
+  }
 };
 
 #endif
