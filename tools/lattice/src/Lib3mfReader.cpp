@@ -1,25 +1,12 @@
 #include "Lib3mfReader.h"
 
+#include "Lib3mfCalls.h"
 #include "ToolError.h"
-
-#include <Model/COM/NMR_DLLInterfaces.h>
 
 #include <cstring>
 #include <functional>
 
-namespace {
-
-std::string LastError(NMR::PLib3MFBase* instance) {
-  DWORD code = 0;
-  LPCSTR message = nullptr;
-  if (instance != nullptr && NMR::lib3mf_getlasterror(instance, &code, &message) == 0 &&
-      message != nullptr && *message != '\0') {
-    return message;
-  }
-  return "lib3mf error";
-}
-
-} // namespace
+namespace {} // namespace
 
 Lib3mfReader::Lib3mfReader(const std::uint8_t* data, std::size_t size, const std::string& name)
     : Path(name) {
@@ -28,14 +15,14 @@ Lib3mfReader::Lib3mfReader(const std::uint8_t* data, std::size_t size, const std
   }
   NMR::PLib3MFModelReader* reader = nullptr;
   if (NMR::lib3mf_model_queryreader(Model, "3mf", &reader) != 0) {
-    const std::string message = LastError(Model);
+    const std::string message = Lib3mfCalls::LastError(Model);
     NMR::lib3mf_release(Model);
     throw ToolError("cannot read 3MF: " + message);
   }
   // lib3mf reads from a buffer it does not change, though its interface does not say so.
   const LIB3MFRESULT result =
       NMR::lib3mf_reader_readfrombuffer(reader, const_cast<BYTE*>(data), size);
-  const std::string message = result != 0 ? LastError(reader) : std::string();
+  const std::string message = result != 0 ? Lib3mfCalls::LastError(reader) : std::string();
   NMR::lib3mf_release(reader);
   if (result != 0) {
     NMR::lib3mf_release(Model);
@@ -44,7 +31,7 @@ Lib3mfReader::Lib3mfReader(const std::uint8_t* data, std::size_t size, const std
 
   NMR::PLib3MFModelResourceIterator* iterator = nullptr;
   if (NMR::lib3mf_model_getmeshobjects(Model, &iterator) != 0) {
-    const std::string listMessage = LastError(Model);
+    const std::string listMessage = Lib3mfCalls::LastError(Model);
     NMR::lib3mf_release(Model);
     throw ToolError(Path + ": cannot list the 3MF mesh objects (" + listMessage + ")");
   }
@@ -71,7 +58,7 @@ Lib3mfReader::~Lib3mfReader() {
 std::uint32_t Lib3mfReader::VertexCount(std::size_t mesh) const {
   DWORD count = 0;
   if (NMR::lib3mf_meshobject_getvertexcount(Meshes[mesh], &count) != 0) {
-    throw ToolError(Path + ": " + LastError(Meshes[mesh]));
+    throw ToolError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
   }
   return count;
 }
@@ -79,7 +66,7 @@ std::uint32_t Lib3mfReader::VertexCount(std::size_t mesh) const {
 std::uint32_t Lib3mfReader::BeamCount(std::size_t mesh) const {
   DWORD count = 0;
   if (NMR::lib3mf_meshobject_getbeamcount(Meshes[mesh], &count) != 0) {
-    throw ToolError(Path + ": " + LastError(Meshes[mesh]));
+    throw ToolError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
   }
   return count;
 }
@@ -87,7 +74,7 @@ std::uint32_t Lib3mfReader::BeamCount(std::size_t mesh) const {
 Lib3mfReader::Vertex Lib3mfReader::GetVertex(std::size_t mesh, std::uint32_t index) const {
   NMR::MODELMESHVERTEX vertex;
   if (NMR::lib3mf_meshobject_getvertex(Meshes[mesh], index, &vertex) != 0) {
-    throw ToolError(Path + ": " + LastError(Meshes[mesh]));
+    throw ToolError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
   }
   return Vertex{vertex.m_fPosition[0], vertex.m_fPosition[1], vertex.m_fPosition[2]};
 }
@@ -95,7 +82,7 @@ Lib3mfReader::Vertex Lib3mfReader::GetVertex(std::size_t mesh, std::uint32_t ind
 Lib3mfReader::Beam Lib3mfReader::GetBeam(std::size_t mesh, std::uint32_t index) const {
   NMR::MODELMESHBEAM beam;
   if (NMR::lib3mf_meshobject_getbeam(Meshes[mesh], index, &beam) != 0) {
-    throw ToolError(Path + ": " + LastError(Meshes[mesh]));
+    throw ToolError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
   }
   return Beam{beam.m_nIndices[0], beam.m_nIndices[1], beam.m_dRadius[0], beam.m_dRadius[1]};
 }
@@ -103,7 +90,7 @@ Lib3mfReader::Beam Lib3mfReader::GetBeam(std::size_t mesh, std::uint32_t index) 
 double Lib3mfReader::LatticeRadius(std::size_t mesh) const {
   double radius = 0.0;
   if (NMR::lib3mf_meshobject_getbeamlattice_radius(Meshes[mesh], &radius) != 0) {
-    throw ToolError(Path + ": " + LastError(Meshes[mesh]));
+    throw ToolError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
   }
   return radius;
 }
@@ -192,7 +179,8 @@ std::vector<Lib3mfReader::Placement> Lib3mfReader::Placements() const {
 
   NMR::PLib3MFModelBuildItemIterator* items = nullptr;
   if (NMR::lib3mf_model_getbuilditems(Model, &items) != 0) {
-    throw ToolError(Path + ": cannot list the 3MF build items (" + LastError(Model) + ")");
+    throw ToolError(Path + ": cannot list the 3MF build items (" + Lib3mfCalls::LastError(Model) +
+                    ")");
   }
   BOOL hasNext = 0;
   while (NMR::lib3mf_builditemiterator_movenext(items, &hasNext) == 0 && hasNext) {

@@ -1,8 +1,7 @@
 #include "Lib3mfWriter.h"
 
+#include "Lib3mfCalls.h"
 #include "ToolError.h"
-
-#include <Model/COM/NMR_DLLInterfaces.h>
 
 #include <algorithm>
 #include <new>
@@ -11,22 +10,6 @@ namespace {
 
 // lib3mf reports an invalid argument with this code.
 constexpr LIB3MFRESULT InvalidArgument = static_cast<LIB3MFRESULT>(0x80070057u);
-
-std::string LastError(NMR::PLib3MFBase* instance) {
-  DWORD code = 0;
-  LPCSTR message = nullptr;
-  if (instance != nullptr && NMR::lib3mf_getlasterror(instance, &code, &message) == 0 &&
-      message != nullptr && *message != '\0') {
-    return message;
-  }
-  return "lib3mf error";
-}
-
-void Check(LIB3MFRESULT result, NMR::PLib3MFBase* instance, const std::string& what) {
-  if (result != 0) {
-    throw ToolError(what + ": " + LastError(instance));
-  }
-}
 
 // Where lib3mf's writer puts the package: bytes in memory, written at a position it may move back
 // to (the zip directory's offsets are filled in afterwards). Neither call can fail but for memory.
@@ -61,8 +44,9 @@ struct MemorySink {
 } // namespace
 
 Lib3mfWriter::Lib3mfWriter() {
-  Check(NMR::lib3mf_createmodel(&Model), nullptr, "cannot create a 3MF model");
-  Check(NMR::lib3mf_model_addmeshobject(Model, &Mesh), Model, "cannot create a 3MF mesh");
+  Lib3mfCalls::Check(NMR::lib3mf_createmodel(&Model), nullptr, "cannot create a 3MF model");
+  Lib3mfCalls::Check(NMR::lib3mf_model_addmeshobject(Model, &Mesh), Model,
+                     "cannot create a 3MF mesh");
 }
 
 Lib3mfWriter::~Lib3mfWriter() {
@@ -79,7 +63,8 @@ void Lib3mfWriter::AddVertex(float x, float y, float z) {
   vertex.m_fPosition[0] = x;
   vertex.m_fPosition[1] = y;
   vertex.m_fPosition[2] = z;
-  Check(NMR::lib3mf_meshobject_addvertex(Mesh, &vertex, nullptr), Mesh, "cannot add a 3MF vertex");
+  Lib3mfCalls::Check(NMR::lib3mf_meshobject_addvertex(Mesh, &vertex, nullptr), Mesh,
+                     "cannot add a 3MF vertex");
 }
 
 bool Lib3mfWriter::AddBeam(std::uint32_t vertexA, std::uint32_t vertexB, double radiusA,
@@ -96,29 +81,30 @@ bool Lib3mfWriter::AddBeam(std::uint32_t vertexA, std::uint32_t vertexB, double 
   if (result == InvalidArgument) {
     return false;
   }
-  Check(result, Mesh, "cannot add a 3MF beam");
+  Lib3mfCalls::Check(result, Mesh, "cannot add a 3MF beam");
   return true;
 }
 
 void Lib3mfWriter::SetDefaultRadius(double radius) {
-  Check(NMR::lib3mf_meshobject_setbeamlattice_radius(Mesh, radius), Mesh,
-        "cannot set the 3MF beam radius");
+  Lib3mfCalls::Check(NMR::lib3mf_meshobject_setbeamlattice_radius(Mesh, radius), Mesh,
+                     "cannot set the 3MF beam radius");
 }
 
 std::vector<std::uint8_t> Lib3mfWriter::WriteToBuffer() {
   NMR::PLib3MFModelBuildItem* item = nullptr;
-  Check(NMR::lib3mf_model_addbuilditem(Model, Mesh, nullptr, &item), Model,
-        "cannot place the 3MF mesh");
+  Lib3mfCalls::Check(NMR::lib3mf_model_addbuilditem(Model, Mesh, nullptr, &item), Model,
+                     "cannot place the 3MF mesh");
   NMR::lib3mf_release(item);
 
   NMR::PLib3MFModelWriter* writer = nullptr;
-  Check(NMR::lib3mf_model_querywriter(Model, "3mf", &writer), Model, "cannot write 3MF");
+  Lib3mfCalls::Check(NMR::lib3mf_model_querywriter(Model, "3mf", &writer), Model,
+                     "cannot write 3MF");
   MemorySink sink;
   const LIB3MFRESULT result =
       NMR::lib3mf_writer_writetocallback(writer, reinterpret_cast<void*>(&MemorySink::Write),
                                          reinterpret_cast<void*>(&MemorySink::Seek), &sink);
   std::vector<std::uint8_t> bytes = std::move(sink.Bytes);
-  const std::string message = result != 0 ? LastError(writer) : std::string();
+  const std::string message = result != 0 ? Lib3mfCalls::LastError(writer) : std::string();
   NMR::lib3mf_release(writer);
   if (result != 0) {
     throw ToolError("cannot write 3MF: " + message);

@@ -1,28 +1,11 @@
 #include "Mesh3mfWriter.h"
 
+#include "Lib3mfCalls.h"
 #include "ToolError.h"
-
-#include <Model/COM/NMR_DLLInterfaces.h>
 
 #include <string>
 
 namespace {
-
-std::string LastError(NMR::PLib3MFBase* instance) {
-  DWORD code = 0;
-  LPCSTR message = nullptr;
-  if (instance != nullptr && NMR::lib3mf_getlasterror(instance, &code, &message) == 0 &&
-      message != nullptr && *message != '\0') {
-    return message;
-  }
-  return "lib3mf error";
-}
-
-void Check(LIB3MFRESULT result, NMR::PLib3MFBase* instance, const std::string& what) {
-  if (result != 0) {
-    throw ToolError(what + ": " + LastError(instance));
-  }
-}
 
 // A lib3mf handle released when it goes out of scope.
 class Handle {
@@ -55,23 +38,25 @@ void AddMesh(NMR::PLib3MFBase* object, const LatticeMesh::SurfaceMesh& mesh) {
       triangles[t].m_nIndices[c] = mesh.Triangles[3 * t + c];
     }
   }
-  Check(NMR::lib3mf_meshobject_setgeometry(object, vertices.data(),
-                                           static_cast<DWORD>(vertices.size()), triangles.data(),
-                                           static_cast<DWORD>(triangles.size())),
-        object, "cannot store the mesh in 3MF");
+  Lib3mfCalls::Check(NMR::lib3mf_meshobject_setgeometry(
+                         object, vertices.data(), static_cast<DWORD>(vertices.size()),
+                         triangles.data(), static_cast<DWORD>(triangles.size())),
+                     object, "cannot store the mesh in 3MF");
 }
 
 std::vector<std::uint8_t> Bytes(NMR::PLib3MFBase* model, NMR::PLib3MFBase* buildObject) {
   Handle item;
-  Check(NMR::lib3mf_model_addbuilditem(model, buildObject, nullptr, item.Out()), model,
-        "cannot place the 3MF object");
+  Lib3mfCalls::Check(NMR::lib3mf_model_addbuilditem(model, buildObject, nullptr, item.Out()), model,
+                     "cannot place the 3MF object");
   Handle writer;
-  Check(NMR::lib3mf_model_querywriter(model, "3mf", writer.Out()), model, "cannot write 3MF");
+  Lib3mfCalls::Check(NMR::lib3mf_model_querywriter(model, "3mf", writer.Out()), model,
+                     "cannot write 3MF");
   ULONG64 size = 0;
-  Check(NMR::lib3mf_writer_getstreamsize(writer.get(), &size), writer.get(), "cannot write 3MF");
+  Lib3mfCalls::Check(NMR::lib3mf_writer_getstreamsize(writer.get(), &size), writer.get(),
+                     "cannot write 3MF");
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  Check(NMR::lib3mf_writer_writetobuffer(writer.get(), bytes.data(), size), writer.get(),
-        "cannot write 3MF");
+  Lib3mfCalls::Check(NMR::lib3mf_writer_writetobuffer(writer.get(), bytes.data(), size),
+                     writer.get(), "cannot write 3MF");
   return bytes;
 }
 
@@ -79,10 +64,10 @@ std::vector<std::uint8_t> Bytes(NMR::PLib3MFBase* model, NMR::PLib3MFBase* build
 
 std::vector<std::uint8_t> Mesh3mfWriter::MeshOnly(const LatticeMesh::SurfaceMesh& mesh) {
   Handle model;
-  Check(NMR::lib3mf_createmodel(model.Out()), nullptr, "cannot create a 3MF model");
+  Lib3mfCalls::Check(NMR::lib3mf_createmodel(model.Out()), nullptr, "cannot create a 3MF model");
   Handle object;
-  Check(NMR::lib3mf_model_addmeshobject(model.get(), object.Out()), model.get(),
-        "cannot create a 3MF mesh");
+  Lib3mfCalls::Check(NMR::lib3mf_model_addmeshobject(model.get(), object.Out()), model.get(),
+                     "cannot create a 3MF mesh");
   AddMesh(object.get(), mesh);
   return Bytes(model.get(), object.get());
 }
@@ -93,25 +78,25 @@ std::vector<std::uint8_t> Mesh3mfWriter::BeamLatticeWithMesh(const std::vector<f
                                                              const LatticeMesh::SurfaceMesh& mesh,
                                                              std::uint32_t& leftOut) {
   Handle model;
-  Check(NMR::lib3mf_createmodel(model.Out()), nullptr, "cannot create a 3MF model");
+  Lib3mfCalls::Check(NMR::lib3mf_createmodel(model.Out()), nullptr, "cannot create a 3MF model");
   Handle representation;
-  Check(NMR::lib3mf_model_addmeshobject(model.get(), representation.Out()), model.get(),
-        "cannot create a 3MF mesh");
+  Lib3mfCalls::Check(NMR::lib3mf_model_addmeshobject(model.get(), representation.Out()),
+                     model.get(), "cannot create a 3MF mesh");
   AddMesh(representation.get(), mesh);
   DWORD representationId = 0;
-  Check(NMR::lib3mf_resource_getresourceid(representation.get(), &representationId),
-        representation.get(), "cannot name the 3MF mesh");
+  Lib3mfCalls::Check(NMR::lib3mf_resource_getresourceid(representation.get(), &representationId),
+                     representation.get(), "cannot name the 3MF mesh");
 
   Handle lattice;
-  Check(NMR::lib3mf_model_addmeshobject(model.get(), lattice.Out()), model.get(),
-        "cannot create a 3MF beam lattice");
+  Lib3mfCalls::Check(NMR::lib3mf_model_addmeshobject(model.get(), lattice.Out()), model.get(),
+                     "cannot create a 3MF beam lattice");
   for (std::size_t v = 0; v + 2 < vertices.size(); v += 3) {
     NMR::MODELMESHVERTEX vertex;
     for (std::size_t c = 0; c < 3; ++c) {
       vertex.m_fPosition[c] = vertices[v + c];
     }
-    Check(NMR::lib3mf_meshobject_addvertex(lattice.get(), &vertex, nullptr), lattice.get(),
-          "cannot add a 3MF vertex");
+    Lib3mfCalls::Check(NMR::lib3mf_meshobject_addvertex(lattice.get(), &vertex, nullptr),
+                       lattice.get(), "cannot add a 3MF vertex");
   }
   leftOut = 0;
   for (const Beam& beam : beams) {
@@ -124,12 +109,13 @@ std::vector<std::uint8_t> Mesh3mfWriter::BeamLatticeWithMesh(const std::vector<f
     record.m_nIndices[1] = beam.VertexB;
     record.m_dRadius[0] = beam.RadiusA;
     record.m_dRadius[1] = beam.RadiusB;
-    Check(NMR::lib3mf_meshobject_addbeam(lattice.get(), &record, nullptr), lattice.get(),
-          "cannot add a 3MF beam");
+    Lib3mfCalls::Check(NMR::lib3mf_meshobject_addbeam(lattice.get(), &record, nullptr),
+                       lattice.get(), "cannot add a 3MF beam");
   }
-  Check(NMR::lib3mf_meshobject_setbeamlattice_radius(lattice.get(), defaultRadius), lattice.get(),
-        "cannot set the 3MF beam radius");
-  Check(NMR::lib3mf_meshobject_setbeamlattice_representation(lattice.get(), representationId),
-        lattice.get(), "cannot give the 3MF beam lattice its mesh");
+  Lib3mfCalls::Check(NMR::lib3mf_meshobject_setbeamlattice_radius(lattice.get(), defaultRadius),
+                     lattice.get(), "cannot set the 3MF beam radius");
+  Lib3mfCalls::Check(
+      NMR::lib3mf_meshobject_setbeamlattice_representation(lattice.get(), representationId),
+      lattice.get(), "cannot give the 3MF beam lattice its mesh");
   return Bytes(model.get(), lattice.get());
 }

@@ -1,0 +1,19 @@
+#include "Lib3mfCalls.h"
+
+#include "ToolError.h"
+
+std::string Lib3mfCalls::LastError(NMR::PLib3MFBase* instance) {
+  DWORD code = 0;
+  LPCSTR message = nullptr;
+  if (instance != nullptr && NMR::lib3mf_getlasterror(instance, &code, &message) == 0 &&
+      message != nullptr && *message != '\0') {
+    return message;
+  }
+  return "lib3mf error";
+}
+
+void Lib3mfCalls::Check(LIB3MFRESULT result, NMR::PLib3MFBase* instance, const std::string& what) {
+  if (result != 0) {
+    throw ToolError(what + ": " + LastError(instance));
+  }
+}
