@@ -1,5 +1,7 @@
 #include "MeshSvgWriter.h"
 
+#include "LatticeSvgWriter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,26 +26,6 @@ Vector Cross(const Vector& a, const Vector& b) {
 Vector Unit(const Vector& v) {
   const double length = std::sqrt(Dot(v, v));
   return length > 0.0 ? Vector{v.X / length, v.Y / length, v.Z / length} : v;
-}
-
-std::string Escaped(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-    case '&':
-      escaped += "&amp;";
-      break;
-    case '<':
-      escaped += "&lt;";
-      break;
-    case '>':
-      escaped += "&gt;";
-      break;
-    default:
-      escaped += c;
-    }
-  }
-  return escaped;
 }
 
 // A triangle facing the viewer, on the screen.
@@ -131,8 +113,8 @@ void MeshSvgWriter::Write(const LatticeMesh::SurfaceMesh& mesh, const Settings& 
   for (std::size_t line = 0; line < settings.Caption.size(); ++line) {
     out << "<text x=\"" << margin << "\" y=\""
         << pictureHeight + 2.0 * margin + 14.0 + 18.0 * static_cast<double>(line)
-        << "\" font-family=\"sans-serif\" font-size=\"13\">" << Escaped(settings.Caption[line])
-        << "</text>\n";
+        << "\" font-family=\"sans-serif\" font-size=\"13\">"
+        << LatticeSvgWriter::Escaped(settings.Caption[line]) << "</text>\n";
   }
   out << "</svg>\n";
 }

@@ -137,6 +137,19 @@ TEST(MeshToolTest, InfoVolumeReportsTheMeshedSolid) {
   EXPECT_LT(volume, 0.35);
 }
 
+// The picture's caption names the input file: a name that is not UTF-8 or holds a control
+// character still gives a well-formed SVG, each undecodable or refused byte shown as U+FFFD.
+TEST(MeshToolTest, SvgCaptionStaysValidWhateverTheFileName) {
+  ScratchFolder folder;
+  const std::string name = "caf\xE9\x01&.zms";
+  SaveJoinedCells(folder.File(name));
+  RunOk(folder, {"mesh", name, "-o", "picture.svg", "--voxel", "0.05"});
+  const std::string picture = folder.Read("picture.svg");
+  EXPECT_EQ(picture.find('\xE9'), std::string::npos);
+  EXPECT_EQ(picture.find('\x01'), std::string::npos);
+  EXPECT_NE(picture.find(">caf\xEF\xBF\xBD\xEF\xBF\xBD&amp;.zms: "), std::string::npos) << picture;
+}
+
 TEST(MeshToolTest, BadValuesAreRefusedWithoutAFileLeft) {
   ScratchFolder folder;
   SaveJoinedCells(folder.File("joined.zms"));
