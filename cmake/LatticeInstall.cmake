@@ -4,6 +4,7 @@
 # Installed layout (GNUInstallDirs):
 #   lib/libLatticeModel.so*, lib/libZURMathStream.so*      the two shared libraries
 #   lib/libLatticeMesh.so*                                 the mesh library, where it is built
+#   lib/libLatticeProgress.so*, include/LatticeProgress/   the progress-and-cancel type
 #   include/LatticeModel/*.h                               both libraries' public headers
 #   lib/cmake/LatticeModel/                                find_package(LatticeModel CONFIG)
 #   lib/pkgconfig/LatticeModel.pc                          pkg-config --cflags --libs LatticeModel
@@ -20,6 +21,7 @@ mark_as_advanced(LATTICEMODEL_INSTALL_CMAKEDIR)
 # Installed side by side, LatticeModel finds ZURMathStream without LD_LIBRARY_PATH.
 if(NOT WIN32 AND NOT APPLE)
   set_target_properties(LatticeModel PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(LatticeProgress PROPERTIES INSTALL_RPATH "$ORIGIN")
   if(TARGET LatticeMesh)
     set_target_properties(LatticeMesh PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
@@ -27,7 +29,7 @@ endif()
 
 # The targets list their public headers relative to their own folders, but install() would read
 # them relative to this one.
-set(_lattice_installed_targets LatticeModel ZURMathStream)
+set(_lattice_installed_targets LatticeModel ZURMathStream LatticeProgress)
 if(TARGET LatticeDesign)
   list(APPEND _lattice_installed_targets LatticeDesign)
   if(NOT WIN32 AND NOT APPLE)
@@ -71,6 +73,7 @@ endfunction()
 # points; so do the mesh library's.
 lattice_install_library(ZURMathStream LatticeModel)
 lattice_install_library(LatticeModel LatticeModel)
+lattice_install_library(LatticeProgress LatticeProgress)
 if(TARGET LatticeDesign)
   lattice_install_library(LatticeDesign LatticeDesign)
 endif()
