@@ -1,7 +1,8 @@
 // What an allocation that fails leaves behind: a model whose construction fails releases what
 // it had taken (the sanitizer build's leak check fails the program otherwise), an AddNode that
 // fails, at any of its allocations, leaves the model as it was, whatever layout the id lookup is
-// in or moving to, and so does an AddBeam but for the extreme radii, which count whatever happens.
+// in or moving to, and so does an AddBeam but for the extreme radii, which count whatever happens;
+// a component count that fails leaves no array behind that the caller was not handed.
 // The program replaces the global operator new so that the n-th allocation from now fails; it is
 // built where the library's allocations go through the program's operator new (not on Windows,
 // where the DLL keeps its own runtime).
@@ -21,6 +22,8 @@ namespace {
 
 // Allocations left before one fails; negative: none fails.
 long AllocationsBeforeFailure = -1;
+// Blocks allocated and not yet released, to show what a failed call leaves behind.
+long LiveAllocations = 0;
 
 void* Allocate(std::size_t size) {
   if (AllocationsBeforeFailure == 0) {
@@ -31,9 +34,17 @@ void* Allocate(std::size_t size) {
     --AllocationsBeforeFailure;
   }
   if (void* memory = std::malloc(size != 0 ? size : 1)) {
+    ++LiveAllocations;
     return memory;
   }
   throw std::bad_alloc();
+}
+
+void Release(void* memory) {
+  if (memory != nullptr) {
+    --LiveAllocations;
+  }
+  std::free(memory);
 }
 
 } // namespace
@@ -45,16 +56,16 @@ void* operator new[](std::size_t size) {
   return Allocate(size);
 }
 void operator delete(void* memory) noexcept {
-  std::free(memory);
+  Release(memory);
 }
 void operator delete[](void* memory) noexcept {
-  std::free(memory);
+  Release(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
+  Release(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept {
-  std::free(memory);
+  Release(memory);
 }
 
 namespace lattice_test {
@@ -167,6 +178,54 @@ TEST(AllocationFailure, FailedAddBeamLeavesNoTraceOfTheBeam) {
   }
   // 0, 1, 2, 20, 21, 38 and 39 in one part; 7 alone.
   EXPECT_EQ(40 - 6, model.GetNbConnectedComponents());
+}
+
+// Every allocation of either components overload failing in turn, on lattices whose parts are
+// numbered with and without beams: the overload without arguments releases whatever it had
+// allocated, and the two-argument one hands the caller only arrays stored through its references
+// (the component array once stored is the caller's; the size array is stored last).
+TEST(AllocationFailure, FailedComponentCountLeavesNothingBehind) {
+  Model empty;
+  Model loose;
+  Model joined;
+  for (std::uint32_t id = 0; id < 12; ++id) {
+    loose.AddNode(id, 0, 0, id);
+    joined.AddNode(id, 0, 0, id);
+  }
+  for (std::uint32_t id = 0; id + 1 < 12; id += 2) {
+    joined.AddBeam(id, id + 1, id, 0.5, 0.5);
+  }
+  const struct {
+    const char* Name;
+    const Model* Lattice;
+    int Parts;
+  } cases[] = {{"empty", &empty, 0}, {"loose nodes", &loose, 12}, {"pairs", &joined, 6}};
+  for (const auto& c : cases) {
+    const long before = LiveAllocations;
+    int count = -1;
+    const int withoutArguments =
+        FailEachAllocationInTurn([&] { count = c.Lattice->GetNbConnectedComponents(); },
+                                 [&] { EXPECT_EQ(before, LiveAllocations) << c.Name; });
+    EXPECT_GE(withoutArguments, 2) << c.Name;
+    EXPECT_EQ(c.Parts, count) << c.Name;
+    EXPECT_EQ(before, LiveAllocations) << c.Name;
+
+    int* components = nullptr;
+    int* sizes = nullptr;
+    const int withArrays = FailEachAllocationInTurn(
+        [&] { count = c.Lattice->GetNbConnectedComponents(components, sizes); },
+        [&] {
+          EXPECT_EQ(nullptr, sizes) << c.Name;
+          delete[] components;
+          components = nullptr;
+          EXPECT_EQ(before, LiveAllocations) << c.Name;
+        });
+    EXPECT_EQ(withoutArguments, withArrays) << c.Name;
+    EXPECT_EQ(c.Parts, count) << c.Name;
+    delete[] components;
+    delete[] sizes;
+    EXPECT_EQ(before, LiveAllocations) << c.Name;
+  }
 }
 
 } // namespace

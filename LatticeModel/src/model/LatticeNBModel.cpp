@@ -3,15 +3,29 @@
 #include "LatticeModelImplementation.h"
 #include "LatticeNBModelConstVisitor.h"
 
+#include "../module/LatticeMessageLine.h"
+
 #include <algorithm>
 #include <cfloat>
-#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
 
 namespace {
+
+// Releases, with the array form of delete, whatever the pointer it watches holds when it goes out
+// of scope, including a pointer stored after it was made.
+class ArrayRelease {
+public:
+  explicit ArrayRelease(int*& watched) : Watched(watched) {}
+  ArrayRelease(const ArrayRelease&) = delete;
+  ArrayRelease& operator=(const ArrayRelease&) = delete;
+  ~ArrayRelease() { delete[] Watched; }
+
+private:
+  int*& Watched;
+};
 
 // The most vertices a model holds: vertex indices stay within an int, which the component
 // arrays hold, and within the id lookup's 32-bit entries.
@@ -36,9 +50,8 @@ double Higher(double kept, double value) {
 // Prints the line with which AddEdge refuses a beam whose node ids were not both added; out of
 // the building path, which it would otherwise crowd.
 [[gnu::cold]] [[gnu::noinline]] void ReportUnknownNode() {
-  std::cout << "Error in LatticeModel::AddEdge, Edge with incorrect node provided, check that "
-               "you graph is not corrupted."
-            << std::endl;
+  LatticeMessageLine::Write("Error in LatticeModel::AddEdge, Edge with incorrect node provided, "
+                            "check that you graph is not corrupted.");
 }
 
 // Takes out what an add_edge that threw left of the edge it was adding, given the edge count
@@ -263,8 +276,9 @@ int LatticeNBModel::GetNbConnectedComponents(int*& oComponents, int*& oSizes) co
 int LatticeNBModel::GetNbConnectedComponents() const {
   int* components = nullptr;
   int* sizes = nullptr;
-  const int count = Store.GetNbConnectedComponents(components, sizes);
-  delete[] components;
-  delete[] sizes;
-  return count;
+  // Both arrays are released on every path: the component array is stored before the size
+  // array is allocated, and either allocation may throw.
+  const ArrayRelease releaseComponents(components);
+  const ArrayRelease releaseSizes(sizes);
+  return Store.GetNbConnectedComponents(components, sizes);
 }

@@ -6,9 +6,9 @@
 #include "LatticeStreamFormat.h"
 
 #include "../model/LatticeModelImplementation.h"
+#include "../module/LatticeMessageLine.h"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 
 namespace {
@@ -90,8 +90,8 @@ HRESULT LatticeStreamServices::StreamBaseLattice(ZURMathStream& stream,
 
 HRESULT LatticeStreamServices::UnStream(ZURMathStream& stream, LatticeNBModel*& oLattice) {
   if (oLattice != nullptr) {
-    std::cout << "Error in LatticeStreamServices::UnStream, provided oLattice is not a nullptr."
-              << std::endl;
+    LatticeMessageLine::Write(
+        "Error in LatticeStreamServices::UnStream, provided oLattice is not a nullptr.");
     return E_INVALIDARG;
   }
 
