@@ -3,10 +3,14 @@
 # with the baseline in abi/, and fails on a change that could break a host built against the
 # baseline, unless the library's SOVERSION moved with it.
 #
-#   bash scripts/abi-check.sh            check (run by scripts/test.sh)
-#   bash scripts/abi-check.sh --update   rewrite the baseline from this tree
+#   bash scripts/abi-check.sh                  check
+#   bash scripts/abi-check.sh --update         rewrite the baseline from this tree
+#   bash scripts/abi-check.sh --build DIR ...  use the libraries of an existing RelWithDebInfo
+#                                              build folder (scripts/test.sh passes its native
+#                                              tree, so nothing is built twice)
 #
-# The libraries are built with -g (RelWithDebInfo) in build/abi; abidw writes each one's
+# The libraries are built with -g (RelWithDebInfo), in build/abi unless --build names a
+# folder; abidw writes each one's
 # interface (exported symbols and every type reachable from them: the public classes' layouts,
 # and the Boost and standard library types inside them, such as Graph's) and abidiff compares
 # it with abi/<library>.abi. Added functions and variables are compatible and only listed;
@@ -17,23 +21,41 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 update=0
-case "${1:-}" in
-"") ;;
---update) update=1 ;;
-*)
-  echo "usage: $0 [--update]" >&2
-  exit 2
-  ;;
-esac
+build=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --update) update=1 ;;
+  --build)
+    [ $# -ge 2 ] || {
+      echo "usage: $0 [--update] [--build DIR]" >&2
+      exit 2
+    }
+    build=$2
+    shift
+    ;;
+  *)
+    echo "usage: $0 [--update] [--build DIR]" >&2
+    exit 2
+    ;;
+  esac
+  shift
+done
 
 bash scripts/install-deps.sh build abi
 
-build=build/abi
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLATTICEMODEL_BUILD_TESTS=OFF \
-  -DLATTICEMODEL_BUILD_EXAMPLES=OFF -DLATTICEMODEL_BUILD_TOOLS=OFF \
-  -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_INSTALL=OFF >/dev/null
+if [ -z "$build" ]; then
+  build=build/abi
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLATTICEMODEL_BUILD_TESTS=OFF \
+    -DLATTICEMODEL_BUILD_EXAMPLES=OFF -DLATTICEMODEL_BUILD_TOOLS=OFF \
+    -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_INSTALL=OFF >/dev/null
+else
+  grep -q '^CMAKE_BUILD_TYPE:STRING=RelWithDebInfo$' "$build/CMakeCache.txt" 2>/dev/null || {
+    echo "abi-check: $build is not a configured RelWithDebInfo build folder" >&2
+    exit 1
+  }
+fi
 cmake --build "$build" --target LatticeModel ZURMathStream -j "$jobs" >/dev/null
 
 # Source locations and build paths change with every edit and every checkout: left out, so that

@@ -28,11 +28,12 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 zms_seconds=${ZMS_FUZZ_SECONDS:-30}
 build=build/fuzz
-bash scripts/install-deps.sh fuzz
+bash scripts/install-deps.sh fuzz tools
 
+# One clang tree for every fuzzer, the tool's 3MF target included (it needs the tool's sources).
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLATTICEMODEL_BUILD_FUZZERS=ON -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON \
-  -DLATTICEMODEL_BUILD_TESTS=OFF -DLATTICEMODEL_BUILD_EXAMPLES=OFF -DLATTICEMODEL_BUILD_TOOLS=OFF \
+  -DLATTICEMODEL_BUILD_TESTS=OFF -DLATTICEMODEL_BUILD_EXAMPLES=OFF -DLATTICEMODEL_BUILD_TOOLS=ON \
   -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_INSTALL=OFF >/dev/null
 cmake --build "$build" -j 6 --target lattice_stream_fuzzer zurmathstream_fuzzer \
   lattice_stream_seeds
@@ -88,12 +89,7 @@ fi
 #   -malloc_limit_mb=512   lib3mf sizes some buffers from the package; the target holds the
 #                          tool's memory budget at 256 MiB, so no allocation of ours reaches this.
 tool_seconds=${TOOL_FUZZ_SECONDS:-30}
-tool_build=build/fuzz-tool
-bash scripts/install-deps.sh tools
-cmake -S . -B "$tool_build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLATTICEMODEL_BUILD_FUZZERS=ON -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON \
-  -DLATTICEMODEL_BUILD_TESTS=OFF -DLATTICEMODEL_BUILD_EXAMPLES=OFF -DLATTICEMODEL_BUILD_TOOLS=ON \
-  -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_INSTALL=OFF >/dev/null
+tool_build=$build
 cmake --build "$tool_build" -j 6 --target lattice_3mf_import_fuzzer lattice_3mf_import_seeds
 
 tool_work="$tool_build/tools/lattice/fuzz/run"

@@ -1,48 +1,63 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a native build with warnings as errors and clang-tidy, the
 # libraries' ABI against the baseline in abi/, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded fuzzing run of the stream reader, and the Windows cross
-# build run under Wine. Installs what is missing first. The builds are configured with
-# LATTICEMODEL_REQUIRE_ALL_PARTS=ON: a part whose dependency is missing fails the run instead of
-# switching itself off.
+# UndefinedBehaviorSanitizer, a bounded fuzzing run of the readers of outside files, and the
+# Windows cross build run under Wine. Installs what is missing first. The builds are configured
+# with LATTICEMODEL_REQUIRE_ALL_PARTS=ON: a part whose dependency is missing fails the run instead
+# of switching itself off. Nothing is built twice: the native tree serves the tests, the tool,
+# Python and the ABI check; one clang tree serves every fuzzer. Each stage prints its wall time,
+# and the run ends with the whole time and the processor time it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-bash scripts/install-deps.sh build tools mesh abi
+started=$SECONDS
+stage_started=$SECONDS
+stage_name=""
+# stage <name>: closes the stage before (printing its wall time) and opens the next.
+stage() {
+  if [ -n "$stage_name" ]; then
+    echo "-- $stage_name took $((SECONDS - stage_started)) s"
+  fi
+  stage_name=$1
+  stage_started=$SECONDS
+  [ -n "$stage_name" ] && echo "== $stage_name"
+  return 0
+}
 
-echo "== native build (warnings are errors)"
+stage "installing what is missing"
+bash scripts/install-deps.sh build tools mesh abi python fuzz windows
+
+stage "native build (warnings are errors)"
 cmake -S . -B build/test-native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON -DLATTICEMODEL_REQUIRE_ALL_PARTS=ON >/dev/null
 cmake --build build/test-native -j "$jobs"
+stage "native tests"
 ctest --test-dir build/test-native --output-on-failure -j "$jobs"
 
-echo "== Python"
-bash scripts/install-deps.sh python
-# Configured again now that Python's headers and pybind11 are there, which turns the module on.
-cmake -S . -B build/test-native >/dev/null
-cmake --build build/test-native -j "$jobs" --target latticemodel_python lattice
+stage "Python"
 # The module and the tool of the native build; pytest fails on a failed test and on finding
 # none (exit status 5).
 LATTICEMODEL_TOOL=build/test-native/tools/lattice/lattice PYTHONPATH=build/test-native/python \
   PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 
-echo "== clang-tidy"
+stage "clang-tidy"
 bash scripts/tidy.sh build/test-native
 
-echo "== ABI against the baseline in abi/"
-bash scripts/abi-check.sh
+stage "ABI against the baseline in abi/"
+bash scripts/abi-check.sh --build build/test-native
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "AddressSanitizer and UndefinedBehaviorSanitizer: build"
 cmake -S . -B build/test-sanitize -DCMAKE_BUILD_TYPE=Sanitize \
   -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON -DLATTICEMODEL_REQUIRE_ALL_PARTS=ON \
   -DLATTICEMODEL_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build/test-sanitize -j "$jobs"
+stage "AddressSanitizer and UndefinedBehaviorSanitizer: tests"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/test-sanitize --output-on-failure -j "$jobs"
 
-echo "== Python under AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "Python under AddressSanitizer and UndefinedBehaviorSanitizer"
 # The interpreter is not built with the sanitizers, so their runtimes are preloaded; leaks are
 # not checked, as the interpreter leaves memory to the system at exit.
 LD_PRELOAD="$(c++ -print-file-name=libasan.so) $(c++ -print-file-name=libubsan.so)" \
@@ -52,9 +67,11 @@ LD_PRELOAD="$(c++ -print-file-name=libasan.so) $(c++ -print-file-name=libubsan.s
   PYTHONPATH=build/test-sanitize/python PYTHONDONTWRITEBYTECODE=1 \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 
-echo "== fuzzing the stream reader"
+stage "fuzzing the readers of outside files"
 bash scripts/test-fuzz.sh
 
-echo "== Windows: cross-built, run under Wine"
+stage "Windows: cross-built, run under Wine"
 bash scripts/test-windows.sh
-echo "== all test passes succeeded"
+stage ""
+times
+echo "== all test passes succeeded in $((SECONDS - started)) s (processor time of the run and its children above: user, then system)"

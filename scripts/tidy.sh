@@ -9,10 +9,13 @@ build=${1:-build/test-native}
   echo "tidy: no $build/compile_commands.json; configure that build first" >&2
   exit 1
 }
-# The Windows entry point only compiles against the Windows headers.
-# LatticeMesh's sources are there only where the build found OpenVDB.
-folders=(LatticeModel/src ZURMathStream/src LatticeDesign/src)
-grep -q 'LatticeMesh/src/' "$build/compile_commands.json" && folders+=(LatticeMesh/src)
+# Every library's sources that the build compiled (an optional library is there only where its
+# dependencies were found). The Windows entry point only compiles against the Windows headers.
+folders=()
+for folder in */src; do
+  [ "$folder" = "python/src" ] && continue
+  grep -q "\"file\": \"$(pwd -P)/$folder/" "$build/compile_commands.json" && folders+=("$folder")
+done
 sources=$(find "${folders[@]}" -name '*.cpp' ! -name 'LatticeModuleEntry.cpp')
 # The Python module's sources too, those that build compiled (the design and mesh bindings are
 # compiled only where those libraries are built).
