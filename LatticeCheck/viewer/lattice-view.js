@@ -1,7 +1,8 @@
 // The lattice view: reads the data the page carries (element #lattice-data), draws every beam
 // as one instance of a tapered cylinder at its two end radii, colours flagged beams and nodes
 // by rule, draws the solid when there is one, and writes the legend. When the first frame is
-// drawn, <body data-rendered="yes">; an error sets <body data-error="..."> and shows it.
+// drawn, <body data-rendered="yes"> (with data-setup-ms and data-draw-ms, the time taken to set
+// the scene up and to draw that frame); an error sets <body data-error="..."> and shows it.
 (function () {
   'use strict';
   const T = LatticeThree;
@@ -66,6 +67,7 @@
   }
 
   function show() {
+    const began = performance.now();
     const data = JSON.parse(document.getElementById('lattice-data').textContent);
     const positions = decode(data.positions, Float32Array);
     const ends = decode(data.ends, Uint32Array);
@@ -195,8 +197,13 @@
       draw();
     });
     legend(data, beamCounts, nodeCounts);
+    const built = performance.now();
     draw();
+    const drawn = performance.now();
     status.textContent = 'drag to turn, wheel to zoom, right-drag to pan';
+    // How long the page took to set the scene up and to draw its first frame, for measuring.
+    document.body.dataset.setupMs = String(Math.round(built - began));
+    document.body.dataset.drawMs = String(Math.round(drawn - built));
     document.body.dataset.rendered = 'yes';
   }
 
