@@ -13,6 +13,7 @@ build=${1:-build/test-native}
 # LatticeMesh's sources are there only where the build found OpenVDB.
 folders=(LatticeModel/src ZURMathStream/src LatticeDesign/src)
 grep -q 'LatticeMesh/src/' "$build/compile_commands.json" && folders+=(LatticeMesh/src)
+grep -q 'LatticeCheck/src/' "$build/compile_commands.json" && folders+=(LatticeCheck/src)
 sources=$(find "${folders[@]}" -name '*.cpp' ! -name 'LatticeModuleEntry.cpp')
 # The Python module's sources too, those that build compiled (the design and mesh bindings are
 # compiled only where those libraries are built).

@@ -1,4 +1,5 @@
-// LatticeChecker: checks a lattice against a printer profile, rule by rule.
+// The check of a lattice against a printer profile, rule by rule: its options, its result and
+// the call.
 //
 // The rules, in full, are described in README ("Will it print"). Heights are taken along the
 // build direction; the build plate lies at the lowest node.
@@ -55,15 +56,15 @@ struct CheckResult {
   }
 };
 
-class LATTICECHECK_API LatticeChecker {
-public:
-  // The bytes Check allocates for a lattice of that size, result included.
-  static std::uint64_t EstimateBytes(std::uint64_t nodes, std::uint64_t beams);
-  // Checks every rule. Throws CheckError when the build direction is 0 or not finite or the
-  // tolerance is negative; LatticeProgress::Interrupted when the interrupter asks to stop.
-  static CheckResult Check(const LatticeNBModel& lattice, const PrinterProfile& profile,
-                           const CheckOptions& options, LatticeProgress::Interrupter& progress);
-};
+// The bytes CheckLattice allocates for a lattice of that size, result included.
+LATTICECHECK_API std::uint64_t CheckBytes(std::uint64_t nodes, std::uint64_t beams);
+// Checks every rule. Throws CheckError when the build direction is 0 or not finite, the
+// tolerance is negative, or a node or radius is not finite; LatticeProgress::Interrupted when
+// the interrupter asks to stop.
+LATTICECHECK_API CheckResult CheckLattice(const LatticeNBModel& lattice,
+                                          const PrinterProfile& profile,
+                                          const CheckOptions& options,
+                                          LatticeProgress::Interrupter& progress);
 
 } // namespace LatticeCheck
 

@@ -68,15 +68,14 @@ Parts PartsOf(const LatticeNBModel& lattice) {
 
 } // namespace
 
-std::uint64_t LatticeChecker::EstimateBytes(std::uint64_t nodes, std::uint64_t beams) {
+std::uint64_t CheckBytes(std::uint64_t nodes, std::uint64_t beams) {
   // Per node: height, thinnest end, flags, a lower neighbour, on the plate, part, part size,
   // part on the plate. Per beam: flags, angle, as-built diameter.
   return nodes * (8 + 8 + 1 + 1 + 1 + 4 + 4 + 1) + beams * (1 + 4 + 4);
 }
 
-CheckResult LatticeChecker::Check(const LatticeNBModel& lattice, const PrinterProfile& profile,
-                                  const CheckOptions& options,
-                                  LatticeProgress::Interrupter& progress) {
+CheckResult CheckLattice(const LatticeNBModel& lattice, const PrinterProfile& profile,
+                         const CheckOptions& options, LatticeProgress::Interrupter& progress) {
   if (!std::isfinite(options.PlateTolerance) || options.PlateTolerance < 0.0) {
     throw CheckError("the plate tolerance must be a finite length of at least 0");
   }

@@ -51,7 +51,7 @@ PrinterProfile TestProfile() {
 
 CheckResult CheckWith(const LatticeNBModel& lattice, const CheckOptions& options = {}) {
   LatticeProgress::Interrupter progress;
-  return LatticeChecker::Check(lattice, TestProfile(), options, progress);
+  return CheckLattice(lattice, TestProfile(), options, progress);
 }
 
 void AddNode(LatticeNBModel& lattice, const Vector& at, std::uint32_t id) {
@@ -223,8 +223,7 @@ TEST(CheckRules, StopsWhenAskedAndReportsItsStage) {
     lattice.AddNode(i, 0, 0, i);
   }
   Stopper stopper;
-  EXPECT_THROW(LatticeChecker::Check(lattice, TestProfile(), {}, stopper),
-               LatticeProgress::Interrupted);
+  EXPECT_THROW(CheckLattice(lattice, TestProfile(), {}, stopper), LatticeProgress::Interrupted);
   EXPECT_EQ(stopper.Started, "checking");
   EXPECT_EQ(stopper.Ended, 1);
 }

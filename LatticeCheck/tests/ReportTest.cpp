@@ -73,7 +73,7 @@ std::vector<std::uint8_t> Base64(const std::string& text) {
 TEST(CheckReport, SummaryAndFlagsAgreeWithTheResult) {
   const auto lattice = Flagged();
   LatticeProgress::Interrupter progress;
-  const CheckResult result = LatticeChecker::Check(*lattice, Profile(), {}, progress);
+  const CheckResult result = CheckLattice(*lattice, Profile(), {}, progress);
   ASSERT_FALSE(result.Passed());
 
   const json summary = json::parse(SummaryJson(result, Profile()));
@@ -128,7 +128,7 @@ TEST(CheckReport, SummaryAndFlagsAgreeWithTheResult) {
 TEST(ViewPage, CarriesThePositionsFlagsAndScriptsInThePage) {
   const auto lattice = Flagged();
   LatticeProgress::Interrupter progress;
-  const CheckResult result = LatticeChecker::Check(*lattice, Profile(), {}, progress);
+  const CheckResult result = CheckLattice(*lattice, Profile(), {}, progress);
   ViewInput input;
   input.Title = "a <test>";
   input.Check = &result;

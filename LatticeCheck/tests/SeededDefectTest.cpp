@@ -223,7 +223,7 @@ TEST(SeededDefects, EveryPlantedDefectIsFoundUnderItsRuleAndNearMissesPass) {
   }
 
   LatticeProgress::Interrupter progress;
-  const CheckResult result = LatticeChecker::Check(*lattice, SeededProfile(), {}, progress);
+  const CheckResult result = CheckLattice(*lattice, SeededProfile(), {}, progress);
 
   // The flags by id.
   std::map<std::uint32_t, std::uint8_t> beamFlags;

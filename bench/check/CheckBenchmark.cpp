@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     LatticeProgress::Interrupter progress;
     const auto start = std::chrono::steady_clock::now();
     const LatticeCheck::CheckResult result =
-        LatticeCheck::LatticeChecker::Check(*lattice, profile, {}, progress);
+        LatticeCheck::CheckLattice(*lattice, profile, {}, progress);
     seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     flagged = result.Counts[0];

@@ -84,7 +84,7 @@ PythonCheckResult Check(const LatticeHandle& lattice, const py::object& profile,
   {
     const py::gil_scoped_release release;
     LatticeProgress::Interrupter progress;
-    result.Result = LatticeChecker::Check(lattice.Model(), printer, options, progress);
+    result.Result = CheckLattice(lattice.Model(), printer, options, progress);
   }
   return result;
 }

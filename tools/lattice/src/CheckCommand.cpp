@@ -44,15 +44,14 @@ int CheckCommand::Run(std::ostream& out) const {
   const LatticeCheck::PrinterProfile profile = LatticeCheck::ProfileFromFile(Profile);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(Input);
   LatticeDesign::MemoryBudget::Require(
-      LatticeCheck::LatticeChecker::EstimateBytes(lattice->NumNodes(), lattice->NumBeams()),
-      "checking " + Input);
+      LatticeCheck::CheckBytes(lattice->NumNodes(), lattice->NumBeams()), "checking " + Input);
   LatticeCheck::CheckOptions options;
   if (!BuildDirection.empty()) {
     options.BuildDirection = {BuildDirection[0], BuildDirection[1], BuildDirection[2]};
   }
   LatticeProgress::Interrupter progress;
   const LatticeCheck::CheckResult result =
-      LatticeCheck::LatticeChecker::Check(*lattice, profile, options, progress);
+      LatticeCheck::CheckLattice(*lattice, profile, options, progress);
 
   if (!Flags.empty()) {
     std::ostringstream text;

@@ -61,12 +61,12 @@ void ViewCommand::Run(std::ostream& out) const {
   LatticeDesign::MemoryBudget::Require(
       // The page is put together in memory, and copied once, before it is written.
       2 * LatticeCheck::ViewPageBytes(nodes, beams, input.SolidTriangles.size() / 9) +
-          (profile ? LatticeCheck::LatticeChecker::EstimateBytes(nodes, beams) : 0),
+          (profile ? LatticeCheck::CheckBytes(nodes, beams) : 0),
       "drawing " + Input);
   std::optional<LatticeCheck::CheckResult> result;
   if (profile) {
     LatticeProgress::Interrupter progress;
-    result = LatticeCheck::LatticeChecker::Check(*lattice, *profile, {}, progress);
+    result = LatticeCheck::CheckLattice(*lattice, *profile, {}, progress);
     input.Check = &*result;
   }
   input.Title = std::filesystem::path(Input).filename().string() +
