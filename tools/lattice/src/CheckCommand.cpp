@@ -27,6 +27,11 @@ CheckCommand::CheckCommand(CLI::App& app) {
       ->delimiter(',')
       ->expected(3)
       ->check(OptionChecks::Finite());
+  Command
+      ->add_option("--plate-tolerance", PlateTolerance,
+                   "Nodes at most this far above the lowest stand on the build plate")
+      ->check(OptionChecks::NonNegativeFinite())
+      ->capture_default_str();
   Command->add_flag("--json", Json, "Print the summary as one JSON object");
   Command->add_option("-o,--output", Flags,
                       "Write the flagged beams and nodes here (.csv or .json)");
@@ -46,6 +51,7 @@ int CheckCommand::Run(std::ostream& out) const {
   LatticeDesign::MemoryBudget::Require(
       LatticeCheck::CheckBytes(lattice->NumNodes(), lattice->NumBeams()), "checking " + Input);
   LatticeCheck::CheckOptions options;
+  options.PlateTolerance = PlateTolerance;
   if (!BuildDirection.empty()) {
     options.BuildDirection = {BuildDirection[0], BuildDirection[1], BuildDirection[2]};
   }

@@ -4,6 +4,8 @@
 #ifndef LATTICE_TOOL_CHECKCOMMAND_H
 #define LATTICE_TOOL_CHECKCOMMAND_H
 
+#include "LatticeChecker.h"
+
 #include <CLI/CLI.hpp>
 
 #include <ostream>
@@ -29,6 +31,7 @@ private:
   std::string Input;
   std::string Profile;
   std::vector<double> BuildDirection;
+  double PlateTolerance = LatticeCheck::CheckOptions().PlateTolerance;
   bool Json = false;
   std::string Flags;
   std::string Vtk;

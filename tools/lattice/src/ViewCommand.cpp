@@ -6,6 +6,7 @@
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
 #include "MemoryBudget.h"
+#include "OptionChecks.h"
 #include "PrinterProfile.h"
 #include "StlReader.h"
 #include "ToolError.h"
@@ -24,6 +25,12 @@ ViewCommand::ViewCommand(CLI::App& app) {
   Command->add_option("file", Input, "Lattice file to read")->required();
   Command->add_option("--check", Profile,
                       "Printer profile (JSON): colour the beams and nodes that break its rules");
+  Command
+      ->add_option("--build-direction", BuildDirection,
+                   "With --check: direction layers stack in, x,y,z (default: the profile's)")
+      ->delimiter(',')
+      ->expected(3)
+      ->check(OptionChecks::Finite());
   Command->add_option("--mesh", Mesh, "A meshed solid (.stl) to draw with the lattice");
   Command->add_option("-o,--output", Output, "HTML page to write")->required();
 }
@@ -32,6 +39,9 @@ void ViewCommand::Run(std::ostream& out) const {
   const std::string extension = FileNames::LoweredExtension(Output);
   if (extension != "html" && extension != "htm") {
     throw ToolError(Output + ": the view is an .html page, not ." + extension);
+  }
+  if (!BuildDirection.empty() && Profile.empty()) {
+    throw ToolError("--build-direction needs --check");
   }
   std::optional<LatticeCheck::PrinterProfile> profile;
   if (!Profile.empty()) {
@@ -66,7 +76,11 @@ void ViewCommand::Run(std::ostream& out) const {
   std::optional<LatticeCheck::CheckResult> result;
   if (profile) {
     LatticeProgress::Interrupter progress;
-    result = LatticeCheck::CheckLattice(*lattice, *profile, {}, progress);
+    LatticeCheck::CheckOptions options;
+    if (!BuildDirection.empty()) {
+      options.BuildDirection = {BuildDirection[0], BuildDirection[1], BuildDirection[2]};
+    }
+    result = LatticeCheck::CheckLattice(*lattice, *profile, options, progress);
     input.Check = &*result;
   }
   input.Title = std::filesystem::path(Input).filename().string() +

@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 class ViewCommand {
 public:
@@ -23,6 +24,7 @@ private:
   CLI::App* Command = nullptr;
   std::string Input;
   std::string Profile;
+  std::vector<double> BuildDirection;
   std::string Mesh;
   std::string Output;
 };

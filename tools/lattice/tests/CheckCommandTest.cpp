@@ -48,6 +48,14 @@ TEST(CheckCommandTest, ExitStatusSummaryAndFlagFilesTellWhatBreaks) {
   EXPECT_EQ(summary["build_direction"][2], 0.0);
   EXPECT_EQ(summary["rules"]["overhang"], 256);
   EXPECT_EQ(summary["rules"]["thin_strut"], 0);
+  // Nodes on the block's lower side have only level and rising beams; with a plate tolerance
+  // over the block's size every node stands on the plate.
+  EXPECT_GT(summary["rules"]["unsupported_node"], 0);
+  const ToolRun tolerant =
+      ToolRun::Of({"check", "lattice.zms", "--printer", metal, "--build-direction", "1,1,0",
+                   "--plate-tolerance", "100", "--json"},
+                  folder.Path());
+  EXPECT_EQ(json::parse(tolerant.Out)["rules"]["unsupported_node"], 0) << tolerant.Out;
   const std::string csv = folder.Read("flags.csv");
   EXPECT_EQ(csv.rfind("kind,id,rules,angle_deg,as_built_diameter\n", 0), 0U) << csv.substr(0, 200);
   // Every flagged beam is an overhang, and nothing else.
@@ -110,6 +118,9 @@ TEST(CheckCommandTest, RefusesBadInputInOneLine) {
         "0,0,0"},
        1,
        "lattice: the build direction must be a finite vector other than 0"},
+      {{"view", "lattice.zms", "--build-direction", "1,0,0", "-o", "view.html"},
+       1,
+       "lattice: --build-direction needs --check"},
       {{"view", "lattice.zms", "-o", "view.png"},
        1,
        "lattice: view.png: the view is an .html page, not .png"},
