@@ -11,6 +11,8 @@
 #            SciPy it needs, for bench/compare; NetworkX, which the Python benchmark compares with
 #   fuzz     clang and its libFuzzer runtime
 #   windows  MinGW-w64 cross compiler, Wine
+#   check    Chromium, in which the lattice view's test loads its page headless (the view's
+#            three.js bundle is committed, so no npm is needed to build)
 set -euo pipefail
 
 declare -A groups=(
@@ -22,6 +24,7 @@ declare -A groups=(
   [bench]="python3 libbenchmark-tools python3-scipy python3-networkx"
   [fuzz]="clang libclang-rt-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
+  [check]="chromium"
 )
 
 missing=()

@@ -1,7 +1,7 @@
 """Type stubs of the latticemodel extension module."""
 
 import os
-from typing import Any, Dict, Optional, Tuple, Union
+from typing import Any, Dict, List, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -168,3 +168,51 @@ def mesh(
 
 def stl_bytes(vertices: _Reals, triangles: _Ids, header: str = "") -> bytes:
     """The bytes of a binary STL file of the mesh."""
+
+# Present where the module was built with the check library.
+class CheckResult:
+    """What check found: the summary and per-beam and per-node flags."""
+    @property
+    def passed(self) -> bool:
+        """Whether no rule is broken."""
+    @property
+    def counts(self) -> Dict[str, int]:
+        """Rule name -> the beams, nodes or (floating_part) parts that break it."""
+    @property
+    def rules(self) -> List[str]:
+        """The rule names, rules[i] being flag bit 1 << i."""
+    @property
+    def parts(self) -> int:
+        """The lattice's connected parts."""
+    @property
+    def profile(self) -> str:
+        """The printer profile's name."""
+    @property
+    def build_direction(self) -> Tuple[float, float, float]:
+        """The unit build direction used."""
+    @property
+    def beam_flags(self) -> npt.NDArray[np.uint8]:
+        """uint8 per beam: its rules' bits."""
+    @property
+    def node_flags(self) -> npt.NDArray[np.uint8]:
+        """uint8 per node: its rules' bits."""
+    @property
+    def beam_angles(self) -> npt.NDArray[np.float32]:
+        """float32 per beam: its angle to the build plate in degrees."""
+    @property
+    def as_built_diameters(self) -> npt.NDArray[np.float32]:
+        """float32 per beam: its thinner end's diameter as built."""
+    def beams_breaking(self, rule: str) -> npt.NDArray[np.bool_]:
+        """bool per beam: whether it breaks the rule named."""
+    def nodes_breaking(self, rule: str) -> npt.NDArray[np.bool_]:
+        """bool per node: whether it breaks the rule named."""
+    def summary_json(self) -> str:
+        """The summary as `lattice check --json` prints it."""
+
+def check(
+    lattice: Lattice,
+    profile: Union[_Path, Dict[str, Any]],
+    build_direction: Optional[Tuple[float, float, float]] = None,
+    plate_tolerance: float = 1e-3,
+) -> CheckResult:
+    """The lattice checked against a printer profile (a JSON file's path or a dict)."""

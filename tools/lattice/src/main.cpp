@@ -1,5 +1,6 @@
 // lattice: generates, fills, welds, cleans, describes, exports, imports and meshes lattice files,
 // on the LatticeModel, LatticeDesign and (where built) LatticeMesh libraries.
+#include "CheckCommand.h"
 #include "DesignCommands.h"
 #include "FileNames.h"
 #include "FillCommand.h"
@@ -10,6 +11,7 @@
 #endif
 #include "ToolError.h"
 #include "UnitCell.h"
+#include "ViewCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -230,10 +232,14 @@ int main(int argc, char** argv) {
 
   // fill
   const FillCommand fill(app);
+  // check, view
+  const CheckCommand check(app);
+  const ViewCommand view(app);
 
   try {
     std::vector<std::string> commands = {"generate", "fill",   "weld",  "clean",
                                          "info",     "export", "import"};
+    commands.insert(commands.end(), {"check", "view"});
 #if defined(LATTICE_TOOL_HAS_MESH)
     commands.emplace_back("mesh");
 #endif
@@ -257,6 +263,7 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : UsageStatus;
   }
 
+  int status = 0;
   try {
     if (generate->parsed()) {
       settings.CellName = FileNames::Lowered(cellName);
@@ -293,6 +300,10 @@ int main(int argc, char** argv) {
       LatticeCommands::Export(exportInput, exportOutput, exportFormat, svg, std::cout);
     } else if (fill.Parsed()) {
       fill.Run(std::cout);
+    } else if (check.Parsed()) {
+      status = check.Run(std::cout);
+    } else if (view.Parsed()) {
+      view.Run(std::cout);
     } else if (importing->parsed()) {
       LatticeCommands::Import(importInput,
                               importOutput.empty() ? FileNames::WithExtension(importInput, ".zms")
@@ -314,5 +325,5 @@ int main(int argc, char** argv) {
     std::cerr << "lattice: cannot write to standard output\n";
     return FailureStatus;
   }
-  return 0;
+  return status;
 }
