@@ -1,0 +1,49 @@
+// HexMeshMaps: hexahedral meshes of simple shapes built without a mesh file, for conformal
+// lattices that follow a cylinder, a sphere or a curved slab. Every mesh is built by its
+// parametric grid, so nodes where the grid closes on itself (the cylinder's seam at 2 pi, the
+// sphere's patch borders) are one node, and the hexahedra are right-handed.
+#ifndef LATTICEDESIGN_HEXMESHMAPS_H
+#define LATTICEDESIGN_HEXMESHMAPS_H
+
+#include "HexMesh.h"
+#include "LatticeDesignExport.h"
+
+#include <cstdint>
+#include <string>
+
+namespace LatticeDesign {
+namespace HexMeshMaps {
+
+// The annulus from innerRadius to outerRadius around the z axis, z from 0 to height, in
+// radial x angular x axial hexahedra; u runs along r, v along theta, w along z. Throws
+// DesignError unless 0 < innerRadius < outerRadius, height > 0 (all finite), the counts are at
+// least 1 (3 around) and the mesh stays below 2^31 nodes. A solid cylinder is an annulus with a
+// small inner radius: at radius 0 the inner hexahedra would be degenerate.
+LATTICEDESIGN_API HexMesh Cylinder(double innerRadius, double outerRadius, double height,
+                                   std::uint32_t radial, std::uint32_t around,
+                                   std::uint32_t axial);
+
+// The spherical shell from innerRadius to outerRadius about the origin, as six patches of a
+// cube projected onto the sphere (equal angles), each patch perPatch x perPatch hexahedra
+// around and `radial` through the shell; w runs outwards. Throws DesignError for radii not
+// 0 < inner < outer (finite) or counts below 1.
+LATTICEDESIGN_API HexMesh SphereShell(double innerRadius, double outerRadius,
+                                      std::uint32_t perPatch, std::uint32_t radial);
+
+// The slab between two height fields over the rectangle [x0, x1] x [y0, y1]: z from
+// lower(x, y) to upper(x, y), both expressions of x and y (FieldExpression's language), in
+// nx x ny x nz hexahedra. Throws DesignError for an expression that does not parse, a
+// rectangle or count out of range, and naming the point where upper is not above lower.
+LATTICEDESIGN_API HexMesh BetweenSurfaces(const std::string& lower, const std::string& upper,
+                                          double x0, double x1, double y0, double y1,
+                                          std::uint32_t nx, std::uint32_t ny, std::uint32_t nz);
+
+// The box from (x0, y0, z0) to (x1, y1, z1) in nx x ny x nz equal hexahedra, nodes numbered x
+// fastest, then y, then z.
+LATTICEDESIGN_API HexMesh Box(const HexMesh::Point& low, const HexMesh::Point& high,
+                              std::uint32_t nx, std::uint32_t ny, std::uint32_t nz);
+
+} // namespace HexMeshMaps
+} // namespace LatticeDesign
+
+#endif
