@@ -1,5 +1,6 @@
 // lattice: generates, fills, welds, cleans, describes, exports, imports and meshes lattice files,
 // on the LatticeModel, LatticeDesign and (where built) LatticeMesh libraries.
+#include "ConformCommand.h"
 #include "DesignCommands.h"
 #include "FileNames.h"
 #include "FillCommand.h"
@@ -10,6 +11,7 @@
 #endif
 #include "ToolError.h"
 #include "UnitCell.h"
+#include "VoronoiCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -230,10 +232,15 @@ int main(int argc, char** argv) {
 
   // fill
   const FillCommand fill(app);
+  // conform, voronoi
+  const ConformCommand conform(app);
+  const VoronoiCommand voronoi(app);
 
   try {
     std::vector<std::string> commands = {"generate", "fill",   "weld",  "clean",
                                          "info",     "export", "import"};
+    commands.emplace_back("conform");
+    commands.emplace_back("voronoi");
 #if defined(LATTICE_TOOL_HAS_MESH)
     commands.emplace_back("mesh");
 #endif
@@ -251,6 +258,12 @@ int main(int argc, char** argv) {
     }
     if (fill.Parsed()) {
       fill.Validate();
+    }
+    if (conform.Parsed()) {
+      conform.Validate();
+    }
+    if (voronoi.Parsed()) {
+      voronoi.Validate();
     }
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
@@ -293,6 +306,10 @@ int main(int argc, char** argv) {
       LatticeCommands::Export(exportInput, exportOutput, exportFormat, svg, std::cout);
     } else if (fill.Parsed()) {
       fill.Run(std::cout);
+    } else if (conform.Parsed()) {
+      conform.Run(std::cout);
+    } else if (voronoi.Parsed()) {
+      voronoi.Run(std::cout);
     } else if (importing->parsed()) {
       LatticeCommands::Import(importInput,
                               importOutput.empty() ? FileNames::WithExtension(importInput, ".zms")
