@@ -33,7 +33,8 @@ __all__ = [
 ]
 
 # The design and mesh functions exist where the module was built with those libraries.
-_OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes")
+_OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes", "conform",
+             "voronoi")
 for _name in _OPTIONAL:
     if hasattr(_latticemodel, _name):
         globals()[_name] = getattr(_latticemodel, _name)
