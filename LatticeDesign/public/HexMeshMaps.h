@@ -20,8 +20,7 @@ namespace HexMeshMaps {
 // least 1 (3 around) and the mesh stays below 2^31 nodes. A solid cylinder is an annulus with a
 // small inner radius: at radius 0 the inner hexahedra would be degenerate.
 LATTICEDESIGN_API HexMesh Cylinder(double innerRadius, double outerRadius, double height,
-                                   std::uint32_t radial, std::uint32_t around,
-                                   std::uint32_t axial);
+                                   std::uint32_t radial, std::uint32_t around, std::uint32_t axial);
 
 // The spherical shell from innerRadius to outerRadius about the origin, as six patches of a
 // cube projected onto the sphere (equal angles), each patch perPatch x perPatch hexahedra

@@ -67,12 +67,10 @@ HexMesh AbaqusMeshParser::Parse(const std::string& bytes, const std::string& sou
     if (line[line.find_first_not_of(" \t")] == '*') {
       const std::string keyword = Upper(line);
       block = Block::None;
-      if (keyword.rfind("*NODE", 0) == 0 &&
-          (keyword.size() == 5 || keyword[5] == ',')) {
+      if (keyword.rfind("*NODE", 0) == 0 && (keyword.size() == 5 || keyword[5] == ',')) {
         block = Block::Nodes;
         any = true;
-      } else if (keyword.rfind("*ELEMENT", 0) == 0 &&
-                 (keyword.size() == 8 || keyword[8] == ',')) {
+      } else if (keyword.rfind("*ELEMENT", 0) == 0 && (keyword.size() == 8 || keyword[8] == ',')) {
         block = Block::Elements;
         type = Parameter(keyword, "TYPE");
         any = true;
@@ -93,13 +91,11 @@ HexMesh AbaqusMeshParser::Parse(const std::string& bytes, const std::string& sou
         text.Fail("a node line holds its number and 2 or 3 coordinates");
       }
       const std::uint64_t id = text.Unsigned(tokens[0], "node number");
-      const HexMesh::Point position{text.Double(tokens[1], "coordinate"),
-                                    text.Double(tokens[2], "coordinate"),
-                                    tokens.size() == 4 ? text.Double(tokens[3], "coordinate")
-                                                       : 0.0};
+      const HexMesh::Point position{
+          text.Double(tokens[1], "coordinate"), text.Double(tokens[2], "coordinate"),
+          tokens.size() == 4 ? text.Double(tokens[3], "coordinate") : 0.0};
       if (!mesh.AddNode(id, position)) {
-        text.Fail("node " + std::to_string(id) +
-                  " is defined twice (inconsistent node numbering)");
+        text.Fail("node " + std::to_string(id) + " is defined twice (inconsistent node numbering)");
       }
       more = text.NextLine();
       continue;

@@ -27,7 +27,9 @@ constexpr double DegenerateVolume = 1e-9;
 // The corner at (i, j, k) in {0, 1}^3 of the hexahedron's own coordinates.
 constexpr std::uint32_t CornerAt[2][2][2] = {{{0, 4}, {3, 7}}, {{1, 5}, {2, 6}}};
 
-Point Minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Point Minus(const Point& a, const Point& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 
 double TripleProduct(const Point& a, const Point& b, const Point& c) {
   return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
@@ -36,7 +38,9 @@ double TripleProduct(const Point& a, const Point& b, const Point& c) {
 
 // Exact at both ends and where both values are equal, so that a cell mapped into a hexahedron
 // that is the unit cube lands exactly on the cell's own coordinates.
-double Lerp(double a, double b, double t) { return a == b ? a : (1.0 - t) * a + t * b; }
+double Lerp(double a, double b, double t) {
+  return a == b ? a : (1.0 - t) * a + t * b;
+}
 
 Point Trilinear(const std::array<Point, 8>& c, double u, double v, double w) {
   Point p{};
@@ -62,12 +66,12 @@ double CentreJacobian(const std::array<Point, 8>& c) {
   Point dv{};
   Point dw{};
   for (std::size_t axis = 0; axis < 3; ++axis) {
-    du[axis] = 0.25 * (c[1][axis] + c[2][axis] + c[5][axis] + c[6][axis] - c[0][axis] -
-                       c[3][axis] - c[4][axis] - c[7][axis]);
-    dv[axis] = 0.25 * (c[3][axis] + c[2][axis] + c[7][axis] + c[6][axis] - c[0][axis] -
-                       c[1][axis] - c[4][axis] - c[5][axis]);
-    dw[axis] = 0.25 * (c[4][axis] + c[5][axis] + c[6][axis] + c[7][axis] - c[0][axis] -
-                       c[1][axis] - c[2][axis] - c[3][axis]);
+    du[axis] = 0.25 * (c[1][axis] + c[2][axis] + c[5][axis] + c[6][axis] - c[0][axis] - c[3][axis] -
+                       c[4][axis] - c[7][axis]);
+    dv[axis] = 0.25 * (c[3][axis] + c[2][axis] + c[7][axis] + c[6][axis] - c[0][axis] - c[1][axis] -
+                       c[4][axis] - c[5][axis]);
+    dw[axis] = 0.25 * (c[4][axis] + c[5][axis] + c[6][axis] + c[7][axis] - c[0][axis] - c[1][axis] -
+                       c[2][axis] - c[3][axis]);
   }
   return TripleProduct(du, dv, dw);
 }
@@ -113,8 +117,7 @@ void CheckHexahedron(const HexMesh& mesh, std::size_t h) {
     }
   }
   if (negative == 8) {
-    throw DesignError(ElementName(mesh, h) +
-                      " is inverted: its corners are in left-handed order");
+    throw DesignError(ElementName(mesh, h) + " is inverted: its corners are in left-handed order");
   }
   if (negative > 0 || degenerate) {
     throw DesignError(ElementName(mesh, h) +
@@ -145,8 +148,8 @@ struct EntityHash {
 
 enum Kind : std::uint64_t { Corner = 0, Edge = 1, Face = 2, Interior = 3 };
 
-EntityKey MakeKey(Kind kind, std::uint64_t n0, std::uint64_t n1, std::uint64_t n2,
-                  std::uint64_t s, std::uint64_t t) {
+EntityKey MakeKey(Kind kind, std::uint64_t n0, std::uint64_t n1, std::uint64_t n2, std::uint64_t s,
+                  std::uint64_t t) {
   return {n0 | (n1 << 32), n2 | (s << 32) | (t << 44) | (static_cast<std::uint64_t>(kind) << 60)};
 }
 
@@ -167,9 +170,8 @@ EntityKey KeyOf(const HexMesh::Hexahedron& hex, std::size_t h, const std::array<
     return MakeKey(Corner, hex[CornerAt[bit[0]][bit[1]][bit[2]]], 0, 0, 0, 0);
   }
   if (fixed == 0) {
-    return MakeKey(Interior, h & 0xFFFFFFFFu, h >> 32,
-                   static_cast<std::uint64_t>(p[2]), static_cast<std::uint64_t>(p[0]),
-                   static_cast<std::uint64_t>(p[1]));
+    return MakeKey(Interior, h & 0xFFFFFFFFu, h >> 32, static_cast<std::uint64_t>(p[2]),
+                   static_cast<std::uint64_t>(p[0]), static_cast<std::uint64_t>(p[1]));
   }
   if (fixed == 2) {
     const int free = !on(0) ? 0 : (!on(1) ? 1 : 2);
@@ -250,7 +252,8 @@ void ConformalMapper::Check(const HexMesh& mesh, const ConformSettings& settings
 
 ConformalMapper::Estimate ConformalMapper::Plan(const UnitCell& cell, const HexMesh& mesh) {
   if (cell.Denominator() >= 4096) {
-    throw DesignError("cell " + cell.Name() + "'s node positions are finer than 1/4096 of the "
+    throw DesignError("cell " + cell.Name() +
+                      "'s node positions are finer than 1/4096 of the "
                       "cell, more than conformal mapping numbers");
   }
   Estimate estimate;
@@ -294,9 +297,9 @@ std::unique_ptr<LatticeNBModel> ConformalMapper::Map(const UnitCell& cell, const
     const double scale = settings.ScaleWithCell ? std::cbrt(CentreJacobian(corners)) : 1.0;
     for (std::size_t n = 0; n < cell.Nodes().size(); ++n) {
       const auto& position = cell.Nodes()[n].Position;
-      positions[n] = Trilinear(corners, static_cast<double>(position[0]) / d,
-                               static_cast<double>(position[1]) / d,
-                               static_cast<double>(position[2]) / d);
+      positions[n] =
+          Trilinear(corners, static_cast<double>(position[0]) / d,
+                    static_cast<double>(position[1]) / d, static_cast<double>(position[2]) / d);
       const auto entered = shared.emplace(KeyOf(mesh.Hexahedra[h], h, position, d), nextNode);
       if (entered.second) {
         lattice->AddNode(positions[n][0], positions[n][1], positions[n][2], nextNode);
@@ -310,7 +313,8 @@ std::unique_ptr<LatticeNBModel> ConformalMapper::Map(const UnitCell& cell, const
     }
     const auto radiusAt = [&](std::uint32_t n) {
       if (settings.NodeRadius) {
-        const double radius = settings.NodeRadius(positions[n][0], positions[n][1], positions[n][2]);
+        const double radius =
+            settings.NodeRadius(positions[n][0], positions[n][1], positions[n][2]);
         if (!(radius > 0.0) || !std::isfinite(radius)) {
           std::ostringstream text;
           text << "the radius at (" << positions[n][0] << ", " << positions[n][1] << ", "
@@ -320,8 +324,9 @@ std::unique_ptr<LatticeNBModel> ConformalMapper::Map(const UnitCell& cell, const
         return radius;
       }
       const auto& node = cell.Nodes()[n];
-      const double base =
-          node.Radius ? *node.Radius : (cell.IsCorner(n) ? settings.CornerRadius : settings.InnerRadius);
+      const double base = node.Radius
+                              ? *node.Radius
+                              : (cell.IsCorner(n) ? settings.CornerRadius : settings.InnerRadius);
       return base * scale;
     };
     for (const UnitCell::Beam& beam : cell.Beams()) {

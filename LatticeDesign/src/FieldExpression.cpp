@@ -46,9 +46,13 @@ FieldExpression::~FieldExpression() = default;
 FieldExpression::FieldExpression(FieldExpression&&) noexcept = default;
 FieldExpression& FieldExpression::operator=(FieldExpression&&) noexcept = default;
 
-bool FieldExpression::UsesDistance() const { return Parsed->UsesD; }
+bool FieldExpression::UsesDistance() const {
+  return Parsed->UsesD;
+}
 
-const std::string& FieldExpression::Text() const { return Parsed->Text; }
+const std::string& FieldExpression::Text() const {
+  return Parsed->Text;
+}
 
 double FieldExpression::Evaluate(double x, double y, double z, double d) const {
   State& state = *Parsed;
@@ -64,8 +68,8 @@ double FieldExpression::Evaluate(double x, double y, double z, double d) const {
   }
   if (std::isnan(value)) {
     std::ostringstream text;
-    text << state.What << " '" << state.Text << "' is not a number at (" << x << ", " << y
-         << ", " << z << ")";
+    text << state.What << " '" << state.Text << "' is not a number at (" << x << ", " << y << ", "
+         << z << ")";
     if (state.UsesD) {
       text << " with d = " << d;
     }

@@ -63,7 +63,7 @@ void ExpectEnd(MeshText& text, const char* end) {
 }
 
 HexMesh::Point ReadPoint(const MeshText& text, const std::vector<std::string_view>& tokens,
-                                std::size_t first) {
+                         std::size_t first) {
   return {text.Double(tokens[first], "coordinate"), text.Double(tokens[first + 1], "coordinate"),
           text.Double(tokens[first + 2], "coordinate")};
 }
@@ -71,8 +71,7 @@ HexMesh::Point ReadPoint(const MeshText& text, const std::vector<std::string_vie
 void AddNode(MeshText& text, HexMeshBuilder& mesh, std::uint64_t id,
              const HexMesh::Point& position) {
   if (!mesh.AddNode(id, position)) {
-    text.Fail("node " + std::to_string(id) +
-              " is defined twice (inconsistent node numbering)");
+    text.Fail("node " + std::to_string(id) + " is defined twice (inconsistent node numbering)");
   }
 }
 
@@ -103,8 +102,8 @@ void ReadNodes2(MeshText& text, HexMeshBuilder& mesh) {
   for (std::uint64_t n = 0; n < count; ++n) {
     text.RequireLine("node " + std::to_string(n + 1) + " of " + std::to_string(count));
     if (text.Line()[0] == '$') {
-      text.Fail("the section ends after " + std::to_string(n) + " of the " +
-                std::to_string(count) + " nodes it announced");
+      text.Fail("the section ends after " + std::to_string(n) + " of the " + std::to_string(count) +
+                " nodes it announced");
     }
     const auto tokens = text.Tokens();
     if (tokens.size() != 4) {
@@ -123,8 +122,8 @@ void ReadElements2(MeshText& text, HexMeshBuilder& mesh) {
   for (std::uint64_t e = 0; e < count; ++e) {
     text.RequireLine("element " + std::to_string(e + 1) + " of " + std::to_string(count));
     if (text.Line()[0] == '$') {
-      text.Fail("the section ends after " + std::to_string(e) + " of the " +
-                std::to_string(count) + " elements it announced");
+      text.Fail("the section ends after " + std::to_string(e) + " of the " + std::to_string(count) +
+                " elements it announced");
     }
     const auto tokens = text.Tokens();
     if (tokens.size() < 3) {
@@ -269,8 +268,7 @@ HexMesh GmshMeshParser::Parse(const std::string& bytes, const std::string& sourc
     }
   }
   if (!nodes || !elements) {
-    text.FailFile(std::string("the file has no ") + (nodes ? "$Elements" : "$Nodes") +
-                  " section");
+    text.FailFile(std::string("the file has no ") + (nodes ? "$Elements" : "$Nodes") + " section");
   }
   return mesh.Finish();
 }

@@ -151,9 +151,9 @@ HexMesh SphereShell(double innerRadius, double outerRadius, std::uint32_t perPat
   const std::uint64_t points = directions.size();
   mesh.Nodes.reserve(points * (radial + 1));
   for (std::uint64_t l = 0; l <= radial; ++l) {
-    const double r = l == radial ? outerRadius
-                                 : innerRadius + (outerRadius - innerRadius) *
-                                                     static_cast<double>(l) / radial;
+    const double r =
+        l == radial ? outerRadius
+                    : innerRadius + (outerRadius - innerRadius) * static_cast<double>(l) / radial;
     for (const HexMesh::Point& direction : directions) {
       mesh.Nodes.push_back({r * direction[0], r * direction[1], r * direction[2]});
     }
@@ -227,9 +227,9 @@ HexMesh Box(const HexMesh::Point& low, const HexMesh::Point& high, std::uint32_t
   CheckCounts((grid.Ni + 1) * (grid.Nj + 1) * (grid.Nk + 1), grid.Ni * grid.Nj * grid.Nk);
   const std::uint32_t counts[3] = {nx, ny, nz};
   const auto at = [&](std::size_t axis, std::uint64_t i) {
-    return i == counts[axis] ? high[axis]
-                             : low[axis] + (high[axis] - low[axis]) * static_cast<double>(i) /
-                                               counts[axis];
+    return i == counts[axis]
+               ? high[axis]
+               : low[axis] + (high[axis] - low[axis]) * static_cast<double>(i) / counts[axis];
   };
   HexMesh mesh;
   mesh.Nodes.reserve((grid.Ni + 1) * (grid.Nj + 1) * (grid.Nk + 1));

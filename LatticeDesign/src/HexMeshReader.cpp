@@ -30,9 +30,9 @@ std::string Extension(const std::string& path) {
 HexMesh HexMeshReader::ReadFile(const std::string& path) {
   const std::string extension = Extension(path);
   if (extension != "msh" && extension != "inp" && extension != "vtk" && extension != "vtu") {
-    throw DesignError(path + ": a hexahedral mesh is read from .msh, .inp, .vtk or .vtu files, not " +
-                      (extension.empty() ? std::string("a file without extension")
-                                         : "." + extension));
+    throw DesignError(
+        path + ": a hexahedral mesh is read from .msh, .inp, .vtk or .vtu files, not " +
+        (extension.empty() ? std::string("a file without extension") : "." + extension));
   }
   return Parse(FileBytes::Read(path), extension, path);
 }
@@ -51,8 +51,7 @@ HexMesh HexMeshReader::Parse(const std::string& bytes, const std::string& extens
   if (extension == "vtu") {
     return VtkMeshParser::ParseXml(bytes, source);
   }
-  throw DesignError(source + ": unknown mesh format '" + extension +
-                    "' (msh, inp, vtk or vtu)");
+  throw DesignError(source + ": unknown mesh format '" + extension + "' (msh, inp, vtk or vtu)");
 }
 
 std::string HexMeshReader::OtherElementsText(const HexMesh& mesh) {

@@ -56,7 +56,9 @@ void MeshText::Fail(const std::string& what) const {
   throw DesignError(Name + ", line " + std::to_string(Number) + ": " + what);
 }
 
-void MeshText::FailFile(const std::string& what) const { throw DesignError(Name + ": " + what); }
+void MeshText::FailFile(const std::string& what) const {
+  throw DesignError(Name + ": " + what);
+}
 
 void MeshText::RequireLine(const std::string& what) {
   if (!NextLine()) {
@@ -103,8 +105,7 @@ bool MeshText::ToDouble(std::string_view token, double& value) {
 std::uint64_t MeshText::Unsigned(std::string_view token, const char* what) const {
   std::uint64_t value = 0;
   if (!ToUnsigned(token, value)) {
-    Fail(std::string(what) + " '" + std::string(token.substr(0, 40)) +
-         "' is not a whole number");
+    Fail(std::string(what) + " '" + std::string(token.substr(0, 40)) + "' is not a whole number");
   }
   return value;
 }
@@ -112,8 +113,7 @@ std::uint64_t MeshText::Unsigned(std::string_view token, const char* what) const
 double MeshText::Double(std::string_view token, const char* what) const {
   double value = 0.0;
   if (!ToDouble(token, value)) {
-    Fail(std::string(what) + " '" + std::string(token.substr(0, 40)) +
-         "' is not a finite number");
+    Fail(std::string(what) + " '" + std::string(token.substr(0, 40)) + "' is not a finite number");
   }
   return value;
 }

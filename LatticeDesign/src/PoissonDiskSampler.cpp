@@ -50,9 +50,9 @@ private:
 
 } // namespace
 
-std::array<double, 2>
-PoissonDiskSampler::SpacingRange(const Point& low, const Point& high, const InsideFunction& inside,
-                                 const PoissonDiskSettings& settings) {
+std::array<double, 2> PoissonDiskSampler::SpacingRange(const Point& low, const Point& high,
+                                                       const InsideFunction& inside,
+                                                       const PoissonDiskSettings& settings) {
   if (!settings.SpacingAt) {
     const double s = CheckedSpacing(settings, low);
     return {s, s};
@@ -127,7 +127,8 @@ PoissonDiskSampler::Sample(const Point& low, const Point& high, const InsideFunc
   std::vector<double> spacings;
   const auto cellOf = [&](const Point& p, std::size_t axis) {
     const double c = std::floor((p[axis] - low[axis]) / smallest);
-    return static_cast<std::int64_t>(std::min<double>(std::max(c, 0.0), static_cast<double>(cells[axis] - 1)));
+    return static_cast<std::int64_t>(
+        std::min<double>(std::max(c, 0.0), static_cast<double>(cells[axis] - 1)));
   };
   const auto slot = [&](std::int64_t i, std::int64_t j, std::int64_t k) {
     return static_cast<std::size_t>(i + static_cast<std::int64_t>(cells[0]) *

@@ -158,8 +158,8 @@ BeamSet CellBeams(const Domain& domain, const std::vector<Point>& seeds, double 
     const double edge = 1.5 * smallest;
     blocks[axis] = static_cast<int>(std::clamp((high[axis] - low[axis]) / edge, 1.0, 400.0));
   }
-  voro::container container(low[0], high[0], low[1], high[1], low[2], high[2], blocks[0],
-                            blocks[1], blocks[2], false, false, false, 8);
+  voro::container container(low[0], high[0], low[1], high[1], low[2], high[2], blocks[0], blocks[1],
+                            blocks[2], false, false, false, 8);
   std::vector<std::uint32_t> seedIds(seeds.size());
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     container.put(static_cast<int>(i), seeds[i][0], seeds[i][1], seeds[i][2]);
@@ -302,9 +302,9 @@ BeamSet CellBeams(const Domain& domain, const std::vector<Point>& seeds, double 
 
 #endif
 
-std::unique_ptr<LatticeNBModel> Build(const std::vector<Point>& points,
-                                      const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
-                                      double radius) {
+std::unique_ptr<LatticeNBModel>
+Build(const std::vector<Point>& points,
+      const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs, double radius) {
   auto lattice = std::make_unique<LatticeNBModel>();
   std::vector<std::uint32_t> node(points.size(), UINT32_MAX);
   std::uint32_t nextNode = 0;
@@ -348,8 +348,7 @@ VoronoiResult Generate(const Domain& domain, const VoronoiSettings& settings,
   }
   const double smallest = range[0];
   PointWelder welder(WeldFraction * smallest);
-  const BeamSet beams =
-      CellBeams(domain, seeds, smallest, settings.Delaunay, welder, progress);
+  const BeamSet beams = CellBeams(domain, seeds, smallest, settings.Delaunay, welder, progress);
   const auto raw = Build(welder.Positions(), beams.Pairs, 1.0);
 
   // Dangling struts go, then every part but the largest.
@@ -363,7 +362,8 @@ VoronoiResult Generate(const Domain& domain, const VoronoiSettings& settings,
   const std::unique_ptr<int[]> ownComponents(components);
   const std::unique_ptr<int[]> ownSizes(sizes);
   CleanSettings largest;
-  largest.MinPartNodes = parts > 0 ? static_cast<std::uint32_t>(*std::max_element(sizes, sizes + parts)) : 0;
+  largest.MinPartNodes =
+      parts > 0 ? static_cast<std::uint32_t>(*std::max_element(sizes, sizes + parts)) : 0;
   LatticeCleaner::Report loose;
   const auto kept = LatticeCleaner::Clean(*pruned, largest, loose);
   if (kept->NumBeams() == 0) {
@@ -428,7 +428,9 @@ std::uint64_t VoronoiLattice::EstimateBytes(std::uint64_t seeds) {
 }
 
 std::uint64_t VoronoiLattice::EstimateSeeds(double volume, double smallestSpacing) {
-  return static_cast<std::uint64_t>(volume / (smallestSpacing * smallestSpacing * smallestSpacing) * 0.75) + 1;
+  return static_cast<std::uint64_t>(volume / (smallestSpacing * smallestSpacing * smallestSpacing) *
+                                    0.75) +
+         1;
 }
 
 VoronoiResult VoronoiLattice::InBox(const std::array<double, 3>& low,

@@ -252,8 +252,8 @@ public:
     std::size_t p = start;
     std::uint64_t count = 0;
     while (p < end) {
-      while (p < end && (Bytes[p] == ' ' || Bytes[p] == '\n' || Bytes[p] == '\r' ||
-                         Bytes[p] == '\t')) {
+      while (p < end &&
+             (Bytes[p] == ' ' || Bytes[p] == '\n' || Bytes[p] == '\r' || Bytes[p] == '\t')) {
         ++p;
       }
       const std::size_t q = Bytes.find_first_of(" \n\r\t<", p);
@@ -267,9 +267,7 @@ public:
       p = q;
     }
   }
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw DesignError(Source + ": " + what);
-  }
+  [[noreturn]] void Fail(const std::string& what) const { throw DesignError(Source + ": " + what); }
   const std::string& Bytes;
   const std::string& Source;
 };
@@ -354,8 +352,8 @@ HexMesh VtkMeshParser::ParseXml(const std::string& bytes, const std::string& sou
     });
   }
   if (arrays[1].size() != cells || arrays[2].size() != cells) {
-    xml.Fail("the offsets and types arrays must hold one value per cell (" +
-             std::to_string(cells) + ")");
+    xml.Fail("the offsets and types arrays must hold one value per cell (" + std::to_string(cells) +
+             ")");
   }
   const MeshText text(bytes, source);
   AddCells(text, mesh, arrays[0], arrays[1], arrays[2]);

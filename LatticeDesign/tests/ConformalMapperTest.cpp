@@ -125,8 +125,8 @@ TEST(ConformalMapper, UnitCubeHexahedronReproducesTheCellExactly) {
 TEST(ConformalMapper, StructuredBoxMeshReproducesTheJoinedBlock) {
   const Point low{-1.0, 2.0, 0.5};
   const double size = 0.75;
-  const HexMesh box = HexMeshMaps::Box(low, {low[0] + 4 * size, low[1] + 4 * size, low[2] + 4 * size},
-                                       4, 4, 4);
+  const HexMesh box =
+      HexMeshMaps::Box(low, {low[0] + 4 * size, low[1] + 4 * size, low[2] + 4 * size}, 4, 4, 4);
   for (const std::string& name : UnitCell::BuiltInNames()) {
     SCOPED_TRACE(name);
     const UnitCell cell = UnitCell::BuiltIn(name);
@@ -167,7 +167,8 @@ TEST(ConformalMapper, SharedNodesDoNotDependOnHowEachHexahedronIsNumbered) {
 TEST(ConformalMapper, CylinderClosesAtTheSeamWithoutDuplicates) {
   const std::uint32_t nr = 2, nt = 12, nz = 3;
   const double r0 = 1.0, r1 = 2.0, height = 1.5;
-  const auto lattice = Map(UnitCell::BuiltIn("bcc"), HexMeshMaps::Cylinder(r0, r1, height, nr, nt, nz));
+  const auto lattice =
+      Map(UnitCell::BuiltIn("bcc"), HexMeshMaps::Cylinder(r0, r1, height, nr, nt, nz));
   // Corner nodes of the grid (the seam once) plus one body centre per cell; 8 beams per cell.
   EXPECT_EQ(lattice->NumNodes(), (nr + 1) * nt * (nz + 1) + nr * nt * nz);
   EXPECT_EQ(lattice->NumBeams(), 8u * nr * nt * nz);
@@ -196,7 +197,8 @@ TEST(ConformalMapper, SphereShellAndSlabAreOnePartWithoutDuplicates) {
   EXPECT_EQ(MergedAt(*shell, 1e-9), 0u);
   for (const Point& p : NodePositions(*shell)) {
     const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-    EXPECT_GE(r, 2.0 * std::cos(3.14159265358979 / 4 / n) * std::cos(3.14159265358979 / 4 / n) - 1e-9);
+    EXPECT_GE(r,
+              2.0 * std::cos(3.14159265358979 / 4 / n) * std::cos(3.14159265358979 / 4 / n) - 1e-9);
     EXPECT_LE(r, 3.0 + 1e-12);
   }
 

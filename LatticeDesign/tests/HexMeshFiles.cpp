@@ -41,8 +41,8 @@ std::string Msh4(const HexMesh& mesh) {
   auto text = Text();
   const std::size_t n = mesh.Nodes.size();
   const std::size_t e = mesh.Hexahedra.size();
-  text << "$MeshFormat\n4.1 0 8\n$EndMeshFormat\n$Nodes\n1 " << n << " 1 " << n << "\n3 1 0 "
-       << n << "\n";
+  text << "$MeshFormat\n4.1 0 8\n$EndMeshFormat\n$Nodes\n1 " << n << " 1 " << n << "\n3 1 0 " << n
+       << "\n";
   for (std::size_t i = 0; i < n; ++i) {
     text << i + 1 << "\n";
   }
@@ -131,8 +131,8 @@ std::string Vtu(const HexMesh& mesh) {
   return text.str();
 }
 
-std::string RunGmsh(const std::string& name, const std::string& geometry,
-                    const std::string& format, const std::string& extension) {
+std::string RunGmsh(const std::string& name, const std::string& geometry, const std::string& format,
+                    const std::string& extension) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
       ("design_conform_" + std::to_string(static_cast<long>(::getpid())));

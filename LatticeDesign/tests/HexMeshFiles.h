@@ -21,8 +21,8 @@ std::string Vtu(const HexMesh& mesh);
 
 // Runs gmsh -3 on the geometry text (written to <folder>/<name>.geo) and returns the path of
 // the mesh it wrote in format ("msh2", "msh41", "inp", "vtk"); empty when gmsh failed.
-std::string RunGmsh(const std::string& name, const std::string& geometry,
-                    const std::string& format, const std::string& extension);
+std::string RunGmsh(const std::string& name, const std::string& geometry, const std::string& format,
+                    const std::string& extension);
 
 } // namespace HexMeshFiles
 

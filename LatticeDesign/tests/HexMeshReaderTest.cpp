@@ -1,9 +1,9 @@
 // Hexahedral mesh files: the same mesh through every format, meshes Gmsh writes, and one clear
 // line for each kind of bad file.
+#include "HexMeshReader.h"
 #include "DesignError.h"
 #include "HexMeshFiles.h"
 #include "HexMeshMaps.h"
-#include "HexMeshReader.h"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +121,8 @@ TEST(HexMeshReader, BadFilesGiveOneLineNamingTheFault) {
       {"element names a missing node", "msh",
        head + cube + "$Elements\n1\n7 5 0 1 2 3 4 5 6 7 9\n$EndElements\n",
        "bad.msh: element 7 names node 9, which the mesh does not define"},
-      {"node defined twice", "msh",
-       head + "$Nodes\n2\n1 0 0 0\n1 1 0 0\n$EndNodes\n", "bad.msh, line 7: node 1 is defined twice"},
+      {"node defined twice", "msh", head + "$Nodes\n2\n1 0 0 0\n1 1 0 0\n$EndNodes\n",
+       "bad.msh, line 7: node 1 is defined twice"},
       {"count beyond the file", "msh", head + "$Nodes\n99999999999\n1 0 0 0\n",
        "bad.msh, line 5: announces 99999999999 nodes, more than"},
       {"fewer nodes than counted", "msh", head + "$Nodes\n3\n1 0 0 0\n$EndNodes\n",
@@ -130,11 +130,13 @@ TEST(HexMeshReader, BadFilesGiveOneLineNamingTheFault) {
       {"hexahedron with 7 nodes", "msh",
        head + cube + "$Elements\n1\n1 5 0 1 2 3 4 5 6 7\n$EndElements\n",
        "bad.msh, line 17: element 1 (hexahedron) has 7 nodes, not 8"},
-      {"binary", "msh", "$MeshFormat\n4.1 1 8\n", "bad.msh, line 2: binary .msh files are not read"},
+      {"binary", "msh", "$MeshFormat\n4.1 1 8\n",
+       "bad.msh, line 2: binary .msh files are not read"},
       {"not a mesh", "msh", "solid x\n", "bad.msh: not a Gmsh .msh file"},
       {"bad coordinate", "msh", head + "$Nodes\n1\n1 0 nan 0\n$EndNodes\n",
        "bad.msh, line 6: coordinate 'nan' is not a finite number"},
-      {"inp tetrahedra", "inp", "*NODE\n1,0,0,0\n2,1,0,0\n3,0,1,0\n4,0,0,1\n*ELEMENT,TYPE=C3D4\n1,1,2,3,4\n",
+      {"inp tetrahedra", "inp",
+       "*NODE\n1,0,0,0\n2,1,0,0\n3,0,1,0\n4,0,0,1\n*ELEMENT,TYPE=C3D4\n1,1,2,3,4\n",
        "bad.inp: the mesh holds 1 tetrahedra and no hexahedra"},
       {"inp missing node", "inp", "*NODE\n1,0,0,0\n*ELEMENT,TYPE=C3D8\n5,1,2,3,4,5,6,7,8\n",
        "bad.inp: element 5 names node 2, which the mesh does not define"},

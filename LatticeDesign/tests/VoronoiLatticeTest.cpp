@@ -1,6 +1,7 @@
 // Stochastic lattices: the seeds keep their spacing and cover the domain, the lattice hits its
 // target density, repeats itself for a seed, has no loose ends, stays in the solid, follows a
 // graded spacing, and bad settings are refused in one line.
+#include "VoronoiLattice.h"
 #include "DesignError.h"
 #include "FieldExpression.h"
 #include "LatticeCleaner.h"
@@ -9,7 +10,6 @@
 #include "MeshSolid.h"
 #include "PoissonDiskSampler.h"
 #include "TestSolids.h"
-#include "VoronoiLattice.h"
 
 #include <Interrupter.h>
 
@@ -117,8 +117,7 @@ TEST(VoronoiLattice, HitsTheTargetDensityOverTenSeeds) {
     EXPECT_NEAR(LatticeMeasures::Of(*box.Lattice, 125.0).RelativeDensity, 0.12, 0.03 * 0.12);
     LatticeProgress::Interrupter progress;
     const VoronoiResult inSolid = VoronoiLattice::InSolid(solid, volume, settings, progress);
-    EXPECT_NEAR(LatticeMeasures::Of(*inSolid.Lattice, volume).RelativeDensity, 0.12,
-                0.03 * 0.12);
+    EXPECT_NEAR(LatticeMeasures::Of(*inSolid.Lattice, volume).RelativeDensity, 0.12, 0.03 * 0.12);
     EXPECT_NEAR(inSolid.RelativeDensity, 0.12, 1e-9);
   }
 }
@@ -222,7 +221,8 @@ TEST(VoronoiLattice, BadSettingsGiveOneLine) {
   } cases[] = {
       {"spacing negative somewhere", negativeSomewhere,
        "the spacing must be a positive finite number everywhere, but it is -"},
-      {"spacing zero", zero, "the spacing must be a positive finite number everywhere, but it is 0"},
+      {"spacing zero", zero,
+       "the spacing must be a positive finite number everywhere, but it is 0"},
       {"density above 1", tooDense, "the target density must lie between 0 and 1, not 1.5"},
       {"density needing fat struts", thick, "a density of 0.9 needs a radius of"},
       {"negative radius", badRadius, "the radius must be a positive finite number"},

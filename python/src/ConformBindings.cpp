@@ -40,8 +40,8 @@ UnitCell CellOf(const std::string& cell) {
   return UnitCell::FromFile(cell);
 }
 
-py::object Conform(const std::optional<std::filesystem::path>& meshPath, const std::string& cellName,
-                   const std::optional<std::vector<double>>& cylinder,
+py::object Conform(const std::optional<std::filesystem::path>& meshPath,
+                   const std::string& cellName, const std::optional<std::vector<double>>& cylinder,
                    const std::optional<std::vector<double>>& sphere,
                    const std::optional<std::vector<std::uint32_t>>& cells,
                    std::optional<double> radius, std::optional<double> innerRadius,

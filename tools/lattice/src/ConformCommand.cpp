@@ -19,7 +19,8 @@
 
 ConformCommand::ConformCommand(CLI::App& app) {
   Command = app.add_subcommand(
-      "conform", "Map a unit cell into every hexahedron of a mesh, so the lattice follows the part.");
+      "conform",
+      "Map a unit cell into every hexahedron of a mesh, so the lattice follows the part.");
   Command->add_option("mesh", Mesh,
                       "Hexahedral mesh: .msh (Gmsh 2 or 4.1 ASCII), .inp (C3D8), .vtk or .vtu");
   Command->add_option("-o,--output", Output, "Lattice file to write")->required();
@@ -38,8 +39,9 @@ ConformCommand::ConformCommand(CLI::App& app) {
   Command->add_option("--cell-file", CellFile,
                       "Unit cell read from a JSON file (instead of --cell)");
   Command
-      ->add_option("--cylinder", Cylinder,
-                   "Instead of a mesh: the annulus R0,R1,H around z (R0 > 0), with --cells NR,NT,NZ")
+      ->add_option(
+          "--cylinder", Cylinder,
+          "Instead of a mesh: the annulus R0,R1,H around z (R0 > 0), with --cells NR,NT,NZ")
       ->delimiter(',')
       ->expected(3)
       ->check(OptionChecks::PositiveFinite());
@@ -94,8 +96,7 @@ void ConformCommand::Validate() const {
   const int sources = (Mesh.empty() ? 0 : 1) + (Cylinder.empty() ? 0 : 1) +
                       (Sphere.empty() ? 0 : 1) + (Slab.empty() ? 0 : 1);
   if (sources != 1) {
-    throw CLI::ValidationError(
-        "conform takes one of: a mesh file, --cylinder, --sphere or --slab");
+    throw CLI::ValidationError("conform takes one of: a mesh file, --cylinder, --sphere or --slab");
   }
   if (!CellFile.empty() && Command->count("--cell") > 0) {
     throw CLI::ValidationError("--cell and --cell-file name the cell twice: give one");
@@ -115,8 +116,8 @@ void ConformCommand::Validate() const {
   if (Slab.empty() != Rectangle.empty()) {
     throw CLI::ValidationError("--slab and --rect go together");
   }
-  if (!Grade.empty() && (RadiusOption->count() > 0 || InnerRadiusOption->count() > 0 ||
-                         ScaleRadius)) {
+  if (!Grade.empty() &&
+      (RadiusOption->count() > 0 || InnerRadiusOption->count() > 0 || ScaleRadius)) {
     throw CLI::ValidationError(
         "--grade sets every radius: leave out --radius, --inner-radius and --scale-radius");
   }
@@ -134,15 +135,15 @@ void ConformCommand::Run(std::ostream& out) const {
     mesh = HexMeshReader::ReadFile(Mesh);
     source = Mesh;
   } else if (!Cylinder.empty()) {
-    mesh = HexMeshMaps::Cylinder(Cylinder[0], Cylinder[1], Cylinder[2], Cells[0], Cells[1],
-                                 Cells[2]);
+    mesh =
+        HexMeshMaps::Cylinder(Cylinder[0], Cylinder[1], Cylinder[2], Cells[0], Cells[1], Cells[2]);
     source = "the cylinder";
   } else if (!Sphere.empty()) {
     mesh = HexMeshMaps::SphereShell(Sphere[0], Sphere[1], Cells[0], Cells[1]);
     source = "the sphere shell";
   } else {
-    mesh = HexMeshMaps::BetweenSurfaces(Slab[0], Slab[1], Rectangle[0], Rectangle[1],
-                                        Rectangle[2], Rectangle[3], Cells[0], Cells[1], Cells[2]);
+    mesh = HexMeshMaps::BetweenSurfaces(Slab[0], Slab[1], Rectangle[0], Rectangle[1], Rectangle[2],
+                                        Rectangle[3], Cells[0], Cells[1], Cells[2]);
     source = "the slab";
   }
   ConformSettings settings;

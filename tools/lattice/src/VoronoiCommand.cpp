@@ -27,10 +27,9 @@ VoronoiCommand::VoronoiCommand(CLI::App& app) {
   Command->add_option("--box", Box, "Instead of a solid: the box X0 Y0 Z0 X1 Y1 Z1")
       ->expected(6)
       ->check(OptionChecks::Finite());
-  SpacingOption =
-      Command->add_option("-s,--spacing", Spacing, "Distance between seeds")
-          ->check(OptionChecks::PositiveFinite())
-          ->capture_default_str();
+  SpacingOption = Command->add_option("-s,--spacing", Spacing, "Distance between seeds")
+                      ->check(OptionChecks::PositiveFinite())
+                      ->capture_default_str();
   Command->add_option("--spacing-expr", SpacingExpression,
                       "Distance between seeds as an expression of x, y, z and d, the depth "
                       "below the solid's surface (e.g. \"0.5 + 0.2 * d\")");
@@ -41,10 +40,10 @@ VoronoiCommand::VoronoiCommand(CLI::App& app) {
                                    "Relative density to solve the radius for (struts' volume "
                                    "over the solid's or box's)")
                       ->check(CLI::Range(0.0, 1.0));
-  RadiusOption = Command
-                     ->add_option("-r,--radius", Radius,
-                                  "Beam radius (default: 5% of the smallest spacing)")
-                     ->check(OptionChecks::PositiveFinite());
+  RadiusOption =
+      Command
+          ->add_option("-r,--radius", Radius, "Beam radius (default: 5% of the smallest spacing)")
+          ->check(OptionChecks::PositiveFinite());
   Command->add_flag("--delaunay", Delaunay,
                     "Beams along the edges of the seeds' Delaunay tetrahedra instead");
 }
@@ -116,9 +115,10 @@ void VoronoiCommand::Run(std::ostream& out) const {
     inside = [&solid](const PoissonDiskSampler::Point& p) { return solid->Inside(p); };
   }
   const auto range = PoissonDiskSampler::SpacingRange(low, high, inside, settings.Seeds);
-  MemoryBudget::Require(VoronoiLattice::EstimateBytes(VoronoiLattice::EstimateSeeds(volume, range[0])) +
-                            (solid ? solid->MemoryBytes() : 0),
-                        "a Voronoi lattice in " + (Solid.empty() ? std::string("the box") : Solid));
+  MemoryBudget::Require(
+      VoronoiLattice::EstimateBytes(VoronoiLattice::EstimateSeeds(volume, range[0])) +
+          (solid ? solid->MemoryBytes() : 0),
+      "a Voronoi lattice in " + (Solid.empty() ? std::string("the box") : Solid));
   VoronoiResult result;
   {
     ReporterInterrupter progress("voronoi");
@@ -128,8 +128,8 @@ void VoronoiCommand::Run(std::ostream& out) const {
   LatticeFile::Save(*result.Lattice, Output);
   out << "wrote " << Output << ": " << (Delaunay ? "Delaunay" : "Voronoi") << " lattice of "
       << result.Seeds << " seeds in " << (Solid.empty() ? std::string("the box") : Solid) << ", "
-      << result.Lattice->NumNodes() << " nodes, " << result.Lattice->NumBeams()
-      << " beams, radius " << result.Radius << ", relative density " << result.RelativeDensity
+      << result.Lattice->NumNodes() << " nodes, " << result.Lattice->NumBeams() << " beams, radius "
+      << result.Radius << ", relative density " << result.RelativeDensity
       << " (struts' volume over the " << (Solid.empty() ? "box's" : "solid's")
       << ", overlaps at the nodes counted once per beam)\n";
 }

@@ -33,9 +33,9 @@ json Info(const ScratchFolder& folder, const std::string& file) {
 TEST(ConformCommandTest, MeshFilesAndBuiltShapesGiveJoinedLattices) {
   ScratchFolder folder;
   folder.Write("cubes.msh", TwoCubes);
-  const ToolRun run = ToolRun::Of(
-      {"conform", "cubes.msh", "--cell", "cubic", "--radius", "0.1", "-o", "cubes.zms"},
-      folder.Path());
+  const ToolRun run =
+      ToolRun::Of({"conform", "cubes.msh", "--cell", "cubic", "--radius", "0.1", "-o", "cubes.zms"},
+                  folder.Path());
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(run.Out.find("left out the mesh's other elements: point: 1, quadrangle: 1"),
             std::string::npos)
@@ -59,8 +59,8 @@ TEST(ConformCommandTest, MeshFilesAndBuiltShapesGiveJoinedLattices) {
 
 TEST(VoronoiCommandTest, SameSeedSameFileAndTheDensityAsked) {
   ScratchFolder folder;
-  const std::vector<std::string> common = {"voronoi", "--box", "0", "0", "0", "4", "4", "4",
-                                           "--spacing", "1", "--density", "0.1"};
+  const std::vector<std::string> common = {"voronoi", "--box",     "0", "0",         "0",  "4", "4",
+                                           "4",       "--spacing", "1", "--density", "0.1"};
   for (const char* name : {"a.zms", "b.zms"}) {
     std::vector<std::string> arguments = common;
     arguments.insert(arguments.end(), {"--seed", "5", "-o", name});
@@ -92,23 +92,34 @@ TEST(ConformVoronoiCommandTest, BadInputGivesOneLine) {
     int Status;
     const char* Expected;
   } cases[] = {
-      {"tetrahedra only", {"conform", "tets.msh", "-o", "x.zms"}, 1,
+      {"tetrahedra only",
+       {"conform", "tets.msh", "-o", "x.zms"},
+       1,
        "lattice: tets.msh: the mesh holds 1 tetrahedra and no hexahedra"},
-      {"inconsistent numbering", {"conform", "gap.msh", "-o", "x.zms"}, 1,
+      {"inconsistent numbering",
+       {"conform", "gap.msh", "-o", "x.zms"},
+       1,
        "lattice: gap.msh: element 4 names node 12, which the mesh does not define"},
-      {"two mesh sources", {"conform", "gap.msh", "--cylinder", "1,2,3", "-o", "x.zms"}, 2,
+      {"two mesh sources",
+       {"conform", "gap.msh", "--cylinder", "1,2,3", "-o", "x.zms"},
+       2,
        "lattice: conform takes one of"},
-      {"solid cylinder", {"conform", "--cylinder", "0,2,3", "--cells", "1,8,1", "-o", "x.zms"}, 2,
+      {"solid cylinder",
+       {"conform", "--cylinder", "0,2,3", "--cells", "1,8,1", "-o", "x.zms"},
+       2,
        "lattice: --cylinder"},
       {"spacing negative somewhere",
        {"voronoi", "--box", "0", "0", "0", "4", "4", "4", "--spacing-expr", "1 - x", "-o", "x.zms"},
-       1, "lattice: the spacing must be a positive finite number everywhere, but it is -"},
-      {"spacing zero", {"voronoi", "--box", "0", "0", "0", "4", "4", "4", "--spacing", "0", "-o",
-                        "x.zms"},
-       2, "lattice: --spacing"},
+       1,
+       "lattice: the spacing must be a positive finite number everywhere, but it is -"},
+      {"spacing zero",
+       {"voronoi", "--box", "0", "0", "0", "4", "4", "4", "--spacing", "0", "-o", "x.zms"},
+       2,
+       "lattice: --spacing"},
       {"depth without a solid",
        {"voronoi", "--box", "0", "0", "0", "4", "4", "4", "--spacing-expr", "1 + d", "-o", "x.zms"},
-       1, "lattice: the spacing expression uses d"},
+       1,
+       "lattice: the spacing expression uses d"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
