@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace LatticeDesign {
 namespace HexMeshMaps {
@@ -36,6 +37,15 @@ LATTICEDESIGN_API HexMesh SphereShell(double innerRadius, double outerRadius,
 LATTICEDESIGN_API HexMesh BetweenSurfaces(const std::string& lower, const std::string& upper,
                                           double x0, double x1, double y0, double y1,
                                           std::uint32_t nx, std::uint32_t ny, std::uint32_t nz);
+
+// The space between two matching quad grids of (nu + 1) x (nv + 1) points each (u fastest), the
+// lower and the upper surface, in nu x nv x layers hexahedra: each column of nodes runs straight
+// from a lower point to the upper point of the same (u, v). Throws DesignError when a grid does
+// not hold (nu + 1) x (nv + 1) points, a coordinate is not finite, or a count is below 1; a
+// grid pair that makes inverted hexahedra is refused by ConformalMapper::Check.
+LATTICEDESIGN_API HexMesh BetweenGrids(const std::vector<HexMesh::Point>& lower,
+                                       const std::vector<HexMesh::Point>& upper, std::uint32_t nu,
+                                       std::uint32_t nv, std::uint32_t layers);
 
 // The box from (x0, y0, z0) to (x1, y1, z1) in nx x ny x nz equal hexahedra, nodes numbered x
 // fastest, then y, then z.

@@ -213,6 +213,45 @@ HexMesh BetweenSurfaces(const std::string& lower, const std::string& upper, doub
   return mesh;
 }
 
+HexMesh BetweenGrids(const std::vector<HexMesh::Point>& lower,
+                     const std::vector<HexMesh::Point>& upper, std::uint32_t nu, std::uint32_t nv,
+                     std::uint32_t layers) {
+  CheckPositive(nu, "the cells along u");
+  CheckPositive(nv, "the cells along v");
+  CheckPositive(layers, "the cells between the grids");
+  const Grid grid{nu, nv, layers, false};
+  const std::uint64_t points = (grid.Ni + 1) * (grid.Nj + 1);
+  if (lower.size() != points || upper.size() != points) {
+    throw DesignError("the grids must hold (nu + 1) x (nv + 1) = " + std::to_string(points) +
+                      " points each, not " + std::to_string(lower.size()) + " and " +
+                      std::to_string(upper.size()));
+  }
+  CheckCounts(points * (grid.Nk + 1), grid.Ni * grid.Nj * grid.Nk);
+  HexMesh mesh;
+  mesh.Nodes.resize(points * (grid.Nk + 1));
+  for (std::uint64_t j = 0; j <= nv; ++j) {
+    for (std::uint64_t i = 0; i <= nu; ++i) {
+      const HexMesh::Point& a = lower[i + (grid.Ni + 1) * j];
+      const HexMesh::Point& b = upper[i + (grid.Ni + 1) * j];
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        if (!std::isfinite(a[axis]) || !std::isfinite(b[axis])) {
+          throw DesignError("grid point (" + std::to_string(i) + ", " + std::to_string(j) +
+                            ") has a coordinate that is not finite");
+        }
+      }
+      for (std::uint64_t k = 0; k <= layers; ++k) {
+        const double t = static_cast<double>(k) / layers;
+        mesh.Nodes[grid.Node(i, j, k)] =
+            k == layers ? b
+                        : HexMesh::Point{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]),
+                                         a[2] + t * (b[2] - a[2])};
+      }
+    }
+  }
+  grid.AddHexahedra(mesh);
+  return mesh;
+}
+
 HexMesh Box(const HexMesh::Point& low, const HexMesh::Point& high, std::uint32_t nx,
             std::uint32_t ny, std::uint32_t nz) {
   for (std::size_t axis = 0; axis < 3; ++axis) {

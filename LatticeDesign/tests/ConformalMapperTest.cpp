@@ -213,6 +213,33 @@ TEST(ConformalMapper, SphereShellAndSlabAreOnePartWithoutDuplicates) {
   }
 }
 
+TEST(ConformalMapper, QuadGridsGiveTheSameSlabAsTheirHeightFields) {
+  // The grids of two height fields, sampled where BetweenSurfaces samples them.
+  const std::uint32_t nu = 4, nv = 3;
+  std::vector<HexMesh::Point> lower;
+  std::vector<HexMesh::Point> upper;
+  for (std::uint32_t j = 0; j <= nv; ++j) {
+    for (std::uint32_t i = 0; i <= nu; ++i) {
+      const double x = i == nu ? 4.0 : 4.0 * i / nu;
+      const double y = j == nv ? 3.0 : 3.0 * j / nv;
+      lower.push_back({x, y, 0.2 * std::sin(x)});
+      upper.push_back({x, y, 1.5 + 0.1 * x * y});
+    }
+  }
+  const HexMesh grids = HexMeshMaps::BetweenGrids(lower, upper, nu, nv, 2);
+  const HexMesh fields = HexMeshMaps::BetweenSurfaces("0.2 * sin(x)", "1.5 + 0.1 * x * y", 0.0, 4.0,
+                                                      0.0, 3.0, nu, nv, 2);
+  ASSERT_EQ(grids.Hexahedra, fields.Hexahedra);
+  ASSERT_EQ(grids.Nodes.size(), fields.Nodes.size());
+  for (std::size_t n = 0; n < grids.Nodes.size(); ++n) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(grids.Nodes[n][axis], fields.Nodes[n][axis], 1e-12);
+    }
+  }
+  lower.pop_back();
+  EXPECT_THROW(HexMeshMaps::BetweenGrids(lower, upper, nu, nv, 2), DesignError);
+}
+
 TEST(ConformalMapper, GmshHexMeshOfACurvedPartGivesOnePartInsideIt) {
   // A quarter of a cylinder of radius 2 and height 1: transfinite, recombined, extruded.
   const std::string geometry =
