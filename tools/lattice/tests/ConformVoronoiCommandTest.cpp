@@ -79,6 +79,36 @@ TEST(VoronoiCommandTest, SameSeedSameFileAndTheDensityAsked) {
   EXPECT_NEAR(strut / 64.0, 0.1, 0.003);
 }
 
+TEST(VoronoiCommandTest, SpacingFollowsTheDepthBelowTheSurface) {
+  // A 4 x 4 x 4 box as an ASCII STL: 12 outward triangles.
+  const double c[8][3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0},
+                          {0, 0, 4}, {4, 0, 4}, {0, 4, 4}, {4, 4, 4}};
+  const int t[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                        {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+  std::string stl = "solid box\n";
+  for (const auto& triangle : t) {
+    stl += "facet normal 0 0 0\nouter loop\n";
+    for (const int corner : triangle) {
+      stl += "vertex " + std::to_string(c[corner][0]) + " " + std::to_string(c[corner][1]) + " " +
+             std::to_string(c[corner][2]) + "\n";
+    }
+    stl += "endloop\nendfacet\n";
+  }
+  ScratchFolder folder;
+  folder.Write("box.stl", stl + "endsolid box\n");
+  ASSERT_EQ(
+      ToolRun::Of({"voronoi", "box.stl", "--spacing", "1", "-o", "even.zms"}, folder.Path()).Status,
+      0);
+  // Finer inside: 1 at the skin, 0.6 two units deep.
+  const ToolRun graded = ToolRun::Of(
+      {"voronoi", "box.stl", "--spacing-expr", "1 - 0.2 * d", "-o", "graded.zms"}, folder.Path());
+  ASSERT_EQ(graded.Status, 0) << graded.Err;
+  const json even = Info(folder, "even.zms");
+  const json finer = Info(folder, "graded.zms");
+  EXPECT_EQ(finer["connected_parts"]["count"], 1);
+  EXPECT_GT(finer["nodes"].get<double>(), 1.3 * even["nodes"].get<double>());
+}
+
 TEST(ConformVoronoiCommandTest, BadInputGivesOneLine) {
   ScratchFolder folder;
   folder.Write("tets.msh", "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n4\n1 0 0 0\n2 1 0 0\n"
