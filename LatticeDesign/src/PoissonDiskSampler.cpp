@@ -117,7 +117,8 @@ PoissonDiskSampler::Sample(const Point& low, const Point& high, const InsideFunc
     cells[axis] = static_cast<std::uint64_t>(std::ceil((high[axis] - low[axis]) / smallest)) + 1;
     cellCount *= static_cast<double>(cells[axis]);
   }
-  if (cellCount > 8.0 * expected + 1e6) {
+  // Compact boxes have fewer grid cells than points; only long thin ones come near this bound.
+  if (cellCount > 2.0 * expected + 1e6) {
     throw DesignError("the sampling box is too long and thin for its spacing");
   }
   const Stage stage(progress, "placing seeds");

@@ -423,8 +423,8 @@ bool VoronoiLattice::Available() {
 
 std::uint64_t VoronoiLattice::EstimateBytes(std::uint64_t seeds) {
   // The model (96 bytes a node, 200 a beam), the weld's and the beam set's tables, voro++'s
-  // container.
-  return seeds * (7 * (96 + 64) + 14 * (200 + 48) + 128);
+  // container and the sampler's grid and points.
+  return seeds * (7 * (96 + 64) + 14 * (200 + 48) + 128 + 48);
 }
 
 std::uint64_t VoronoiLattice::EstimateSeeds(double volume, double smallestSpacing) {
