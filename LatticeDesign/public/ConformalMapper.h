@@ -29,8 +29,9 @@ struct ConformSettings {
   double CornerRadius = 0.05;
   double InnerRadius = 0.05;
   // When true, the radii above and the cell's are those of a hexahedron of size 1, and each
-  // hexahedron's beams take them times its size (the cube root of its volume): stretched and
-  // shrunk cells keep the relative density of the unit cell.
+  // hexahedron's beams take them times its size (the cube root of the volume its Jacobian at
+  // the centre gives, its volume where it is a parallelepiped): stretched and shrunk cells keep
+  // the relative density of the unit cell.
   bool ScaleWithCell = false;
   // When set, the radius of every beam end from its position (x, y, z); it overrides the above.
   std::function<double(double x, double y, double z)> NodeRadius;

@@ -2,6 +2,7 @@
 
 #include "DesignError.h"
 #include "LatticeNBModel.h"
+#include "ProgressStage.h"
 
 #include <algorithm>
 #include <array>
@@ -218,20 +219,6 @@ EntityKey KeyOf(const HexMesh::Hexahedron& hex, std::size_t h, const std::array<
                                    static_cast<std::uint64_t>(t), static_cast<std::uint64_t>(s));
 }
 
-// Calls start on construction and end on leaving, however the work ends.
-class Stage {
-public:
-  Stage(LatticeProgress::Interrupter& progress, const char* name) : Progress(progress) {
-    Progress.start(name);
-  }
-  ~Stage() { Progress.end(); }
-  Stage(const Stage&) = delete;
-  Stage& operator=(const Stage&) = delete;
-
-private:
-  LatticeProgress::Interrupter& Progress;
-};
-
 } // namespace
 
 void ConformalMapper::Check(const HexMesh& mesh, const ConformSettings& settings) {
@@ -279,7 +266,7 @@ std::unique_ptr<LatticeNBModel> ConformalMapper::Map(const UnitCell& cell, const
                                                      LatticeProgress::Interrupter& progress) {
   Check(mesh, settings);
   const Estimate estimate = Plan(cell, mesh);
-  const Stage stage(progress, "mapping cells into hexahedra");
+  const ProgressStage stage(progress, "mapping cells into hexahedra");
   const std::int32_t d = cell.Denominator();
   auto lattice = std::make_unique<LatticeNBModel>();
   std::unordered_map<EntityKey, std::uint32_t, EntityHash> shared;

@@ -1,6 +1,7 @@
 #include "PoissonDiskSampler.h"
 
 #include "DesignError.h"
+#include "ProgressStage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,19 +35,6 @@ double CheckedSpacing(const PoissonDiskSettings& settings, const PoissonDiskSamp
   }
   return s;
 }
-
-class Stage {
-public:
-  Stage(LatticeProgress::Interrupter& progress, const char* name) : Progress(progress) {
-    Progress.start(name);
-  }
-  ~Stage() { Progress.end(); }
-  Stage(const Stage&) = delete;
-  Stage& operator=(const Stage&) = delete;
-
-private:
-  LatticeProgress::Interrupter& Progress;
-};
 
 } // namespace
 
@@ -121,7 +109,7 @@ PoissonDiskSampler::Sample(const Point& low, const Point& high, const InsideFunc
   if (cellCount > 2.0 * expected + 1e6) {
     throw DesignError("the sampling box is too long and thin for its spacing");
   }
-  const Stage stage(progress, "placing seeds");
+  const ProgressStage stage(progress, "placing seeds");
   std::vector<std::uint32_t> head(static_cast<std::size_t>(cellCount), Empty);
   std::vector<std::uint32_t> next;
   std::vector<Point> points;

@@ -3,6 +3,7 @@
 #include "DesignError.h"
 #include "LatticeCleaner.h"
 #include "LatticeNBModel.h"
+#include "ProgressStage.h"
 
 #if defined(LATTICEDESIGN_HAVE_VORO)
 #include <voro++.hh>
@@ -26,19 +27,6 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double WeldFraction = 1e-8;
 // Points within this fraction of the smallest spacing of the surface are on it.
 constexpr double SurfaceFraction = 1e-9;
-
-class Stage {
-public:
-  Stage(LatticeProgress::Interrupter& progress, const char* name) : Progress(progress) {
-    Progress.start(name);
-  }
-  ~Stage() { Progress.end(); }
-  Stage(const Stage&) = delete;
-  Stage& operator=(const Stage&) = delete;
-
-private:
-  LatticeProgress::Interrupter& Progress;
-};
 
 void CheckSettings(const VoronoiSettings& settings) {
   if (settings.Radius && (!(*settings.Radius > 0.0) || !std::isfinite(*settings.Radius))) {
@@ -330,7 +318,7 @@ VoronoiResult Generate(const Domain& domain, const VoronoiSettings& settings,
   throw DesignError("this build of the design library has no Voronoi lattices (voro++ was not "
                     "found when it was built)");
 #else
-  const Stage stage(progress, "building a Voronoi lattice");
+  const ProgressStage stage(progress, "building a Voronoi lattice");
   const double surfaceTolerance = 1e-9;
   PoissonDiskSampler::InsideFunction inside;
   if (domain.Solid != nullptr) {
