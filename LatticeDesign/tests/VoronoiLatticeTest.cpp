@@ -11,6 +11,7 @@
 #include "PoissonDiskSampler.h"
 #include "TestSolids.h"
 
+#include <Interrupted.h>
 #include <Interrupter.h>
 
 #include <gtest/gtest.h>
@@ -234,4 +235,21 @@ TEST(VoronoiLattice, BadSettingsGiveOneLine) {
     EXPECT_EQ(error.rfind(c.Expected, 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(VoronoiLattice, StopsWhenAskedWithEveryStageEnded) {
+  struct Stopper : LatticeProgress::Interrupter {
+    int Open = 0;
+    int Starts = 0;
+    void start(const char*) override {
+      ++Open;
+      ++Starts;
+    }
+    void end() override { --Open; }
+    // Lets the seeds be placed, stops in the cells.
+    bool wasInterrupted(int percent) override { return Starts > 1 && Open == 1 && percent >= 0; }
+  } stopper;
+  EXPECT_THROW(VoronoiLattice::InBox(Low, High, {}, stopper), LatticeProgress::Interrupted);
+  EXPECT_EQ(stopper.Starts, 2);
+  EXPECT_EQ(stopper.Open, 0);
 }
