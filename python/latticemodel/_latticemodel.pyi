@@ -158,13 +158,15 @@ def conform(
     cell: str = "bcc",
     cylinder: Optional[Tuple[float, float, float]] = None,
     sphere: Optional[Tuple[float, float]] = None,
+    slab: Optional[Tuple[str, str]] = None,
+    rect: Optional[Tuple[float, float, float, float]] = None,
     cells: Optional[Tuple[int, ...]] = None,
     radius: Optional[float] = None,
     inner_radius: Optional[float] = None,
     scale_radius: bool = False,
     min_radius: Optional[float] = None,
 ) -> Lattice:
-    """The cell mapped into every hexahedron of a mesh file, a cylinder or a sphere shell."""
+    """The cell mapped into every hexahedron of a mesh file, a cylinder, a sphere shell or a slab."""
 
 def voronoi(
     solid_path: Optional[_Path] = None,

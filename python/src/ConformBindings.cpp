@@ -43,12 +43,18 @@ UnitCell CellOf(const std::string& cell) {
 py::object Conform(const std::optional<std::filesystem::path>& meshPath,
                    const std::string& cellName, const std::optional<std::vector<double>>& cylinder,
                    const std::optional<std::vector<double>>& sphere,
+                   const std::optional<std::vector<std::string>>& slab,
+                   const std::optional<std::vector<double>>& rect,
                    const std::optional<std::vector<std::uint32_t>>& cells,
                    std::optional<double> radius, std::optional<double> innerRadius,
                    bool scaleRadius, std::optional<double> minRadius) {
-  const int sources = (meshPath ? 1 : 0) + (cylinder ? 1 : 0) + (sphere ? 1 : 0);
+  const int sources = (meshPath ? 1 : 0) + (cylinder ? 1 : 0) + (sphere ? 1 : 0) + (slab ? 1 : 0);
   if (sources != 1) {
-    throw py::value_error("conform takes one of mesh_path, cylinder and sphere");
+    throw py::value_error("conform takes one of mesh_path, cylinder, sphere and slab");
+  }
+  if (slab && (slab->size() != 2 || !rect || rect->size() != 4 || !cells || cells->size() != 3)) {
+    throw py::value_error("slab is (lower, upper) expressions of x and y, with rect (x0, x1, y0, "
+                          "y1) and cells (nx, ny, nz)");
   }
   if (cylinder && (cylinder->size() != 3 || !cells || cells->size() != 3)) {
     throw py::value_error("cylinder is (r0, r1, height), with cells (nr, ntheta, nz)");
@@ -67,6 +73,9 @@ py::object Conform(const std::optional<std::filesystem::path>& meshPath,
     const py::gil_scoped_release release;
     const HexMesh mesh =
         meshPath   ? HexMeshReader::ReadFile(meshPath->string())
+        : slab     ? HexMeshMaps::BetweenSurfaces((*slab)[0], (*slab)[1], (*rect)[0], (*rect)[1],
+                                                  (*rect)[2], (*rect)[3], (*cells)[0], (*cells)[1],
+                                                  (*cells)[2])
         : cylinder ? HexMeshMaps::Cylinder((*cylinder)[0], (*cylinder)[1], (*cylinder)[2],
                                            (*cells)[0], (*cells)[1], (*cells)[2])
                    : HexMeshMaps::SphereShell((*sphere)[0], (*sphere)[1], (*cells)[0], (*cells)[1]);
@@ -144,12 +153,14 @@ py::tuple Voronoi(const std::optional<std::filesystem::path>& solidPath,
 void ConformBindings::Bind(py::module_& module) {
   module.def("conform", &Conform, py::arg("mesh_path") = py::none(), py::arg("cell") = "bcc",
              py::arg("cylinder") = py::none(), py::arg("sphere") = py::none(),
+             py::arg("slab") = py::none(), py::arg("rect") = py::none(),
              py::arg("cells") = py::none(), py::arg("radius") = py::none(),
              py::arg("inner_radius") = py::none(), py::arg("scale_radius") = false,
              py::arg("min_radius") = py::none(),
              "The unit cell mapped into every hexahedron of a mesh (.msh, .inp, .vtk, .vtu), of "
-             "cylinder=(r0, r1, h) with cells=(nr, nt, nz) or of sphere=(r0, r1) with "
-             "cells=(n, nr), as one Lattice. Without radius, the radii are 5 % of each "
+             "cylinder=(r0, r1, h) with cells=(nr, nt, nz), of sphere=(r0, r1) with "
+             "cells=(n, nr) or of slab=(lower, upper) with rect=(x0, x1, y0, y1) and "
+             "cells=(nx, ny, nz), as one Lattice. Without radius, the radii are 5 % of each "
              "hexahedron's size.");
   module.def("voronoi", &Voronoi, py::arg("solid_path") = py::none(), py::arg("box") = py::none(),
              py::arg("spacing") = 1.0, py::arg("spacing_expr") = py::none(), py::arg("seed") = 1,

@@ -77,6 +77,17 @@ def test_cylinder_closes_and_sphere_shell_is_one_part():
     assert latticemodel.weld(shell, 1e-9)[1]["merged_nodes"] == 0
 
 
+def test_slab_lies_between_its_height_fields():
+    slab = latticemodel.conform(slab=("0.2 * sin(x)", "1.5 + 0.1 * x * y"), rect=(0, 4, 0, 3),
+                                cells=(4, 3, 2))
+    assert part_count(slab) == 1
+    p = np.asarray(slab.positions)
+    assert (p[:, 2] <= 1.5 + 0.1 * p[:, 0] * p[:, 1] + 1e-9).all()
+    # The bottom layer's corners lie on the lower surface.
+    bottom = p[np.isclose(p[:, 2], 0.2 * np.sin(p[:, 0]))]
+    assert len(bottom) == 5 * 4
+
+
 def test_voronoi_repeats_for_a_seed_and_hits_its_density():
     first, figures = latticemodel.voronoi(box=(0, 0, 0, 4, 4, 4), seed=3, density=0.1)
     again, _ = latticemodel.voronoi(box=(0, 0, 0, 4, 4, 4), seed=3, density=0.1)
