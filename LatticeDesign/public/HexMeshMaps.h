@@ -16,10 +16,12 @@ namespace LatticeDesign {
 namespace HexMeshMaps {
 
 // The annulus from innerRadius to outerRadius around the z axis, z from 0 to height, in
-// radial x angular x axial hexahedra; u runs along r, v along theta, w along z. Throws
-// DesignError unless 0 < innerRadius < outerRadius, height > 0 (all finite), the counts are at
-// least 1 (3 around) and the mesh stays below 2^31 nodes. A solid cylinder is an annulus with a
-// small inner radius: at radius 0 the inner hexahedra would be degenerate.
+// radial x angular x axial hexahedra; u runs along r, v along theta, w along z. With an inner
+// radius of 0, the solid cylinder as an O-grid: a square core of (around / 4)^2 cells, its
+// half-side 0.4 of the radius, inside a ring of radial x around cells out to the circle (around
+// a multiple of 4). Throws DesignError unless 0 <= innerRadius < outerRadius, height > 0 (all
+// finite), the counts are at least 1 (3 around; 4 and a multiple of 4 for the solid cylinder)
+// and the mesh stays below 2^31 nodes.
 LATTICEDESIGN_API HexMesh Cylinder(double innerRadius, double outerRadius, double height,
                                    std::uint32_t radial, std::uint32_t around, std::uint32_t axial);
 

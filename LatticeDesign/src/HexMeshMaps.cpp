@@ -3,6 +3,7 @@
 #include "DesignError.h"
 #include "FieldExpression.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -62,8 +63,108 @@ struct Grid {
 
 } // namespace
 
+namespace {
+
+// The solid cylinder as an O-grid: a square core of m x m cells (m = around / 4, half-side 0.4
+// of the radius) and a ring of radial x around cells from the core's border to the circle, the
+// ring's inner nodes being the core's border nodes.
+HexMesh SolidCylinder(double radius, double height, std::uint32_t radial, std::uint32_t around,
+                      std::uint32_t axial) {
+  if (around < 4 || around % 4 != 0) {
+    throw DesignError("a solid cylinder (inner radius 0) takes a multiple of 4 cells around, "
+                      "not " +
+                      std::to_string(around));
+  }
+  const std::uint64_t m = around / 4;
+  const std::uint64_t core = (m + 1) * (m + 1);
+  const std::uint64_t level = core + static_cast<std::uint64_t>(radial) * around;
+  CheckCounts(level * (axial + 1), (m * m + static_cast<std::uint64_t>(radial) * around) * axial);
+  const double a = 0.4 * radius;
+  // Border index j (counter-clockwise from the corner at (a, a)) to core grid (p, q).
+  const auto border = [m](std::uint64_t j) -> std::array<std::uint64_t, 2> {
+    const std::uint64_t side = j / m;
+    const std::uint64_t k = j % m;
+    switch (side) {
+    case 0:
+      return {m - k, m};
+    case 1:
+      return {0, m - k};
+    case 2:
+      return {k, 0};
+    default:
+      return {m, k};
+    }
+  };
+  const auto node = [&](std::uint64_t k, std::uint64_t p, std::uint64_t q) {
+    return static_cast<std::uint32_t>(k * level + p + (m + 1) * q);
+  };
+  // Ring node at radial step i (1..radial) and border index j, wrapping; step 0 is the core's.
+  const auto ringNode = [&](std::uint64_t k, std::uint64_t i, std::uint64_t j) {
+    j %= around;
+    if (i == 0) {
+      const auto pq = border(j);
+      return node(k, pq[0], pq[1]);
+    }
+    return static_cast<std::uint32_t>(k * level + core + (i - 1) * around + j);
+  };
+  HexMesh mesh;
+  mesh.Nodes.resize(level * (axial + 1));
+  for (std::uint64_t k = 0; k <= axial; ++k) {
+    const double z = k == axial ? height : height * static_cast<double>(k) / axial;
+    for (std::uint64_t q = 0; q <= m; ++q) {
+      for (std::uint64_t p = 0; p <= m; ++p) {
+        mesh.Nodes[node(k, p, q)] = {-a + 2.0 * a * static_cast<double>(p) / static_cast<double>(m),
+                                     -a + 2.0 * a * static_cast<double>(q) / static_cast<double>(m),
+                                     z};
+      }
+    }
+    for (std::uint64_t j = 0; j < around; ++j) {
+      const HexMesh::Point& inner = mesh.Nodes[ringNode(k, 0, j)];
+      const double theta = Pi / 4.0 + 2.0 * Pi * static_cast<double>(j) / around;
+      const HexMesh::Point outer{radius * std::cos(theta), radius * std::sin(theta), z};
+      for (std::uint64_t i = 1; i <= radial; ++i) {
+        const double t = static_cast<double>(i) / radial;
+        mesh.Nodes[ringNode(k, i, j)] =
+            i == radial ? outer
+                        : HexMesh::Point{inner[0] + t * (outer[0] - inner[0]),
+                                         inner[1] + t * (outer[1] - inner[1]), z};
+      }
+    }
+  }
+  for (std::uint64_t k = 0; k < axial; ++k) {
+    for (std::uint64_t q = 0; q < m; ++q) {
+      for (std::uint64_t p = 0; p < m; ++p) {
+        mesh.Hexahedra.push_back({node(k, p, q), node(k, p + 1, q), node(k, p + 1, q + 1),
+                                  node(k, p, q + 1), node(k + 1, p, q), node(k + 1, p + 1, q),
+                                  node(k + 1, p + 1, q + 1), node(k + 1, p, q + 1)});
+        mesh.HexahedronNumbers.push_back(mesh.Hexahedra.size());
+      }
+    }
+    for (std::uint64_t j = 0; j < around; ++j) {
+      for (std::uint64_t i = 0; i < radial; ++i) {
+        mesh.Hexahedra.push_back({ringNode(k, i, j), ringNode(k, i + 1, j),
+                                  ringNode(k, i + 1, j + 1), ringNode(k, i, j + 1),
+                                  ringNode(k + 1, i, j), ringNode(k + 1, i + 1, j),
+                                  ringNode(k + 1, i + 1, j + 1), ringNode(k + 1, i, j + 1)});
+        mesh.HexahedronNumbers.push_back(mesh.Hexahedra.size());
+      }
+    }
+  }
+  return mesh;
+}
+
+} // namespace
+
 HexMesh Cylinder(double innerRadius, double outerRadius, double height, std::uint32_t radial,
                  std::uint32_t around, std::uint32_t axial) {
+  if (innerRadius == 0.0 && outerRadius > 0.0 && std::isfinite(outerRadius)) {
+    if (!(height > 0.0) || !std::isfinite(height)) {
+      throw DesignError("the cylinder's height must be a positive finite number");
+    }
+    CheckPositive(radial, "the radial cell count");
+    CheckPositive(axial, "the axial cell count");
+    return SolidCylinder(outerRadius, height, radial, around, axial);
+  }
   CheckRadii(innerRadius, outerRadius);
   if (!(height > 0.0) || !std::isfinite(height)) {
     throw DesignError("the cylinder's height must be a positive finite number");

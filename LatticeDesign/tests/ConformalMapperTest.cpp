@@ -181,6 +181,21 @@ TEST(ConformalMapper, CylinderClosesAtTheSeamWithoutDuplicates) {
     EXPECT_GE(p[2], 0.0);
     EXPECT_LE(p[2], height);
   }
+
+  // Inner radius 0: the O-grid, a 3 x 3 core inside the ring of 2 x 12 cells.
+  const HexMesh solid = HexMeshMaps::Cylinder(0.0, r1, height, nr, nt, nz);
+  const std::uint32_t core = nt / 4;
+  const std::uint32_t cells = (core * core + nr * nt) * nz;
+  ASSERT_EQ(solid.Hexahedra.size(), cells);
+  const auto full = Map(UnitCell::BuiltIn("bcc"), solid);
+  EXPECT_EQ(full->NumNodes(), ((core + 1) * (core + 1) + nr * nt) * (nz + 1) + cells);
+  EXPECT_EQ(full->NumBeams(), 8u * cells);
+  EXPECT_EQ(full->GetNbConnectedComponents(), 1);
+  EXPECT_EQ(MergedAt(*full, 1e-9 * r1 / nr), 0u);
+  for (const Point& p : NodePositions(*full)) {
+    EXPECT_LE(std::hypot(p[0], p[1]), r1 + 1e-12);
+  }
+  EXPECT_THROW(HexMeshMaps::Cylinder(0.0, r1, height, nr, 10, nz), DesignError);
 }
 
 TEST(ConformalMapper, SphereShellAndSlabAreOnePartWithoutDuplicates) {

@@ -71,6 +71,10 @@ def test_cylinder_closes_and_sphere_shell_is_one_part():
     cylinder = latticemodel.conform(cylinder=(1.0, 2.0, 1.0), cells=(2, 16, 2))
     assert cylinder.num_nodes == 3 * 16 * 3 + 2 * 16 * 2
     assert latticemodel.weld(cylinder, 1e-9)[1]["merged_nodes"] == 0
+    solid = latticemodel.conform(cylinder=(0.0, 2.0, 1.0), cells=(2, 8, 1), cell="cubic",
+                                 radius=0.05)
+    assert solid.num_nodes == (3 * 3 + 2 * 8) * 2
+    assert part_count(solid) == 1
     shell = latticemodel.conform(sphere=(2.0, 3.0), cells=(3, 1), cell="cubic", radius=0.05)
     assert shell.num_nodes == (6 * 9 + 2) * 2
     assert part_count(shell) == 1
@@ -104,7 +108,7 @@ def test_voronoi_repeats_for_a_seed_and_hits_its_density():
      "the spacing must be a positive finite number everywhere"),
     (lambda: latticemodel.voronoi(box=(0, 0, 0, 4, 4, 4), spacing=0.0),
      "the spacing must be a positive finite number everywhere"),
-    (lambda: latticemodel.conform(cylinder=(0.0, 2.0, 1.0), cells=(1, 8, 1)),
+    (lambda: latticemodel.conform(cylinder=(2.0, 1.0, 1.0), cells=(1, 8, 1)),
      "the radii must be 0 < inner < outer"),
     (lambda: latticemodel.conform(), "conform takes one of"),
 ])

@@ -41,10 +41,11 @@ ConformCommand::ConformCommand(CLI::App& app) {
   Command
       ->add_option(
           "--cylinder", Cylinder,
-          "Instead of a mesh: the annulus R0,R1,H around z (R0 > 0), with --cells NR,NT,NZ")
+          "Instead of a mesh: the annulus R0,R1,H around z, with --cells NR,NT,NZ (R0 = 0: the "
+          "solid cylinder, NT a multiple of 4)")
       ->delimiter(',')
       ->expected(3)
-      ->check(OptionChecks::PositiveFinite());
+      ->check(OptionChecks::NonNegativeFinite());
   Command
       ->add_option("--sphere", Sphere,
                    "Instead of a mesh: the spherical shell R0,R1, with --cells N,NR (N x N per "
