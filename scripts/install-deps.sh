@@ -2,7 +2,8 @@
 # Installs, with Debian's apt-get, whichever of the named package groups' packages are missing.
 # Groups:
 #   build    compiler, CMake, Boost, GoogleTest, Google Benchmark, clang-tidy, and the design
-#            library's muparser and nlohmann-json
+#            library's muparser and nlohmann-json, voro++ (Voronoi lattices) and gmsh (the
+#            conformal tests make their meshes with it)
 #   tools    the lattice tool's libraries: CLI11, nlohmann-json, lib3mf 1.x and zlib
 #   mesh     OpenVDB and TBB for the mesh library, admesh for its tests
 #   python   the Python module's headers, pybind11, numpy and pytest
@@ -16,7 +17,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy libmuparser-dev nlohmann-json3-dev"
+  [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy libmuparser-dev nlohmann-json3-dev voro++-dev gmsh"
   [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev zlib1g-dev"
   [mesh]="libopenvdb-dev libtbb-dev admesh"
   [python]="python3 python3-dev pybind11-dev python3-numpy python3-pytest"

@@ -124,3 +124,16 @@ mkdir -p "$stl_work/seeds"
 run_fuzzer design_stl_fuzzer "$build/LatticeDesign/fuzz/design_stl_fuzzer" "$stl_seconds" \
   "$stl_work" "$stl_work/seeds" -max_len=16384 -rss_limit_mb=2048 -malloc_limit_mb=256 \
   -use_value_profile=1 || exit 1
+
+# The hexahedral mesh readers (Gmsh, Abaqus/CalculiX, VTK) and the conformal mapping of what they
+# accept: the same build folder, a seed file per format, HEX_FUZZ_SECONDS (default 30). Every
+# count a file announces is checked against the bytes left, so allocations stay near the input.
+hex_seconds=${HEX_FUZZ_SECONDS:-30}
+cmake --build "$build" -j 6 --target design_hex_mesh_fuzzer design_hex_mesh_seeds
+hex_work="$build/LatticeDesign/fuzz/hex-run"
+rm -rf "$hex_work"
+mkdir -p "$hex_work/seeds"
+"$build/LatticeDesign/fuzz/design_hex_mesh_seeds" "$hex_work/seeds"
+run_fuzzer design_hex_mesh_fuzzer "$build/LatticeDesign/fuzz/design_hex_mesh_fuzzer" \
+  "$hex_seconds" "$hex_work" "$hex_work/seeds" -max_len=16384 -rss_limit_mb=2048 \
+  -malloc_limit_mb=256 -use_value_profile=1 || exit 1

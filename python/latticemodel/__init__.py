@@ -34,7 +34,7 @@ __all__ = [
 
 # The design, mesh and check functions exist where the module was built with those libraries.
 _OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes", "check",
-             "CheckResult")
+             "CheckResult", "conform", "voronoi")
 for _name in _OPTIONAL:
     if hasattr(_latticemodel, _name):
         globals()[_name] = getattr(_latticemodel, _name)

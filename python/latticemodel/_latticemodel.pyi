@@ -153,6 +153,33 @@ def clean(
 def measures(lattice: Lattice, solid_volume: Optional[float] = None) -> Dict[str, Any]:
     """Lengths, valences, strut volume, box and relative density."""
 
+def conform(
+    mesh_path: Optional[_Path] = None,
+    cell: str = "bcc",
+    cylinder: Optional[Tuple[float, float, float]] = None,
+    sphere: Optional[Tuple[float, float]] = None,
+    slab: Optional[Tuple[str, str]] = None,
+    rect: Optional[Tuple[float, float, float, float]] = None,
+    cells: Optional[Tuple[int, ...]] = None,
+    radius: Optional[float] = None,
+    inner_radius: Optional[float] = None,
+    scale_radius: bool = False,
+    min_radius: Optional[float] = None,
+) -> Lattice:
+    """The cell mapped into every hexahedron of a mesh file, a cylinder, a sphere shell or a slab."""
+
+def voronoi(
+    solid_path: Optional[_Path] = None,
+    box: Optional[Tuple[float, float, float, float, float, float]] = None,
+    spacing: float = 1.0,
+    spacing_expr: Optional[str] = None,
+    seed: int = 1,
+    density: Optional[float] = None,
+    radius: Optional[float] = None,
+    delaunay: bool = False,
+) -> Tuple[Lattice, Dict[str, Any]]:
+    """A stochastic lattice along the Voronoi (or Delaunay) edges of seeds in a solid or box."""
+
 # Present where the module was built with the mesh library.
 def mesh(
     lattice: Lattice,

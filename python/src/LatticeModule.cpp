@@ -4,6 +4,7 @@
 #include "PythonErrors.h"
 
 #if defined(LATTICEMODEL_PYTHON_DESIGN)
+#include "ConformBindings.h"
 #include "DesignBindings.h"
 #endif
 #if defined(LATTICEMODEL_PYTHON_MESH)
@@ -23,6 +24,7 @@ PYBIND11_MODULE(_latticemodel, module) {
   PersistenceBindings::Bind(module);
 #if defined(LATTICEMODEL_PYTHON_DESIGN)
   DesignBindings::Bind(module);
+  ConformBindings::Bind(module);
 #endif
 #if defined(LATTICEMODEL_PYTHON_MESH)
   MeshBindings::Bind(module);

@@ -1,6 +1,7 @@
 // lattice: generates, fills, welds, cleans, describes, exports, imports and meshes lattice files,
 // on the LatticeModel, LatticeDesign and (where built) LatticeMesh libraries.
 #include "CheckCommand.h"
+#include "ConformCommand.h"
 #include "DesignCommands.h"
 #include "FileNames.h"
 #include "FillCommand.h"
@@ -12,6 +13,7 @@
 #include "ToolError.h"
 #include "UnitCell.h"
 #include "ViewCommand.h"
+#include "VoronoiCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -235,11 +237,14 @@ int main(int argc, char** argv) {
   // check, view
   const CheckCommand check(app);
   const ViewCommand view(app);
+  // conform, voronoi
+  const ConformCommand conform(app);
+  const VoronoiCommand voronoi(app);
 
   try {
     std::vector<std::string> commands = {"generate", "fill",   "weld",  "clean",
                                          "info",     "export", "import"};
-    commands.insert(commands.end(), {"check", "view"});
+    commands.insert(commands.end(), {"check", "view", "conform", "voronoi"});
 #if defined(LATTICE_TOOL_HAS_MESH)
     commands.emplace_back("mesh");
 #endif
@@ -257,6 +262,12 @@ int main(int argc, char** argv) {
     }
     if (fill.Parsed()) {
       fill.Validate();
+    }
+    if (conform.Parsed()) {
+      conform.Validate();
+    }
+    if (voronoi.Parsed()) {
+      voronoi.Validate();
     }
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
@@ -304,6 +315,10 @@ int main(int argc, char** argv) {
       status = check.Run(std::cout);
     } else if (view.Parsed()) {
       view.Run(std::cout);
+    } else if (conform.Parsed()) {
+      conform.Run(std::cout);
+    } else if (voronoi.Parsed()) {
+      voronoi.Run(std::cout);
     } else if (importing->parsed()) {
       LatticeCommands::Import(importInput,
                               importOutput.empty() ? FileNames::WithExtension(importInput, ".zms")

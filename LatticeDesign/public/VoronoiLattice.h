@@ -1,0 +1,84 @@
+// VoronoiLattice: a stochastic lattice, its struts along the edges of the Voronoi cells of
+// random seeds (or, as a variant, the edges of their Delaunay tetrahedra), the seeds spaced by a
+// field so that the density follows it, filling a box or a solid.
+//
+// In a solid, the cells are computed over its box and clipped to it: an edge that crosses the
+// surface is cut there, and on each cell face the surface crosses, the cut points are joined
+// along the face, so that the struts at the skin form a closed net instead of loose stubs.
+// Vertices that neighbouring cells share (equal within 1e-8 of the smallest spacing) are one
+// node, so an edge shared by cells is one beam. Dangling beams are then removed until none is
+// left, and every part but the largest. The same settings and seed give the same lattice.
+#ifndef LATTICEDESIGN_VORONOILATTICE_H
+#define LATTICEDESIGN_VORONOILATTICE_H
+
+#include "LatticeDesignExport.h"
+#include "MeshSolid.h"
+#include "PoissonDiskSampler.h"
+
+#include <Interrupter.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class LatticeNBModel;
+
+namespace LatticeDesign {
+
+struct VoronoiSettings {
+  // Where the seeds go: spacing, its field, the random seed.
+  PoissonDiskSettings Seeds;
+  // Beams along the edges of the Delaunay tetrahedra of the seeds instead (seed to seed).
+  bool Delaunay = false;
+  // The radius of every beam, when no target density is given; by default 5 % of the smallest
+  // spacing.
+  std::optional<double> Radius;
+  // When set, the relative density (below 1) the radius is solved for.
+  std::optional<double> TargetDensity;
+};
+
+// What a Voronoi lattice is, besides its lattice.
+struct VoronoiResult {
+  std::unique_ptr<LatticeNBModel> Lattice;
+  std::uint64_t Seeds = 0;
+  // The one radius every beam has.
+  double Radius = 0.0;
+  // The volume density is taken against (the solid's or the box's), the struts' volume (each
+  // beam a cylinder of its length: where beams meet, their overlap is counted once per beam,
+  // as LatticeMeasures counts it) and their ratio.
+  double ReferenceVolume = 0.0;
+  double StrutVolume = 0.0;
+  double RelativeDensity = 0.0;
+  // What cleaning removed: dangling beams, and nodes of the parts other than the largest.
+  std::uint64_t DanglingBeams = 0;
+  std::uint64_t LoosePartNodes = 0;
+};
+
+class LATTICEDESIGN_API VoronoiLattice {
+public:
+  // Whether this build has Voronoi lattices (it needs voro++).
+  static bool Available();
+  // The bytes a lattice of that many seeds needs at its peak, about: Voronoi cells have some
+  // 7 vertices and 14 edges per seed of their own.
+  static std::uint64_t EstimateBytes(std::uint64_t seeds);
+  // The seeds Generate would place, about, in that volume with that smallest spacing.
+  static std::uint64_t EstimateSeeds(double volume, double smallestSpacing);
+
+  // The lattice in the box from low to high. Throws DesignError for settings out of range
+  // (a spacing not positive somewhere, a radius or density not positive, a density of 1 or
+  // more, or one needing a radius above a fifth of the smallest spacing), and in a build without
+  // voro++. Progress: seeds, cells, beams.
+  static VoronoiResult InBox(const std::array<double, 3>& low, const std::array<double, 3>& high,
+                             const VoronoiSettings& settings,
+                             LatticeProgress::Interrupter& progress);
+  // The lattice in the solid, whose enclosed volume is volume (the reference for density).
+  // Throws as InBox does.
+  static VoronoiResult InSolid(const MeshSolid& solid, double volume,
+                               const VoronoiSettings& settings,
+                               LatticeProgress::Interrupter& progress);
+};
+
+} // namespace LatticeDesign
+
+#endif

@@ -1,0 +1,171 @@
+#include "ConformBindings.h"
+
+#include "LatticeHandle.h"
+#include "PythonErrors.h"
+
+#include "ConformalMapper.h"
+#include "DesignError.h"
+#include "FieldExpression.h"
+#include "HexMeshMaps.h"
+#include "HexMeshReader.h"
+#include "LatticeNBModel.h"
+#include "MeshSolid.h"
+#include "StlReader.h"
+#include "ThreeMfMeshReader.h"
+#include "UnitCell.h"
+#include "VoronoiLattice.h"
+
+#include <Interrupter.h>
+
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace py = pybind11;
+using namespace LatticeDesign;
+
+namespace {
+
+UnitCell CellOf(const std::string& cell) {
+  const auto& names = UnitCell::BuiltInNames();
+  if (std::find(names.begin(), names.end(), cell) != names.end()) {
+    return UnitCell::BuiltIn(cell);
+  }
+  return UnitCell::FromFile(cell);
+}
+
+py::object Conform(const std::optional<std::filesystem::path>& meshPath,
+                   const std::string& cellName, const std::optional<std::vector<double>>& cylinder,
+                   const std::optional<std::vector<double>>& sphere,
+                   const std::optional<std::vector<std::string>>& slab,
+                   const std::optional<std::vector<double>>& rect,
+                   const std::optional<std::vector<std::uint32_t>>& cells,
+                   std::optional<double> radius, std::optional<double> innerRadius,
+                   bool scaleRadius, std::optional<double> minRadius) {
+  const int sources = (meshPath ? 1 : 0) + (cylinder ? 1 : 0) + (sphere ? 1 : 0) + (slab ? 1 : 0);
+  if (sources != 1) {
+    throw py::value_error("conform takes one of mesh_path, cylinder, sphere and slab");
+  }
+  if (slab && (slab->size() != 2 || !rect || rect->size() != 4 || !cells || cells->size() != 3)) {
+    throw py::value_error("slab is (lower, upper) expressions of x and y, with rect (x0, x1, y0, "
+                          "y1) and cells (nx, ny, nz)");
+  }
+  if (cylinder && (cylinder->size() != 3 || !cells || cells->size() != 3)) {
+    throw py::value_error("cylinder is (r0, r1, height), with cells (nr, ntheta, nz)");
+  }
+  if (sphere && (sphere->size() != 2 || !cells || cells->size() != 2)) {
+    throw py::value_error("sphere is (r0, r1), with cells (n per patch, n through the shell)");
+  }
+  const UnitCell cell = CellOf(cellName);
+  ConformSettings settings;
+  settings.CornerRadius = radius.value_or(0.05);
+  settings.InnerRadius = innerRadius.value_or(settings.CornerRadius);
+  settings.ScaleWithCell = scaleRadius || !radius;
+  settings.MinRadius = minRadius;
+  std::unique_ptr<LatticeNBModel> model;
+  {
+    const py::gil_scoped_release release;
+    const HexMesh mesh =
+        meshPath   ? HexMeshReader::ReadFile(meshPath->string())
+        : slab     ? HexMeshMaps::BetweenSurfaces((*slab)[0], (*slab)[1], (*rect)[0], (*rect)[1],
+                                                  (*rect)[2], (*rect)[3], (*cells)[0], (*cells)[1],
+                                                  (*cells)[2])
+        : cylinder ? HexMeshMaps::Cylinder((*cylinder)[0], (*cylinder)[1], (*cylinder)[2],
+                                           (*cells)[0], (*cells)[1], (*cells)[2])
+                   : HexMeshMaps::SphereShell((*sphere)[0], (*sphere)[1], (*cells)[0], (*cells)[1]);
+    LatticeProgress::Interrupter progress;
+    model = ConformalMapper::Map(cell, mesh, settings, progress);
+  }
+  return py::cast(LatticeHandle(std::move(model)));
+}
+
+py::tuple Voronoi(const std::optional<std::filesystem::path>& solidPath,
+                  const std::optional<std::vector<double>>& box, double spacing,
+                  const std::optional<std::string>& spacingExpression, std::uint64_t seed,
+                  std::optional<double> density, std::optional<double> radius, bool delaunay) {
+  if (solidPath.has_value() == box.has_value()) {
+    throw py::value_error("voronoi takes solid_path or box, one of them");
+  }
+  if (box && box->size() != 6) {
+    throw py::value_error("box is (x0, y0, z0, x1, y1, z1)");
+  }
+  VoronoiSettings settings;
+  settings.Seeds.Spacing = spacing;
+  settings.Seeds.Seed = seed;
+  settings.Delaunay = delaunay;
+  settings.TargetDensity = density;
+  settings.Radius = radius;
+  VoronoiResult result;
+  {
+    const py::gil_scoped_release release;
+    std::optional<MeshSolid> solid;
+    double volume = 0.0;
+    if (solidPath) {
+      const std::string path = solidPath->string();
+      std::string extension = solidPath->extension().string();
+      std::transform(extension.begin(), extension.end(), extension.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (extension != ".stl" && extension != ".3mf") {
+        throw DesignError(path + ": a solid is read from an .stl or a .3mf file");
+      }
+      const TriangleMesh mesh =
+          extension == ".stl" ? StlReader::ReadFile(path) : ThreeMfMeshReader::ReadFile(path);
+      solid.emplace(mesh, path);
+      volume = mesh.EnclosedVolume();
+    }
+    std::optional<FieldExpression> field;
+    if (spacingExpression) {
+      field.emplace(*spacingExpression, "the spacing expression");
+      if (field->UsesDistance() && !solid) {
+        throw DesignError("the spacing expression uses d, the depth below a solid's surface, "
+                          "but there is no solid");
+      }
+      const FieldExpression* expression = &*field;
+      const MeshSolid* part = solid ? &*solid : nullptr;
+      settings.Seeds.SpacingAt = [expression, part](double x, double y, double z) {
+        return expression->Evaluate(x, y, z, part != nullptr ? part->Distance({x, y, z}) : 0.0);
+      };
+    }
+    LatticeProgress::Interrupter progress;
+    result = solid ? VoronoiLattice::InSolid(*solid, volume, settings, progress)
+                   : VoronoiLattice::InBox({(*box)[0], (*box)[1], (*box)[2]},
+                                           {(*box)[3], (*box)[4], (*box)[5]}, settings, progress);
+  }
+  py::dict figures;
+  figures["seeds"] = result.Seeds;
+  figures["radius"] = result.Radius;
+  figures["reference_volume"] = result.ReferenceVolume;
+  figures["strut_volume"] = result.StrutVolume;
+  figures["relative_density"] = result.RelativeDensity;
+  figures["dangling_beams"] = result.DanglingBeams;
+  figures["loose_part_nodes"] = result.LoosePartNodes;
+  return py::make_tuple(py::cast(LatticeHandle(std::move(result.Lattice))), figures);
+}
+
+} // namespace
+
+void ConformBindings::Bind(py::module_& module) {
+  module.def("conform", &Conform, py::arg("mesh_path") = py::none(), py::arg("cell") = "bcc",
+             py::arg("cylinder") = py::none(), py::arg("sphere") = py::none(),
+             py::arg("slab") = py::none(), py::arg("rect") = py::none(),
+             py::arg("cells") = py::none(), py::arg("radius") = py::none(),
+             py::arg("inner_radius") = py::none(), py::arg("scale_radius") = false,
+             py::arg("min_radius") = py::none(),
+             "The unit cell mapped into every hexahedron of a mesh (.msh, .inp, .vtk, .vtu), of "
+             "cylinder=(r0, r1, h) with cells=(nr, nt, nz), of sphere=(r0, r1) with "
+             "cells=(n, nr) or of slab=(lower, upper) with rect=(x0, x1, y0, y1) and "
+             "cells=(nx, ny, nz), as one Lattice. Without radius, the radii are 5 % of each "
+             "hexahedron's size.");
+  module.def("voronoi", &Voronoi, py::arg("solid_path") = py::none(), py::arg("box") = py::none(),
+             py::arg("spacing") = 1.0, py::arg("spacing_expr") = py::none(), py::arg("seed") = 1,
+             py::arg("density") = py::none(), py::arg("radius") = py::none(),
+             py::arg("delaunay") = false,
+             "A stochastic lattice along the edges of the Voronoi cells of Poisson-disk seeds in "
+             "a solid (.stl, .3mf) or box=(x0, y0, z0, x1, y1, z1): (Lattice, figures).");
+}
