@@ -5,6 +5,7 @@
 #   lib/libLatticeModel.so*, lib/libZURMathStream.so*      the two shared libraries
 #   lib/libLatticeMesh.so*                                 the mesh library, where it is built
 #   lib/libLatticeProgress.so*, include/LatticeProgress/   the progress-and-cancel type
+#   lib/libLatticeMemory.so*, include/LatticeMemory/       the memory budget
 #   include/LatticeModel/*.h                               both libraries' public headers
 #   lib/cmake/LatticeModel/                                find_package(LatticeModel CONFIG)
 #   lib/pkgconfig/LatticeModel.pc                          pkg-config --cflags --libs LatticeModel
@@ -22,6 +23,7 @@ mark_as_advanced(LATTICEMODEL_INSTALL_CMAKEDIR)
 if(NOT WIN32 AND NOT APPLE)
   set_target_properties(LatticeModel PROPERTIES INSTALL_RPATH "$ORIGIN")
   set_target_properties(LatticeProgress PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(LatticeMemory PROPERTIES INSTALL_RPATH "$ORIGIN")
   if(TARGET LatticeMesh)
     set_target_properties(LatticeMesh PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
@@ -29,7 +31,7 @@ endif()
 
 # The targets list their public headers relative to their own folders, but install() would read
 # them relative to this one.
-set(_lattice_installed_targets LatticeModel ZURMathStream LatticeProgress)
+set(_lattice_installed_targets LatticeModel ZURMathStream LatticeProgress LatticeMemory)
 if(TARGET LatticeDesign)
   list(APPEND _lattice_installed_targets LatticeDesign)
   if(NOT WIN32 AND NOT APPLE)
@@ -74,6 +76,7 @@ endfunction()
 lattice_install_library(ZURMathStream LatticeModel)
 lattice_install_library(LatticeModel LatticeModel)
 lattice_install_library(LatticeProgress LatticeProgress)
+lattice_install_library(LatticeMemory LatticeMemory)
 if(TARGET LatticeDesign)
   lattice_install_library(LatticeDesign LatticeDesign)
 endif()

@@ -1,10 +1,11 @@
 #include "DesignCommands.h"
 
+#include "AvailableMemory.h"
 #include "DesignError.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
 #include "LatticeWelder.h"
-#include "MemoryBudget.h"
+#include "MemoryCosts.h"
 #include "ProgressReporter.h"
 #include "ToolError.h"
 
@@ -50,10 +51,9 @@ void DesignCommands::Weld(const std::string& input, const std::string& output, d
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   try {
     // At most as large as the input, plus the welder's tables.
-    LatticeDesign::MemoryBudget::Require(
-        LatticeDesign::MemoryBudget::ModelBytes(lattice->NumNodes(), lattice->NumBeams()) +
-            WeldBytesPerNode * lattice->NumNodes(),
-        "welding " + input + " (" + CountsText(*lattice) + ")");
+    LatticeMemory::Require(LatticeMemory::ModelBytes(lattice->NumNodes(), lattice->NumBeams()) +
+                               WeldBytesPerNode * lattice->NumNodes(),
+                           "welding " + input + " (" + CountsText(*lattice) + ")");
     ProgressBridge progress("welding " + input,
                             std::uint64_t{lattice->NumNodes()} + lattice->NumBeams());
     LatticeDesign::LatticeWelder::Report report;
@@ -73,10 +73,10 @@ void DesignCommands::Clean(const std::string& input, const std::string& output,
                            const LatticeDesign::CleanSettings& settings, std::ostream& out) {
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   try {
-    LatticeDesign::MemoryBudget::Require(
-        LatticeDesign::MemoryBudget::ModelBytes(lattice->NumNodes(), lattice->NumBeams()) +
-            CleanBytesPerNode * lattice->NumNodes() + CleanBytesPerBeam * lattice->NumBeams(),
-        "cleaning " + input + " (" + CountsText(*lattice) + ")");
+    LatticeMemory::Require(LatticeMemory::ModelBytes(lattice->NumNodes(), lattice->NumBeams()) +
+                               CleanBytesPerNode * lattice->NumNodes() +
+                               CleanBytesPerBeam * lattice->NumBeams(),
+                           "cleaning " + input + " (" + CountsText(*lattice) + ")");
     ProgressBridge progress("cleaning " + input, lattice->NumBeams());
     LatticeDesign::LatticeCleaner::Report report;
     const std::unique_ptr<LatticeNBModel> cleaned =

@@ -1,10 +1,12 @@
 #include "FillCommand.h"
 
+#include "AvailableMemory.h"
 #include "DesignError.h"
 #include "FileNames.h"
+#include "Lattice3mfImporter.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
-#include "MemoryBudget.h"
+#include "MemoryCosts.h"
 #include "MeshSolid.h"
 #include "OptionChecks.h"
 #include "ProgressReporter.h"
@@ -17,8 +19,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
+
+namespace {
+
+// A binary STL's bytes per triangle record (an ASCII STL takes about five times more).
+constexpr std::uint64_t StlBytesPerTriangle = 50;
+
+} // namespace
 
 FillCommand::FillCommand(CLI::App& app) {
   Command = app.add_subcommand(
@@ -103,6 +113,21 @@ void FillCommand::Run(std::ostream& out) const {
                                            ? LatticeDesign::UnitCell::BuiltIn(Cell)
                                            : LatticeDesign::UnitCell::FromFile(CellFile);
   const std::string extension = FileNames::LoweredExtension(Solid);
+  // Refused with the figure before the reader allocates: an STL's bytes and at most one
+  // triangle per binary record's worth of them, as the solid holds it; a 3MF package as its
+  // census counts it (placements included), which it takes before lib3mf expands anything.
+  // A file that cannot be opened is left to the reader, which says why.
+  std::error_code unreadable;
+  const std::uintmax_t size = std::filesystem::file_size(Solid, unreadable);
+  const std::uint64_t fileBytes = unreadable ? 0 : static_cast<std::uint64_t>(size);
+  if (!unreadable && extension == "3mf") {
+    Lattice3mfImporter::CheckCensus(Solid);
+  } else if (!unreadable) {
+    LatticeMemory::Require(
+        LatticeMemory::Plus(fileBytes, LatticeMemory::Times(fileBytes / StlBytesPerTriangle,
+                                                            LatticeMemory::BytesPerTriangle)),
+        "reading " + Solid);
+  }
   TriangleMesh mesh;
   if (extension == "stl") {
     mesh = StlReader::ReadFile(Solid);
@@ -141,7 +166,9 @@ void FillCommand::Run(std::ostream& out) const {
   }
 
   const SolidFiller::Estimate plan = SolidFiller::Plan(cell, solid, volume, settings);
-  MemoryBudget::Require(plan.Bytes + solid.MemoryBytes(), "filling " + Solid);
+  LatticeMemory::Require(LatticeMemory::Plus(plan.Bytes + solid.MemoryBytes(),
+                                             LatticeFile::SaveBytes(plan.Nodes, plan.Beams)),
+                         "filling " + Solid);
   std::unique_ptr<LatticeNBModel> lattice;
   {
     ProgressReporter progress("filling " + Solid, 1000);

@@ -1,9 +1,10 @@
 #include "Lattice3mfImporter.h"
 
+#include "AvailableMemory.h"
 #include "InputFile.h"
-#include "InputMemoryBudget.h"
 #include "LatticeNBModel.h"
 #include "Lib3mfReader.h"
+#include "MemoryCosts.h"
 #include "NumberText.h"
 #include "ProgressReporter.h"
 #include "ThreeMfCensus.h"
@@ -26,23 +27,20 @@ double LengthScale(const double (&map)[3][4]) {
   return std::cbrt(std::fabs(determinant));
 }
 
-} // namespace
-
-std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path, Report& report) {
+// The package's bytes, held while lib3mf reads them.
+std::vector<std::uint8_t> PackageBytes(const std::string& path) {
   const std::uint64_t size = InputFile::CheckRegular(path);
-  // The package itself is held while lib3mf reads it.
-  InputMemoryBudget::Check(size, "reading " + path);
+  LatticeMemory::Require(size, "reading " + path);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::ifstream file(path, std::ios::binary);
   if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
     throw ToolError("cannot read " + path + ": " + std::strerror(errno));
   }
-  return Read(bytes.data(), bytes.size(), path, report);
+  return bytes;
 }
 
-std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* data, std::size_t size,
-                                                         const std::string& name, Report& report) {
-  report = Report();
+// The package's census, after refusing what would not fit.
+ThreeMfCensus CheckedCensus(const std::uint8_t* data, std::size_t size, const std::string& name) {
   ThreeMfCensus census;
   try {
     census = ThreeMfCensus::Of(data, size);
@@ -54,10 +52,29 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
                              std::to_string(census.Triangles) + " triangles";
   if (!census.Complete) {
     throw ToolError(name + " (counted so far: " + counts + ") needs more than the " +
-                    InputMemoryBudget::Text(InputMemoryBudget::Available()) +
+                    LatticeMemory::BytesText(LatticeMemory::AvailableBytes()) +
                     " of memory available");
   }
-  InputMemoryBudget::Check(size + census.MemoryNeeded(), name + " (" + counts + ")");
+  LatticeMemory::Require(size + census.MemoryNeeded(), name + " (" + counts + ")");
+  return census;
+}
+
+} // namespace
+
+void Lattice3mfImporter::CheckCensus(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = PackageBytes(path);
+  CheckedCensus(bytes.data(), bytes.size(), path);
+}
+
+std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path, Report& report) {
+  const std::vector<std::uint8_t> bytes = PackageBytes(path);
+  return Read(bytes.data(), bytes.size(), path, report);
+}
+
+std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* data, std::size_t size,
+                                                         const std::string& name, Report& report) {
+  report = Report();
+  const ThreeMfCensus census = CheckedCensus(data, size, name);
   report.ReplacedRadii = census.ReplacedRadii;
   report.ZeroRadii = census.ZeroRadii;
 

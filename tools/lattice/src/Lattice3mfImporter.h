@@ -36,6 +36,11 @@ public:
   // available, holds no placed beam lattice, or has a beam at a vertex it lacks.
   static std::unique_ptr<LatticeNBModel> Read(const std::string& path, Report& report);
 
+  // Counts the package at path (ThreeMfCensus) and throws ToolError or
+  // LatticeMemory::InsufficientMemory, with the counts, when reading it would not fit in the
+  // memory available; does nothing else. For readers of 3MF solids, before lib3mf expands them.
+  static void CheckCensus(const std::string& path);
+
   // The same for a package already in memory; name names it in messages.
   static std::unique_ptr<LatticeNBModel> Read(const std::uint8_t* data, std::size_t size,
                                               const std::string& name, Report& report);

@@ -1,12 +1,13 @@
 #include "LatticeFile.h"
 
 #include "AtomicOutputFile.h"
+#include "AvailableMemory.h"
 #include "InputFile.h"
-#include "InputMemoryBudget.h"
 #include "LatticeNBModel.h"
 #include "LatticeNBModelTypeVisitor.h"
 #include "LatticePatternNBModel.h"
 #include "LatticeStreamServices.h"
+#include "MemoryCosts.h"
 #include "ProgressReporter.h"
 #include "ToolError.h"
 #include "ZURMathStream.h"
@@ -34,9 +35,15 @@ constexpr std::size_t CountOffset = 16;
 // double with the longest label).
 constexpr std::uint64_t SmallestValueBytes = 3;
 constexpr std::uint64_t LargestValueBytes = 1 + 8 + 2 + 65535;
-// Memory while loading, per byte of the file: the bytes read, the decoded stream and the model
-// built from it (a node of 4 values or a beam of 5 takes about 32 bytes in the file).
-constexpr std::uint64_t LoadBytesPerFileByte = 2 + InputMemoryBudget::BytesPerNode / 32;
+// Memory while loading, per byte of the file, before the model: the bytes read and the decoded
+// stream. The model's share is added once the stream has said how many nodes and beams it holds.
+constexpr std::uint64_t LoadBytesPerFileByte = 2;
+// The most a node (an id and three coordinates) and a beam (three ids and two radii) take in the
+// file, and the header and block tags around them; measured files of every built-in cell, joined
+// and stamped, take 31 and 33 bytes and a few hundred more.
+constexpr std::uint64_t FileBytesPerNode = 34;
+constexpr std::uint64_t FileBytesPerBeam = 36;
+constexpr std::uint64_t FileBytesAround = 1024;
 
 // Takes what the library writes to standard output (its refused-beam lines) for the life of the
 // object, so that `info --json` output stays JSON; the lines are counted, not kept.
@@ -114,7 +121,7 @@ void ReadUpTo(int fd, std::uint64_t limit, std::vector<std::uint8_t>& bytes,
 std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fileSize,
                                       bool regular) {
   if (regular) {
-    InputMemoryBudget::Check(fileSize * LoadBytesPerFileByte, "reading " + path);
+    LatticeMemory::Require(fileSize * LoadBytesPerFileByte, "reading " + path);
   }
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) {
@@ -140,11 +147,11 @@ std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fil
   for (int i = 7; i >= 0; --i) {
     count = (count << 8) | bytes[CountOffset + static_cast<std::size_t>(i)];
   }
-  const std::uint64_t budget = InputMemoryBudget::Available();
+  const std::uint64_t budget = LatticeMemory::AvailableBytes();
   if (count > budget / SmallestValueBytes / LoadBytesPerFileByte) {
     throw ToolError(path + ": the header announces " + std::to_string(count) +
-                    " values, at least " + InputMemoryBudget::Text(count * SmallestValueBytes) +
-                    ", more than the " + InputMemoryBudget::Text(budget) +
+                    " values, at least " + LatticeMemory::BytesText(count * SmallestValueBytes) +
+                    ", more than the " + LatticeMemory::BytesText(budget) +
                     " of memory available can load");
   }
   // One byte past the largest encoding the count allows, so that extra data shows as damage.
@@ -153,7 +160,7 @@ std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fil
                                  : HeaderBytes + count * LargestValueBytes + 1;
   ReadUpTo(file.Get(), most, bytes, path);
   if (bytes.size() >= budget) {
-    throw ToolError(path + ": more data than the " + InputMemoryBudget::Text(budget) +
+    throw ToolError(path + ": more data than the " + LatticeMemory::BytesText(budget) +
                     " of memory available can load");
   }
   return bytes;
@@ -182,6 +189,8 @@ ZURMathStream ReadStream(const std::string& path, std::uint64_t fileSize, bool r
 struct AnnouncedBeams {
   std::uint64_t Own = 0;
   std::uint64_t Pattern = 0;
+  // The nodes of both, for the memory the model will take.
+  std::uint64_t Nodes = 0;
 };
 
 AnnouncedBeams BeamsAnnounced(ZURMathStream& stream) {
@@ -195,6 +204,7 @@ AnnouncedBeams BeamsAnnounced(ZURMathStream& stream) {
     std::uint32_t beams = 0;
     stream.ReadULong(nodes, "");
     stream.ReadULong(beams, "");
+    announced.Nodes = nodes;
     if (kind != LatticeNBModelTypeVisitor::PatternLattice) {
       announced.Own = beams;
     } else {
@@ -216,6 +226,7 @@ AnnouncedBeams BeamsAnnounced(ZURMathStream& stream) {
       }
       stream.ReadULong(nodes, "");
       stream.ReadULong(beams, "");
+      announced.Nodes += nodes;
       announced.Own = beams;
     }
   } catch (const ZURMathStreamError&) {
@@ -238,6 +249,12 @@ std::unique_ptr<LatticeNBModel> LatticeFile::Load(const std::string& path, Refus
 
   ZURMathStream stream = ReadStream(path, size, regular);
   const AnnouncedBeams announced = BeamsAnnounced(stream);
+  LatticeMemory::Require(
+      LatticeMemory::Plus(
+          LatticeMemory::Times(size, LoadBytesPerFileByte),
+          LatticeMemory::ModelBytes(announced.Nodes, announced.Own + announced.Pattern)),
+      "reading " + path + " (" + std::to_string(announced.Nodes) + " nodes, " +
+          std::to_string(announced.Own + announced.Pattern) + " beams)");
 
   LatticeNBModel* loaded = nullptr;
   HRESULT result = S_OK;
@@ -289,6 +306,14 @@ std::unique_ptr<LatticeNBModel> LatticeFile::Load(const std::string& path, Refus
   }
   progress.Finish();
   return lattice;
+}
+
+std::uint64_t LatticeFile::SaveBytes(std::uint64_t nodes, std::uint64_t beams) {
+  const std::uint64_t file =
+      LatticeMemory::Plus(LatticeMemory::Plus(LatticeMemory::Times(nodes, FileBytesPerNode),
+                                              LatticeMemory::Times(beams, FileBytesPerBeam)),
+                          FileBytesAround);
+  return LatticeMemory::Times(file, LoadBytesPerFileByte);
 }
 
 void LatticeFile::Save(const LatticeNBModel& lattice, const std::string& path) {

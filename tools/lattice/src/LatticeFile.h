@@ -21,15 +21,21 @@ public:
 
   // Reads the lattice in path into a new model of the kind the file holds. Throws ToolError,
   // naming the file, when it is missing, unreadable, not a lattice file, damaged, or larger than
-  // the memory available (InputMemoryBudget) allows. No more bytes are read than the file's size
-  // or, for a pipe or device, than the header's value count allows. Refused beam entries are
-  // dropped with one warning line per reason on standard error (the library's own messages are kept
-  // off standard output) and counted in refusals.
+  // the memory available (LatticeMemory::AvailableBytes) allows. No more bytes are read than the
+  // file's size or, for a pipe or device, than the header's value count allows. Refused beam
+  // entries are dropped with one warning line per reason on standard error (the library's own
+  // messages are kept off standard output) and counted in refusals.
   static std::unique_ptr<LatticeNBModel> Load(const std::string& path, Refusals& refusals);
   static std::unique_ptr<LatticeNBModel> Load(const std::string& path);
 
   // Writes the lattice to path, beside it first and then renamed into place. Throws ToolError.
   static void Save(const LatticeNBModel& lattice, const std::string& path);
+
+  // The memory saving a lattice of that many nodes and beams takes besides the model: the
+  // encoded stream and its bytes, each at most the file's size. Loading the file then needs no
+  // more than this and the model, so that what one command writes under a memory limit, the
+  // next reads under the same limit.
+  static std::uint64_t SaveBytes(std::uint64_t nodes, std::uint64_t beams);
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "ThreeMfCensus.h"
 
-#include "InputMemoryBudget.h"
+#include "AvailableMemory.h"
+#include "MemoryCosts.h"
 #include "ToolError.h"
 
 #include <zlib.h>
@@ -255,7 +256,7 @@ ThreeMfCensus ThreeMfCensus::Of(const std::uint8_t* data, std::size_t size) {
 
   ThreeMfCensus census;
   ElementScanner scanner(census);
-  const std::uint64_t budget = InputMemoryBudget::Available();
+  const std::uint64_t budget = LatticeMemory::AvailableBytes();
   std::uint64_t at = directoryOffset;
   const std::uint64_t directoryEnd = directoryOffset + directorySize;
   for (std::uint64_t entry = 0; entry < entries; ++entry) {
@@ -326,7 +327,7 @@ ThreeMfCensus ThreeMfCensus::Of(const std::uint8_t* data, std::size_t size) {
 }
 
 std::uint64_t ThreeMfCensus::MemoryNeeded() const {
-  return Vertices * (Lib3mfBytesPerVertex + InputMemoryBudget::BytesPerNode) +
-         Beams * (Lib3mfBytesPerBeam + InputMemoryBudget::BytesPerBeam) +
+  return Vertices * (Lib3mfBytesPerVertex + LatticeMemory::BytesPerNode) +
+         Beams * (Lib3mfBytesPerBeam + LatticeMemory::BytesPerBeam) +
          Triangles * Lib3mfBytesPerTriangle;
 }

@@ -28,7 +28,7 @@ public:
   bool Complete = true;
 
   // Counts the package in size bytes at data, stopping as soon as the count shows the model
-  // needs more memory than InputMemoryBudget::Available() (the figures are then a lower bound).
+  // needs more memory than LatticeMemory::AvailableBytes() (the figures are then a lower bound).
   // Throws ToolError, with a reason and without a file name, when the bytes are not a zip archive
   // this reader can walk (a damaged directory, an entry outside the data, a compression other than
   // stored or deflated, bad deflate data).
