@@ -87,7 +87,7 @@ FillCommand::FillCommand(CLI::App& app) {
       ->expected(2)
       ->check(OptionChecks::PositiveFinite());
   Command->add_option("--min-length", MinLength, "Leave out beam pieces shorter than this")
-      ->check(CLI::NonNegativeNumber);
+      ->check(OptionChecks::NonNegativeFinite());
   Command->add_flag("--largest-part", LargestPart,
                     "Keep only the largest connected part of the filled lattice");
 }
@@ -99,10 +99,8 @@ void FillCommand::Validate() const {
   if (!CellFile.empty() && Command->count("--cell") > 0) {
     throw CLI::ValidationError("--cell and --cell-file name the cell twice: give one");
   }
-  if (!Grade.empty() && (RadiusOption->count() > 0 || InnerRadiusOption->count() > 0)) {
-    throw CLI::ValidationError("--grade sets every radius: leave out --radius and --inner-radius");
-  }
-  if (Grade.empty() && !GradeRange.empty()) {
+  OptionChecks::CheckGrade(*Command);
+  if (Command->count("--grade") == 0 && !GradeRange.empty()) {
     throw CLI::ValidationError("--grade-range needs --grade");
   }
 }

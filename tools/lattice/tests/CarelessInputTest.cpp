@@ -1,0 +1,213 @@
+// The tool under the inputs a careless user or an attacker gives the newer commands: limits
+// written wrongly, grading options that do not go together, cell files that are not cells, and
+// jobs too large for a memory limit. Each is one clear line, before anything large is read or
+// built, and no file is left behind.
+#include "ScratchFolder.h"
+#include "ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Exit statuses: a failed command, and a command line that could not be understood.
+constexpr int FailureStatus = 1;
+constexpr int UsageStatus = 2;
+
+// A binary STL header announcing count triangles, followed by count empty records: as large as
+// a real solid of that many triangles, refused before its triangles are looked at.
+std::string BinaryStlOf(std::uint32_t count) {
+  std::string bytes(80, ' ');
+  char counted[4];
+  std::memcpy(counted, &count, sizeof(counted));
+  bytes.append(counted, sizeof(counted));
+  bytes.append(std::size_t{count} * 50, '\0');
+  return bytes;
+}
+
+// The closed box from 0 to 3, ASCII STL.
+std::string BoxStl() {
+  const char* corners[8] = {"0 0 0", "3 0 0", "0 3 0", "3 3 0", "0 0 3", "3 0 3", "0 3 3", "3 3 3"};
+  const int triangles[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+  std::string text = "solid box\n";
+  for (const auto& triangle : triangles) {
+    text += "facet normal 0 0 0\nouter loop\n";
+    for (const int corner : triangle) {
+      text += std::string("vertex ") + corners[corner] + "\n";
+    }
+    text += "endloop\nendfacet\n";
+  }
+  return text + "endsolid box\n";
+}
+
+struct CarelessCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  // LATTICE_MEMORY_LIMIT for the run; empty for none.
+  const char* Limit;
+  int Status;
+  // A piece of the one line on standard error.
+  const char* Says;
+};
+
+std::ostream& operator<<(std::ostream& out, const CarelessCase& c) {
+  return out << c.Name;
+}
+
+class CarelessInputTest : public ::testing::TestWithParam<CarelessCase> {};
+
+TEST_P(CarelessInputTest, IsRefusedInOneLineLeavingNothing) {
+  const CarelessCase& c = GetParam();
+  ScratchFolder folder;
+  folder.Write("box.stl", BoxStl());
+  // 40000 triangles, 2 MB: about 8 MB once read as a solid.
+  folder.Write("large.stl", BinaryStlOf(40000));
+  std::filesystem::create_directory(folder.File("folder.json"));
+  const std::set<std::string> before = folder.Entries();
+  ToolRun::Conditions conditions;
+  if (*c.Limit != '\0') {
+    conditions.Environment = {std::string("LATTICE_MEMORY_LIMIT=") + c.Limit};
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const ToolRun run = ToolRun::Of(c.Arguments, folder.Path(), conditions);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(run.Status, c.Status) << run.Err;
+  ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+  EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+  // A message that names a number prints it as a person would write it.
+  EXPECT_LT(run.Err.size(), 200u) << run.Err;
+  EXPECT_EQ(folder.Entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CarelessInputTest,
+    ::testing::Values(
+        // The memory limit is a size or one clear line, whatever the command.
+        CarelessCase{"LimitOfLetters",
+                     {"generate", "-n", "2"},
+                     "abc",
+                     FailureStatus,
+                     "LATTICE_MEMORY_LIMIT=\"abc\" is not a memory size"},
+        CarelessCase{"NegativeLimit",
+                     {"generate", "-n", "2"},
+                     "-1",
+                     FailureStatus,
+                     "LATTICE_MEMORY_LIMIT=\"-1\" is not a memory size"},
+        CarelessCase{"LimitWithExponent",
+                     {"fill", "box.stl", "-o", "out.zms"},
+                     "1e99",
+                     FailureStatus,
+                     "LATTICE_MEMORY_LIMIT=\"1e99\" is not a memory size"},
+        CarelessCase{"LimitWithUnknownUnit",
+                     {"generate", "-n", "2"},
+                     "5X",
+                     FailureStatus,
+                     "LATTICE_MEMORY_LIMIT=\"5X\" is not a memory size"},
+        // ... and applies to the solid fill reads, and to the fill itself.
+        CarelessCase{"SolidLargerThanTheLimit",
+                     {"fill", "large.stl", "-o", "out.zms"},
+                     "4M",
+                     FailureStatus,
+                     "reading large.stl needs about"},
+        CarelessCase{"FillLargerThanTheLimit",
+                     {"fill", "box.stl", "-o", "out.zms", "-s", "0.03"},
+                     "1M",
+                     FailureStatus,
+                     "filling box.stl needs about"},
+        CarelessCase{"BlockLargerThanTheLimit",
+                     {"generate", "-n", "20"},
+                     "1M",
+                     FailureStatus,
+                     "of memory, more than the 1.0 MB available"},
+        // One grading rule for generate and fill, and the help to see is the command's own.
+        CarelessCase{
+            "GenerateGradeWithRadius",
+            {"generate", "--grade", "0.1", "--grade-min", "0.01", "--grade-max", "1", "-r", "0.05"},
+            "",
+            UsageStatus,
+            "--grade sets every radius: leave out --radius and --inner-radius (see "
+            "lattice generate --help)"},
+        CarelessCase{"GenerateEmptyGrade",
+                     {"generate", "--grade", "", "--grade-min", "0.01", "--grade-max", "1"},
+                     "",
+                     UsageStatus,
+                     "--grade needs an expression"},
+        CarelessCase{
+            "FillGradeWithInnerRadius",
+            {"fill", "box.stl", "-o", "out.zms", "--grade", "0.1", "--inner-radius", "0.05"},
+            "",
+            UsageStatus,
+            "(see lattice fill --help)"},
+        CarelessCase{"FillBlankGrade",
+                     {"fill", "box.stl", "-o", "out.zms", "--grade", "  "},
+                     "",
+                     UsageStatus,
+                     "--grade needs an expression"},
+        // Messages a person can read.
+        CarelessCase{"NegativeMinLength",
+                     {"fill", "box.stl", "-o", "out.zms", "--min-length", "-1"},
+                     "",
+                     UsageStatus,
+                     "--min-length: must be a number of at least 0, not -1"},
+        CarelessCase{"CellFileIsAFolder",
+                     {"generate", "--cell-file", "folder.json"},
+                     "",
+                     FailureStatus,
+                     "cannot read the cell file folder.json: it is a folder"},
+        // A cell file is small: a device is not read until memory runs out.
+        CarelessCase{"CellFileIsEndless",
+                     {"generate", "--cell-file", "/dev/zero"},
+                     "",
+                     FailureStatus,
+                     "the cell file /dev/zero is larger than 4 MB"},
+        CarelessCase{"FillCellFileIsEndless",
+                     {"fill", "box.stl", "-o", "out.zms", "--cell-file", "/dev/zero"},
+                     "",
+                     FailureStatus,
+                     "the cell file /dev/zero is larger than 4 MB"}),
+    [](const ::testing::TestParamInfo<CarelessCase>& info) {
+      return std::string(info.param.Name);
+    });
+
+// What one command writes under a memory limit, the next reads under the same limit: the largest
+// block of each built-in cell that generate accepts under 1 MB, joined and stamped, is read back
+// by info.
+TEST(MemoryLimitTest, WhatGenerateWritesUnderALimitInfoReadsUnderIt) {
+  ScratchFolder folder;
+  ToolRun::Conditions limited;
+  limited.Environment = {"LATTICE_MEMORY_LIMIT=1M"};
+  for (const char* cell : {"cubic", "bcc", "fcc", "octet", "diamond", "kelvin"}) {
+    for (const bool stamp : {false, true}) {
+      std::vector<std::string> arguments = {"generate", "-c", cell, "-o", "block.zms"};
+      if (stamp) {
+        arguments.push_back("--stamp");
+      }
+      int largest = 0;
+      for (int cells = 1; cells <= 30; ++cells) {
+        std::vector<std::string> sized = arguments;
+        sized.insert(sized.end(), {"-n", std::to_string(cells)});
+        if (ToolRun::Of(sized, folder.Path(), limited).Status != 0) {
+          break;
+        }
+        largest = cells;
+      }
+      ASSERT_GT(largest, 1) << cell;
+      ASSERT_LT(largest, 30) << cell << ": the limit was never reached";
+      arguments.insert(arguments.end(), {"-n", std::to_string(largest)});
+      ASSERT_EQ(ToolRun::Of(arguments, folder.Path(), limited).Status, 0);
+      const ToolRun info = ToolRun::Of({"info", "block.zms"}, folder.Path(), limited);
+      EXPECT_EQ(info.Status, 0) << cell << (stamp ? " stamped" : "") << " x " << largest << ": "
+                                << info.Err;
+    }
+  }
+}
+
+} // namespace
