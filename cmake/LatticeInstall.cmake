@@ -6,6 +6,7 @@
 #   lib/libLatticeMesh.so*                                 the mesh library, where it is built
 #   lib/libLatticeProgress.so*, include/LatticeProgress/   the progress-and-cancel type
 #   lib/libLatticeMemory.so*, include/LatticeMemory/       the memory budget
+#   lib/libLatticeJobs.so*, include/LatticeJobs/           the jobs the tool and Python share
 #   include/LatticeModel/*.h                               both libraries' public headers
 #   lib/cmake/LatticeModel/                                find_package(LatticeModel CONFIG)
 #   lib/pkgconfig/LatticeModel.pc                          pkg-config --cflags --libs LatticeModel
@@ -24,6 +25,7 @@ if(NOT WIN32 AND NOT APPLE)
   set_target_properties(LatticeModel PROPERTIES INSTALL_RPATH "$ORIGIN")
   set_target_properties(LatticeProgress PROPERTIES INSTALL_RPATH "$ORIGIN")
   set_target_properties(LatticeMemory PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(LatticeJobs PROPERTIES INSTALL_RPATH "$ORIGIN")
   if(TARGET LatticeMesh)
     set_target_properties(LatticeMesh PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
@@ -31,7 +33,8 @@ endif()
 
 # The targets list their public headers relative to their own folders, but install() would read
 # them relative to this one.
-set(_lattice_installed_targets LatticeModel ZURMathStream LatticeProgress LatticeMemory)
+set(_lattice_installed_targets LatticeModel ZURMathStream LatticeProgress LatticeMemory
+                               LatticeJobs)
 if(TARGET LatticeDesign)
   list(APPEND _lattice_installed_targets LatticeDesign)
   if(NOT WIN32 AND NOT APPLE)
@@ -77,6 +80,7 @@ lattice_install_library(ZURMathStream LatticeModel)
 lattice_install_library(LatticeModel LatticeModel)
 lattice_install_library(LatticeProgress LatticeProgress)
 lattice_install_library(LatticeMemory LatticeMemory)
+lattice_install_library(LatticeJobs LatticeJobs)
 if(TARGET LatticeDesign)
   lattice_install_library(LatticeDesign LatticeDesign)
 endif()

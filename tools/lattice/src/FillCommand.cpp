@@ -5,6 +5,7 @@
 #include "FileNames.h"
 #include "Lattice3mfImporter.h"
 #include "LatticeFile.h"
+#include "LatticeFileBytes.h"
 #include "LatticeNBModel.h"
 #include "MemoryCosts.h"
 #include "MeshSolid.h"
@@ -165,7 +166,7 @@ void FillCommand::Run(std::ostream& out) const {
 
   const SolidFiller::Estimate plan = SolidFiller::Plan(cell, solid, volume, settings);
   LatticeMemory::Require(LatticeMemory::Plus(plan.Bytes + solid.MemoryBytes(),
-                                             LatticeFile::SaveBytes(plan.Nodes, plan.Beams)),
+                                             LatticeJobs::SaveBytes(plan.Nodes, plan.Beams)),
                          "filling " + Solid);
   std::unique_ptr<LatticeNBModel> lattice;
   {

@@ -30,12 +30,6 @@ public:
 
   // Writes the lattice to path, beside it first and then renamed into place. Throws ToolError.
   static void Save(const LatticeNBModel& lattice, const std::string& path);
-
-  // The memory saving a lattice of that many nodes and beams takes besides the model: the
-  // encoded stream and its bytes, each at most the file's size. Loading the file then needs no
-  // more than this and the model, so that what one command writes under a memory limit, the
-  // next reads under the same limit.
-  static std::uint64_t SaveBytes(std::uint64_t nodes, std::uint64_t beams);
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "DesignError.h"
 #include "JoinedLatticeGenerator.h"
 #include "LatticeFile.h"
+#include "LatticeFileBytes.h"
 #include "LatticeNBModel.h"
 #include "LatticePatternNBModel.h"
 #include "MemoryCosts.h"
@@ -49,7 +50,7 @@ std::unique_ptr<LatticeNBModel> Joined(const GeneratorSettings& settings,
       LatticeDesign::JoinedLatticeGenerator::Count(cell, block);
   LatticeMemory::Require(LatticeMemory::Plus(LatticeMemory::ModelBytes(counts.Nodes, counts.Beams) +
                                                  counts.ScratchBytes,
-                                             LatticeFile::SaveBytes(counts.Nodes, counts.Beams)),
+                                             LatticeJobs::SaveBytes(counts.Nodes, counts.Beams)),
                          BlockText(settings, cell) + " (" + std::to_string(counts.Nodes) +
                              " nodes, " + std::to_string(counts.Beams) + " beams)");
   // The library counts layers of cells; the reporter shows them as cells.
@@ -84,7 +85,7 @@ std::unique_ptr<LatticeNBModel> Stamped(const GeneratorSettings& settings,
   const std::uint64_t nodes = (cells + 1) * cellNodes;
   const std::uint64_t beams = (cells + 1) * cellBeams;
   LatticeMemory::Require(LatticeMemory::Plus(LatticeMemory::ModelBytes(nodes, beams),
-                                             LatticeFile::SaveBytes(nodes, beams)),
+                                             LatticeJobs::SaveBytes(nodes, beams)),
                          BlockText(settings, cell) + " stamped (" +
                              std::to_string(cells * cellNodes) + " nodes, " +
                              std::to_string(cells * cellBeams) + " beams)");
