@@ -39,8 +39,9 @@ std::vector<std::uint8_t> PackageBytes(const std::string& path) {
   return bytes;
 }
 
-// The package's census, after refusing what would not fit.
-ThreeMfCensus CheckedCensus(const std::uint8_t* data, std::size_t size, const std::string& name) {
+// The package's census, after refusing what would not fit: read as a lattice, or as one solid.
+ThreeMfCensus CheckedCensus(const std::uint8_t* data, std::size_t size, const std::string& name,
+                            bool solid) {
   ThreeMfCensus census;
   try {
     census = ThreeMfCensus::Of(data, size);
@@ -55,7 +56,14 @@ ThreeMfCensus CheckedCensus(const std::uint8_t* data, std::size_t size, const st
                     LatticeMemory::BytesText(LatticeMemory::AvailableBytes()) +
                     " of memory available");
   }
-  LatticeMemory::Require(size + census.MemoryNeeded(), name + " (" + counts + ")");
+  const std::string placed =
+      std::to_string(solid ? census.PlacedTriangles : census.PlacedVertices + census.PlacedBeams);
+  LatticeMemory::Require(
+      LatticeMemory::Plus(size, solid ? census.SolidMemoryNeeded() : census.MemoryNeeded()),
+      name + " (" + counts + "; " + placed +
+          (solid ? " triangles as the build places them)"
+                 : " nodes and beams as the build "
+                   "places them)"));
   return census;
 }
 
@@ -63,7 +71,7 @@ ThreeMfCensus CheckedCensus(const std::uint8_t* data, std::size_t size, const st
 
 void Lattice3mfImporter::CheckCensus(const std::string& path) {
   const std::vector<std::uint8_t> bytes = PackageBytes(path);
-  CheckedCensus(bytes.data(), bytes.size(), path);
+  CheckedCensus(bytes.data(), bytes.size(), path, true);
 }
 
 std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path, Report& report) {
@@ -74,7 +82,7 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path
 std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* data, std::size_t size,
                                                          const std::string& name, Report& report) {
   report = Report();
-  const ThreeMfCensus census = CheckedCensus(data, size, name);
+  const ThreeMfCensus census = CheckedCensus(data, size, name, false);
   report.ReplacedRadii = census.ReplacedRadii;
   report.ZeroRadii = census.ZeroRadii;
 

@@ -3,6 +3,7 @@
 // jobs too large for a memory limit. Each is one clear line, before anything large is read or
 // built, and no file is left behind.
 #include "ScratchFolder.h"
+#include "ThreeMfPackage.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -211,3 +212,82 @@ TEST(MemoryLimitTest, WhatGenerateWritesUnderALimitInfoReadsUnderIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Model XML in which object 1 is mesh (vertices, triangles and beams as given) and each of
+// objects 2 to levels + 1 holds fanOut components of the object below it; one build item places
+// the top object, so that mesh is placed fanOut^levels times from a package of a few hundred
+// bytes.
+std::string FannedOutModel(const std::string& mesh, int levels, int fanOut) {
+  std::string objects;
+  for (int level = 1; level <= levels; ++level) {
+    objects += "<object id=\"" + std::to_string(level + 1) + "\" type=\"model\"><components>";
+    for (int copy = 0; copy < fanOut; ++copy) {
+      objects += "<component objectid=\"" + std::to_string(level) +
+                 "\" transform=\"1 0 0 0 1 0 "
+                 "0 0 1 " +
+                 std::to_string(copy * 4) + " 0 0\"/>";
+    }
+    objects += "</components></object>";
+  }
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<model xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\" "
+         "unit=\"millimeter\" xml:lang=\"en-US\" "
+         "xmlns:b=\"http://schemas.microsoft.com/3dmanufacturing/beamlattice/2017/02\" "
+         "requiredextensions=\"b\"><resources><object id=\"1\" type=\"model\"><mesh>" +
+         mesh + "</mesh></object>" + objects + "</resources><build><item objectid=\"" +
+         std::to_string(levels + 1) + "\"/></build></model>";
+}
+
+// A closed box from 0 to 3 as 3MF mesh XML.
+std::string BoxMesh() {
+  std::string xml = "<vertices>";
+  for (int corner = 0; corner < 8; ++corner) {
+    xml += "<vertex x=\"" + std::to_string((corner & 1) * 3) + "\" y=\"" +
+           std::to_string((corner >> 1 & 1) * 3) + "\" z=\"" +
+           std::to_string((corner >> 2 & 1) * 3) + "\"/>";
+  }
+  xml += "</vertices><triangles>";
+  const int triangles[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+  for (const auto& t : triangles) {
+    xml += "<triangle v1=\"" + std::to_string(t[0]) + "\" v2=\"" + std::to_string(t[1]) +
+           "\" v3=\"" + std::to_string(t[2]) + "\"/>";
+  }
+  return xml + "</triangles>";
+}
+
+} // namespace
+
+// A package whose components fan out places one mesh millions of times: the census counts the
+// placements, saturating, and import and fill alike refuse it in well under a second, before
+// lib3mf expands anything.
+TEST(FanOutTest, PlacementsAreCountedBeforeAnythingIsExpanded) {
+  ScratchFolder folder;
+  const std::string beams =
+      "<vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/></vertices>"
+      "<triangles></triangles><b:beamlattice radius=\"0.1\" minlength=\"0.0001\" cap=\"sphere\">"
+      "<b:beams><b:beam v1=\"0\" v2=\"1\"/></b:beams></b:beamlattice>";
+  // 4^12, 16.7 million placements; and 2^64 and more, which must saturate, not wrap to little.
+  folder.Write("beams.3mf", ThreeMfPackage::Of(FannedOutModel(beams, 12, 4)));
+  folder.Write("solid.3mf", ThreeMfPackage::Of(FannedOutModel(BoxMesh(), 12, 4)));
+  folder.Write("wrapping.3mf", ThreeMfPackage::Of(FannedOutModel(beams, 65, 2)));
+  ToolRun::Conditions limited;
+  limited.Environment = {"LATTICE_MEMORY_LIMIT=100M"};
+  const std::vector<std::vector<std::string>> runs = {
+      {"import", "beams.3mf", "-o", "out.zms"},
+      {"import", "wrapping.3mf", "-o", "out.zms"},
+      {"fill", "solid.3mf", "-o", "out.zms"},
+  };
+  for (const auto& arguments : runs) {
+    const auto start = std::chrono::steady_clock::now();
+    const ToolRun run = ToolRun::Of(arguments, folder.Path(), limited);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << arguments[1];
+    EXPECT_EQ(run.Status, FailureStatus) << arguments[1] << ": " << run.Err;
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_NE(run.Err.find("as the build places them) needs about"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("more than the 104.9 MB available"), std::string::npos) << run.Err;
+  }
+  EXPECT_EQ(folder.Entries().count("out.zms"), 0u);
+}
