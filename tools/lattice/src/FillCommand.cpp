@@ -119,8 +119,9 @@ void FillCommand::Run(std::ostream& out) const {
   std::error_code unreadable;
   const std::uintmax_t size = std::filesystem::file_size(Solid, unreadable);
   const std::uint64_t fileBytes = unreadable ? 0 : static_cast<std::uint64_t>(size);
+  std::vector<std::uint8_t> package;
   if (!unreadable && extension == "3mf") {
-    Lattice3mfImporter::CheckCensus(Solid);
+    package = Lattice3mfImporter::SolidPackage(Solid);
   } else if (!unreadable) {
     LatticeMemory::Require(
         LatticeMemory::Plus(fileBytes, LatticeMemory::Times(fileBytes / StlBytesPerTriangle,
@@ -130,6 +131,9 @@ void FillCommand::Run(std::ostream& out) const {
   TriangleMesh mesh;
   if (extension == "stl") {
     mesh = StlReader::ReadFile(Solid);
+  } else if (extension == "3mf" && !unreadable) {
+    mesh = ThreeMfMeshReader::ReadBytes(package.data(), package.size(), Solid);
+    package = std::vector<std::uint8_t>();
   } else if (extension == "3mf") {
     mesh = ThreeMfMeshReader::ReadFile(Solid);
   } else {

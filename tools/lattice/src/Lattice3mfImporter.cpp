@@ -8,12 +8,14 @@
 #include "NumberText.h"
 #include "ProgressReporter.h"
 #include "ThreeMfCensus.h"
+#include "ThreeMfRelationships.h"
 #include "ToolError.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <vector>
 
@@ -27,16 +29,24 @@ double LengthScale(const double (&map)[3][4]) {
   return std::cbrt(std::fabs(determinant));
 }
 
-// The package's bytes, held while lib3mf reads them.
+// The package's bytes, held while lib3mf reads them, without relationships to parts it does
+// not hold.
 std::vector<std::uint8_t> PackageBytes(const std::string& path) {
   const std::uint64_t size = InputFile::CheckRegular(path);
-  LatticeMemory::Require(size, "reading " + path);
+  // Twice: the package may be rewritten without its dangling relationships.
+  LatticeMemory::Require(LatticeMemory::Times(size, 2), "reading " + path);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::ifstream file(path, std::ios::binary);
   if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
     throw ToolError("cannot read " + path + ": " + std::strerror(errno));
   }
-  return bytes;
+  ThreeMfRelationships::Repaired repaired =
+      ThreeMfRelationships::WithoutMissingTargets(std::move(bytes));
+  for (const std::string& target : repaired.MissingTargets) {
+    std::cerr << "lattice: warning: " << path << ": the package names the part " << target
+              << ", which it does not hold; the model is read without it\n";
+  }
+  return std::move(repaired.Package);
 }
 
 // The package's census, after refusing what would not fit: read as a lattice, or as one solid.
@@ -69,9 +79,10 @@ ThreeMfCensus CheckedCensus(const std::uint8_t* data, std::size_t size, const st
 
 } // namespace
 
-void Lattice3mfImporter::CheckCensus(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = PackageBytes(path);
+std::vector<std::uint8_t> Lattice3mfImporter::SolidPackage(const std::string& path) {
+  std::vector<std::uint8_t> bytes = PackageBytes(path);
   CheckedCensus(bytes.data(), bytes.size(), path, true);
+  return bytes;
 }
 
 std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path, Report& report) {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -290,4 +291,37 @@ TEST(FanOutTest, PlacementsAreCountedBeforeAnythingIsExpanded) {
     EXPECT_NE(run.Err.find("more than the 104.9 MB available"), std::string::npos) << run.Err;
   }
   EXPECT_EQ(folder.Entries().count("out.zms"), 0u);
+}
+
+// A 3MF saved by the slicer names a thumbnail part it does not hold, which lib3mf refuses
+// whole ("Could not create OPC Part"): fill and import read the model and warn about the rest.
+TEST(SlicerPackageTest, AMissingThumbnailIsWarnedAboutAndTheModelRead) {
+  const std::string slicer = LATTICE_TOOL_PRUSA_SLICER;
+  ASSERT_TRUE(!slicer.empty() && slicer.find("NOTFOUND") == std::string::npos)
+      << "prusa-slicer is needed (bash scripts/install-deps.sh tools)";
+  ScratchFolder folder;
+  folder.Write("box.stl", BoxStl());
+  const std::string command = "cd '" + folder.Path() + "' && '" + slicer +
+                              "' --export-3mf --output box.3mf box.stl >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string warning =
+      "lattice: warning: box.3mf: the package names the part /Metadata/thumbnail.png, which it "
+      "does not hold; the model is read without it";
+
+  const ToolRun fill = ToolRun::Of({"fill", "box.3mf", "-o", "box.zms"}, folder.Path());
+  EXPECT_EQ(fill.Status, 0) << fill.Err;
+  EXPECT_EQ(fill.ErrLines(), std::vector<std::string>{warning});
+  EXPECT_NE(fill.Out.find("box.3mf (12 triangles) filled with bcc cells"), std::string::npos)
+      << fill.Out;
+  // The same block as the STL gives.
+  const ToolRun fromStl = ToolRun::Of({"fill", "box.stl", "-o", "stl.zms"}, folder.Path());
+  ASSERT_EQ(fromStl.Status, 0) << fromStl.Err;
+  EXPECT_EQ(folder.Read("box.zms"), folder.Read("stl.zms"));
+
+  // import reads the same package as far as its model: a mesh without beams.
+  const ToolRun import = ToolRun::Of({"import", "box.3mf", "-o", "i.zms"}, folder.Path());
+  EXPECT_EQ(import.Status, FailureStatus);
+  ASSERT_EQ(import.ErrLines().size(), 2u) << import.Err;
+  EXPECT_EQ(import.ErrLines()[0], warning);
+  EXPECT_NE(import.ErrLines()[1].find("no mesh object has beams"), std::string::npos) << import.Err;
 }
