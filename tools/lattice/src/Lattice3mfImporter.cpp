@@ -8,7 +8,6 @@
 #include "NumberText.h"
 #include "ProgressReporter.h"
 #include "ThreeMfCensus.h"
-#include "ThreeMfRelationships.h"
 #include "ToolError.h"
 
 #include <cerrno>
@@ -29,8 +28,7 @@ double LengthScale(const double (&map)[3][4]) {
   return std::cbrt(std::fabs(determinant));
 }
 
-// The package's bytes, held while lib3mf reads them, without relationships to parts it does
-// not hold.
+// The package's bytes, held while lib3mf reads them.
 std::vector<std::uint8_t> PackageBytes(const std::string& path) {
   const std::uint64_t size = InputFile::CheckRegular(path);
   // Twice: the package may be rewritten without its dangling relationships.
@@ -40,8 +38,11 @@ std::vector<std::uint8_t> PackageBytes(const std::string& path) {
   if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
     throw ToolError("cannot read " + path + ": " + std::strerror(errno));
   }
-  ThreeMfRelationships::Repaired repaired =
-      ThreeMfRelationships::WithoutMissingTargets(std::move(bytes));
+  return bytes;
+}
+
+// The package without relationships to parts it does not hold, each named in a warning.
+std::vector<std::uint8_t> Warned(ThreeMfRelationships::Repaired repaired, const std::string& path) {
   for (const std::string& target : repaired.MissingTargets) {
     std::cerr << "lattice: warning: " << path << ": the package names the part " << target
               << ", which it does not hold; the model is read without it\n";
@@ -80,13 +81,20 @@ ThreeMfCensus CheckedCensus(const std::uint8_t* data, std::size_t size, const st
 } // namespace
 
 std::vector<std::uint8_t> Lattice3mfImporter::SolidPackage(const std::string& path) {
-  std::vector<std::uint8_t> bytes = PackageBytes(path);
-  CheckedCensus(bytes.data(), bytes.size(), path, true);
-  return bytes;
+  return Warned(SolidPackage(PackageBytes(path), path), path);
+}
+
+ThreeMfRelationships::Repaired Lattice3mfImporter::SolidPackage(std::vector<std::uint8_t> package,
+                                                                const std::string& name) {
+  ThreeMfRelationships::Repaired repaired =
+      ThreeMfRelationships::WithoutMissingTargets(std::move(package));
+  CheckedCensus(repaired.Package.data(), repaired.Package.size(), name, true);
+  return repaired;
 }
 
 std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path, Report& report) {
-  const std::vector<std::uint8_t> bytes = PackageBytes(path);
+  const std::vector<std::uint8_t> bytes =
+      Warned(ThreeMfRelationships::WithoutMissingTargets(PackageBytes(path)), path);
   return Read(bytes.data(), bytes.size(), path, report);
 }
 

@@ -2,6 +2,8 @@
 #ifndef LATTICE_TOOL_LATTICE3MFIMPORTER_H
 #define LATTICE_TOOL_LATTICE3MFIMPORTER_H
 
+#include "ThreeMfRelationships.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,6 +46,10 @@ public:
   // not hold (a thumbnail some writers name and leave out) dropped with a warning on standard
   // error (ThreeMfRelationships).
   static std::vector<std::uint8_t> SolidPackage(const std::string& path);
+  // The same for a package already in memory, without printing: the checked package and the
+  // targets of the relationships dropped. name names it in messages.
+  static ThreeMfRelationships::Repaired SolidPackage(std::vector<std::uint8_t> package,
+                                                     const std::string& name);
 
   // The same for a package already in memory; name names it in messages.
   static std::unique_ptr<LatticeNBModel> Read(const std::uint8_t* data, std::size_t size,
