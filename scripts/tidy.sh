@@ -11,7 +11,7 @@ build=${1:-build/test-native}
 }
 # The Windows entry point only compiles against the Windows headers.
 # LatticeMesh's sources are there only where the build found OpenVDB.
-folders=(LatticeModel/src ZURMathStream/src LatticeDesign/src)
+folders=(LatticeModel/src ZURMathStream/src LatticeDesign/src LatticeMemory/src LatticeJobs/src)
 grep -q 'LatticeMesh/src/' "$build/compile_commands.json" && folders+=(LatticeMesh/src)
 sources=$(find "${folders[@]}" -name '*.cpp' ! -name 'LatticeModuleEntry.cpp')
 # The Python module's sources too, those that build compiled (the design and mesh bindings are
