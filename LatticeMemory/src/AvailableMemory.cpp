@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 #if defined(_WIN32)
+#define NOMINMAX
 #include <windows.h>
 #endif
 

@@ -18,6 +18,19 @@
 
 namespace {
 
+// Sets the variable to value, or removes it for null.
+void SetLimitVariable(const char* value) {
+#if defined(_WIN32)
+  _putenv_s(LatticeMemory::LimitVariable, value != nullptr ? value : "");
+#else
+  if (value != nullptr) {
+    ::setenv(LatticeMemory::LimitVariable, value, 1);
+  } else {
+    ::unsetenv(LatticeMemory::LimitVariable);
+  }
+#endif
+}
+
 // Sets LATTICE_MEMORY_LIMIT for the life of the object, then restores what was there.
 class LimitVariableSet {
 public:
@@ -25,15 +38,9 @@ public:
     if (const char* old = std::getenv(LatticeMemory::LimitVariable)) {
       Saved = old;
     }
-    ::setenv(LatticeMemory::LimitVariable, value, 1);
+    SetLimitVariable(value);
   }
-  ~LimitVariableSet() {
-    if (Saved) {
-      ::setenv(LatticeMemory::LimitVariable, Saved->c_str(), 1);
-    } else {
-      ::unsetenv(LatticeMemory::LimitVariable);
-    }
-  }
+  ~LimitVariableSet() { SetLimitVariable(Saved ? Saved->c_str() : nullptr); }
   LimitVariableSet(const LimitVariableSet&) = delete;
   LimitVariableSet& operator=(const LimitVariableSet&) = delete;
 
@@ -79,7 +86,7 @@ TEST(AvailableMemory, SizesAreReadStrictly) {
 
 TEST(AvailableMemory, TheVariableLowersTheBudgetAndGarbageInItIsRefused) {
   const std::uint64_t unset = [] {
-    ::unsetenv(LatticeMemory::LimitVariable);
+    SetLimitVariable(nullptr);
     return LatticeMemory::AvailableBytes();
   }();
   EXPECT_LE(unset, LatticeMemory::PhysicalBytes());
@@ -117,7 +124,7 @@ TEST(AvailableMemory, TheVariableLowersTheBudgetAndGarbageInItIsRefused) {
 // Not under AddressSanitizer, whose reserved shadow memory already passes any such limit.
 #if defined(__unix__) && !defined(__SANITIZE_ADDRESS__)
 TEST(AvailableMemory, TheDataLimitLowersTheBudget) {
-  ::unsetenv(LatticeMemory::LimitVariable);
+  SetLimitVariable(nullptr);
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_DATA, &saved), 0);
   rlimit lowered = saved;
