@@ -13,7 +13,9 @@
 #include <unistd.h>
 #endif
 #if defined(_WIN32)
+#if !defined(NOMINMAX)
 #define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 
