@@ -1,9 +1,9 @@
 #include "LatticeLevelSet.h"
 
 #include "AvailableMemory.h"
-#include "MemoryCosts.h"
 #include "BandRasterizer.h"
 #include "LatticeNBModel.h"
+#include "MemoryCosts.h"
 #include "MeshError.h"
 #include "RoundCone.h"
 
@@ -123,7 +123,9 @@ std::uint64_t Estimate(const std::vector<Segment>& segments, double voxel, doubl
 
 // The budget every reader and builder shares (physical memory, the process's limits and
 // LATTICE_MEMORY_LIMIT).
-std::uint64_t DefaultMemoryLimit() { return LatticeMemory::AvailableBytes(); }
+std::uint64_t DefaultMemoryLimit() {
+  return LatticeMemory::AvailableBytes();
+}
 
 std::string Bytes(std::uint64_t bytes) {
   std::ostringstream text;
