@@ -7,6 +7,8 @@
 #   lib/libLatticeProgress.so*, include/LatticeProgress/   the progress-and-cancel type
 #   lib/libLatticeCheck.so*, include/LatticeCheck/         the printability check and view
 #   share/LatticeModel/profiles/*.json                     the example printer profiles
+#   lib/libLatticeMemory.so*, include/LatticeMemory/       the memory budget
+#   lib/libLatticeJobs.so*, include/LatticeJobs/           the jobs the tool and Python share
 #   include/LatticeModel/*.h                               both libraries' public headers
 #   lib/cmake/LatticeModel/                                find_package(LatticeModel CONFIG)
 #   lib/pkgconfig/LatticeModel.pc                          pkg-config --cflags --libs LatticeModel
@@ -24,6 +26,10 @@ mark_as_advanced(LATTICEMODEL_INSTALL_CMAKEDIR)
 if(NOT WIN32 AND NOT APPLE)
   set_target_properties(LatticeModel PROPERTIES INSTALL_RPATH "$ORIGIN")
   set_target_properties(LatticeProgress PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(LatticeMemory PROPERTIES INSTALL_RPATH "$ORIGIN")
+  if(TARGET LatticeJobs)
+    set_target_properties(LatticeJobs PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
   if(TARGET LatticeMesh)
     set_target_properties(LatticeMesh PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
@@ -31,7 +37,10 @@ endif()
 
 # The targets list their public headers relative to their own folders, but install() would read
 # them relative to this one.
-set(_lattice_installed_targets LatticeModel ZURMathStream LatticeProgress)
+set(_lattice_installed_targets LatticeModel ZURMathStream LatticeProgress LatticeMemory)
+if(TARGET LatticeJobs)
+  list(APPEND _lattice_installed_targets LatticeJobs)
+endif()
 if(TARGET LatticeDesign)
   list(APPEND _lattice_installed_targets LatticeDesign)
   if(NOT WIN32 AND NOT APPLE)
@@ -82,6 +91,10 @@ endfunction()
 lattice_install_library(ZURMathStream LatticeModel)
 lattice_install_library(LatticeModel LatticeModel)
 lattice_install_library(LatticeProgress LatticeProgress)
+lattice_install_library(LatticeMemory LatticeMemory)
+if(TARGET LatticeJobs)
+  lattice_install_library(LatticeJobs LatticeJobs)
+endif()
 if(TARGET LatticeDesign)
   lattice_install_library(LatticeDesign LatticeDesign)
 endif()

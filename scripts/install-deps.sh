@@ -4,7 +4,8 @@
 #   build    compiler, CMake, Boost, GoogleTest, Google Benchmark, clang-tidy, and the design
 #            library's muparser and nlohmann-json, voro++ (Voronoi lattices) and gmsh (the
 #            conformal tests make their meshes with it)
-#   tools    the lattice tool's libraries: CLI11, nlohmann-json, lib3mf 1.x and zlib
+#   tools    the lattice tool's libraries: CLI11, nlohmann-json, lib3mf 1.x and zlib; prusa-slicer,
+#            which writes the 3MF packages its tests read
 #   mesh     OpenVDB and TBB for the mesh library, admesh for its tests
 #   python   the Python module's headers, pybind11, numpy and pytest
 #   abi      abidw and abidiff, for scripts/abi-check.sh
@@ -18,7 +19,7 @@ set -euo pipefail
 
 declare -A groups=(
   [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy libmuparser-dev nlohmann-json3-dev voro++-dev gmsh"
-  [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev zlib1g-dev"
+  [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev zlib1g-dev prusa-slicer"
   [mesh]="libopenvdb-dev libtbb-dev admesh"
   [python]="python3 python3-dev pybind11-dev python3-numpy python3-pytest"
   [abi]="abigail-tools"

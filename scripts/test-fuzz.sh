@@ -102,6 +102,19 @@ run_fuzzer lattice_3mf_import_fuzzer "$tool_build/tools/lattice/fuzz/lattice_3mf
   "$tool_seconds" "$tool_work" "$tool_work/seeds" -max_len=16384 -rss_limit_mb=2048 \
   -malloc_limit_mb=512 || exit 1
 
+# fill's 3MF path (the relationships, the census of every placed triangle, the design library's
+# reader and the solid), from a box placed once, by many build items and through components
+# that fan out: FILL_3MF_FUZZ_SECONDS (default 30). Same flags as the import target.
+fill_seconds=${FILL_3MF_FUZZ_SECONDS:-30}
+cmake --build "$tool_build" -j 6 --target lattice_3mf_fill_fuzzer lattice_3mf_fill_seeds
+fill_work="$tool_build/tools/lattice/fuzz/fill-run"
+rm -rf "$fill_work"
+mkdir -p "$fill_work/seeds"
+"$tool_build/tools/lattice/fuzz/lattice_3mf_fill_seeds" "$fill_work/seeds"
+run_fuzzer lattice_3mf_fill_fuzzer "$tool_build/tools/lattice/fuzz/lattice_3mf_fill_fuzzer" \
+  "$fill_seconds" "$fill_work" "$fill_work/seeds" -max_len=16384 -rss_limit_mb=2048 \
+  -malloc_limit_mb=512 || exit 1
+
 # The custom cell reader (JSON cells of the design library), from a few hand-written cells, for a
 # bounded time of its own: FUZZ_CELL_SECONDS (default 20). Same flags and verdict as above.
 cell_seconds=${FUZZ_CELL_SECONDS:-20}

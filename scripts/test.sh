@@ -39,7 +39,8 @@ stage "Python"
 # The module and the tool of the native build; pytest fails on a failed test and on finding
 # none (exit status 5).
 LATTICEMODEL_TOOL=build/test-native/tools/lattice/lattice PYTHONPATH=build/test-native/python \
-  PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+  PYTHONDONTWRITEBYTECODE=1 LATTICEMODEL_REQUIRE_ALL_PARTS=1 \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 
 stage "clang-tidy"
 bash scripts/tidy.sh build/test-native
@@ -64,7 +65,7 @@ LD_PRELOAD="$(c++ -print-file-name=libasan.so) $(c++ -print-file-name=libubsan.s
   ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LATTICEMODEL_TOOL=build/test-sanitize/tools/lattice/lattice \
-  PYTHONPATH=build/test-sanitize/python PYTHONDONTWRITEBYTECODE=1 \
+  PYTHONPATH=build/test-sanitize/python PYTHONDONTWRITEBYTECODE=1 LATTICEMODEL_REQUIRE_ALL_PARTS=1 \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 
 stage "fuzzing the readers of outside files"

@@ -5,6 +5,8 @@
 #include "LatticeDesignExport.h"
 #include "TriangleMesh.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace LatticeDesign {
@@ -20,6 +22,9 @@ public:
   // builds no mesh; and in a build without 3MF support. The mesh is not checked for being
   // closed (TriangleMesh::Check).
   static TriangleMesh ReadFile(const std::string& path);
+  // The same for a package of size bytes at data; source names it in messages.
+  static TriangleMesh ReadBytes(const std::uint8_t* data, std::size_t size,
+                                const std::string& source);
 };
 
 } // namespace LatticeDesign

@@ -19,6 +19,7 @@
 #include "LatticeDesignExport.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,8 +57,11 @@ public:
   // fraction k / D for one common D up to 1000, within 1e-9. Throws DesignError, its message
   // starting with source, when the text is not such a cell.
   static UnitCell FromJson(const std::string& text, const std::string& source);
+  // The most bytes a cell file may hold: far more than any unit cell's nodes and beams take.
+  static constexpr std::size_t CellFileByteLimit = std::size_t{4} << 20;
   // FromJson on the contents of the file at path. Throws DesignError naming the file when it
-  // cannot be read.
+  // cannot be read, is a folder, or holds more than CellFileByteLimit bytes (no more than one
+  // byte past that is read, so a device or an endless pipe is refused too).
   static UnitCell FromFile(const std::string& path);
 
   // The cell's name.

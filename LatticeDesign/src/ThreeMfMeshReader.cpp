@@ -1,6 +1,7 @@
 #include "ThreeMfMeshReader.h"
 
 #include "DesignError.h"
+#include "FileBytes.h"
 
 #if defined(LATTICEDESIGN_HAVE_LIB3MF)
 #include <Model/COM/NMR_DLLInterfaces.h>
@@ -166,6 +167,12 @@ bool ThreeMfMeshReader::Available() {
 }
 
 TriangleMesh ThreeMfMeshReader::ReadFile(const std::string& path) {
+  const std::string bytes = FileBytes::Read(path);
+  return ReadBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), path);
+}
+
+TriangleMesh ThreeMfMeshReader::ReadBytes(const std::uint8_t* data, std::size_t size,
+                                          const std::string& path) {
   TriangleMesh mesh;
   PackageReader package(path, mesh);
   Handle model;
@@ -177,7 +184,8 @@ TriangleMesh ThreeMfMeshReader::ReadFile(const std::string& path) {
     if (NMR::lib3mf_model_queryreader(model.Get(), "3mf", reader.Out()) != 0) {
       package.Fail("cannot read 3MF", model.Get());
     }
-    if (NMR::lib3mf_reader_readfromfileutf8(reader.Get(), path.c_str()) != 0) {
+    // lib3mf reads from a buffer it does not change, though its interface does not say so.
+    if (NMR::lib3mf_reader_readfrombuffer(reader.Get(), const_cast<BYTE*>(data), size) != 0) {
       package.Fail("not a readable 3MF file", reader.Get());
     }
   }
@@ -219,6 +227,11 @@ bool ThreeMfMeshReader::Available() {
 }
 
 TriangleMesh ThreeMfMeshReader::ReadFile(const std::string& path) {
+  throw DesignError(path + ": this build reads no 3MF files (it was made without lib3mf)");
+}
+
+TriangleMesh ThreeMfMeshReader::ReadBytes(const std::uint8_t*, std::size_t,
+                                          const std::string& path) {
   throw DesignError(path + ": this build reads no 3MF files (it was made without lib3mf)");
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -344,16 +345,29 @@ UnitCell UnitCell::FromJson(const std::string& text, const std::string& source) 
 }
 
 UnitCell UnitCell::FromFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!error && std::filesystem::is_directory(status)) {
+    throw DesignError("cannot read the cell file " + path + ": it is a folder");
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     throw DesignError("cannot read the cell file " + path);
   }
-  std::ostringstream contents;
-  contents << file.rdbuf();
+  // A cell is a few nodes and beams: read one byte past the bound, so that a larger file, a
+  // device or an endless pipe is refused without reading it all.
+  std::string contents(CellFileByteLimit + 1, '\0');
+  file.read(contents.data(), static_cast<std::streamsize>(contents.size()));
   if (file.bad()) {
     throw DesignError("cannot read the cell file " + path);
   }
-  return FromJson(contents.str(), path);
+  contents.resize(static_cast<std::size_t>(file.gcount()));
+  if (contents.size() > CellFileByteLimit) {
+    throw DesignError("the cell file " + path + " is larger than " +
+                      std::to_string(CellFileByteLimit / (1 << 20)) +
+                      " MB, far more than a unit cell takes");
+  }
+  return FromJson(contents, path);
 }
 
 } // namespace LatticeDesign

@@ -23,7 +23,7 @@ struct LATTICEMESH_API MeshSettings {
   double Adaptivity = 0.0;
   // Whether each node carries a sphere of its radius (the largest beam end radius there).
   bool NodeSpheres = true;
-  // The memory the work may take, in bytes; 0 allows half of the machine's physical memory.
+  // The memory the work may take, in bytes; 0 allows LatticeMemory::AvailableBytes().
   std::uint64_t MemoryLimit = 0;
   // The volume the relative density is taken against; 0 takes the lattice's bounding box.
   double SolidVolume = 0.0;

@@ -1,7 +1,9 @@
 #include "LatticeLevelSet.h"
 
+#include "AvailableMemory.h"
 #include "BandRasterizer.h"
 #include "LatticeNBModel.h"
+#include "MemoryCosts.h"
 #include "MeshError.h"
 #include "RoundCone.h"
 
@@ -25,11 +27,9 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-// Bytes per voxel of the band, measured over the benchmark lattices: the field's leaves
-// (including their inactive voxels), the meshing pass's own grids and the mesh it returns.
-constexpr double BytesPerBandVoxel = 48.0;
-// Bytes per voxel of the inside, which stays in leaves until the field is pruned.
-constexpr double BytesPerInsideVoxel = 4.5;
+// The budget's costs per voxel of the band and of the inside (LatticeMemory::MemoryCosts).
+constexpr double BytesPerBandVoxel = LatticeMemory::BytesPerBandVoxel;
+constexpr double BytesPerInsideVoxel = LatticeMemory::BytesPerInsideVoxel;
 
 struct Segment {
   double A[3];
@@ -121,16 +121,10 @@ std::uint64_t Estimate(const std::vector<Segment>& segments, double voxel, doubl
                          : static_cast<std::uint64_t>(bytes);
 }
 
-// Half the physical memory where the system says how much there is, else 4 GiB.
+// The budget every reader and builder shares (physical memory, the process's limits and
+// LATTICE_MEMORY_LIMIT).
 std::uint64_t DefaultMemoryLimit() {
-#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && pageSize > 0) {
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
-  }
-#endif
-  return std::uint64_t{4} << 30;
+  return LatticeMemory::AvailableBytes();
 }
 
 std::string Bytes(std::uint64_t bytes) {

@@ -5,12 +5,14 @@
 #include "LatticeHandle.h"
 #include "PythonErrors.h"
 
+#include "AvailableMemory.h"
 #include "DesignError.h"
 #include "JoinedLatticeGenerator.h"
 #include "LatticeCleaner.h"
 #include "LatticeMeasures.h"
 #include "LatticeNBModel.h"
 #include "LatticeWelder.h"
+#include "MemoryCosts.h"
 #include "MeshSolid.h"
 #include "SolidFiller.h"
 #include "StlReader.h"
@@ -81,9 +83,14 @@ py::object NewLattice(std::unique_ptr<LatticeNBModel> model) {
   return py::cast(LatticeHandle(std::move(model)));
 }
 
+// The tool's default radius: 5 % of the shortest cell edge.
+double DefaultRadius(const std::optional<double>& radius, const double (&edges)[3]) {
+  return radius ? *radius : 0.05 * std::min({edges[0], edges[1], edges[2]});
+}
+
 py::object Generate(const std::string& cellName, const py::handle& cells, const py::handle& size,
-                    double radius, std::optional<double> innerRadius, const py::handle& origin,
-                    std::optional<double> minRadius) {
+                    std::optional<double> givenRadius, std::optional<double> innerRadius,
+                    const py::handle& origin, std::optional<double> minRadius) {
   const UnitCell cell = CellOf(cellName);
   BlockSettings settings;
   const auto counts = Triple<std::int64_t>(cells, "cells");
@@ -97,9 +104,18 @@ py::object Generate(const std::string& cellName, const py::handle& cells, const 
   const auto corner = Triple<double>(origin, "origin");
   std::copy(edges.begin(), edges.end(), settings.CellSize);
   std::copy(corner.begin(), corner.end(), settings.Origin);
+  const double radius = DefaultRadius(givenRadius, settings.CellSize);
   settings.CornerRadius = radius;
   settings.InnerRadius = innerRadius.value_or(radius);
   settings.MinRadius = minRadius;
+  // Planned before anything is built, as the tool plans it.
+  const JoinedLatticeGenerator::Counts planned = JoinedLatticeGenerator::Count(cell, settings);
+  LatticeMemory::Require(
+      LatticeMemory::Plus(LatticeMemory::ModelBytes(planned.Nodes, planned.Beams),
+                          planned.ScratchBytes),
+      std::to_string(settings.Cells[0]) + " x " + std::to_string(settings.Cells[1]) + " x " +
+          std::to_string(settings.Cells[2]) + " " + cell.Name() + " cells (" +
+          std::to_string(planned.Nodes) + " nodes, " + std::to_string(planned.Beams) + " beams)");
   std::unique_ptr<LatticeNBModel> model;
   {
     const py::gil_scoped_release release;
@@ -109,9 +125,10 @@ py::object Generate(const std::string& cellName, const py::handle& cells, const 
 }
 
 py::object Fill(const std::filesystem::path& solidPath, const std::string& cellName,
-                const py::handle& size, double radius, std::optional<double> innerRadius,
-                const py::handle& origin, const py::handle& rotation,
-                std::optional<double> minRadius, double minLength, bool largestPartOnly) {
+                const py::handle& size, std::optional<double> givenRadius,
+                std::optional<double> innerRadius, const py::handle& origin,
+                const py::handle& rotation, std::optional<double> minRadius, double minLength,
+                bool largestPartOnly) {
   const std::string path = solidPath.string();
   std::string extension = solidPath.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -125,6 +142,10 @@ py::object Fill(const std::filesystem::path& solidPath, const std::string& cellN
   settings.CellSize = Triple<double>(size, "size");
   settings.Origin = Triple<double>(origin, "origin");
   settings.RotationDegrees = Triple<double>(rotation, "rotation");
+  const double radius =
+      givenRadius
+          ? *givenRadius
+          : 0.05 * std::min({settings.CellSize[0], settings.CellSize[1], settings.CellSize[2]});
   settings.CornerRadius = radius;
   settings.InnerRadius = innerRadius.value_or(radius);
   settings.MinRadius = minRadius;
@@ -136,6 +157,10 @@ py::object Fill(const std::filesystem::path& solidPath, const std::string& cellN
     const TriangleMesh mesh =
         extension == ".stl" ? StlReader::ReadFile(path) : ThreeMfMeshReader::ReadFile(path);
     const MeshSolid solid(mesh, path);
+    // Planned before anything is built, as the tool plans it.
+    const SolidFiller::Estimate plan =
+        SolidFiller::Plan(cell, solid, mesh.EnclosedVolume(), settings);
+    LatticeMemory::Require(LatticeMemory::Plus(plan.Bytes, solid.MemoryBytes()), "filling " + path);
     model = SolidFiller::Fill(cell, solid, settings);
   }
   return NewLattice(std::move(model));
@@ -223,19 +248,22 @@ void DesignBindings::Bind(py::module_& module) {
   PythonErrors::TranslateToValueError<DesignError>();
 
   module.def("generate", &Generate, py::arg("cell") = "bcc", py::arg("cells") = 10,
-             py::arg("size") = 1.0, py::arg("radius") = 0.05, py::arg("inner_radius") = py::none(),
-             py::arg("origin") = 0.0, py::arg("min_radius") = py::none(), R"doc(
+             py::arg("size") = 1.0, py::arg("radius") = py::none(),
+             py::arg("inner_radius") = py::none(), py::arg("origin") = 0.0,
+             py::arg("min_radius") = py::none(), R"doc(
 A block of unit cells as one joined Lattice: nodes on shared corners, edges and faces exist
 once, ids from 0 with x fastest.
 
 cell: a built-in cell name (cubic, bcc, fcc, octet, diamond, kelvin) or the path of a JSON cell
 file; cells: cells along x, y, z (one number or three); size: the cell's edges (one or three);
-radius: the radius at the cell's corner nodes, inner_radius at its other nodes (default:
-radius); origin: the block's lowest corner; min_radius: no radius below it afterwards.
+radius: the radius at the cell's corner nodes (default: 5% of the shortest cell edge, as the
+lattice tool takes it), inner_radius at its other nodes (default: radius); origin: the block's
+lowest corner; min_radius: no radius below it afterwards. The memory the block takes is
+planned first: MemoryError, with the figures, before anything is built when it does not fit.
 Raises ValueError for a setting out of range, OSError for a cell file that cannot be read.
 )doc");
   module.def("fill", &Fill, py::arg("solid_path"), py::arg("cell") = "bcc", py::arg("size") = 1.0,
-             py::arg("radius") = 0.05, py::arg("inner_radius") = py::none(),
+             py::arg("radius") = py::none(), py::arg("inner_radius") = py::none(),
              py::arg("origin") = 0.0, py::arg("rotation") = 0.0, py::arg("min_radius") = py::none(),
              py::arg("min_length") = 0.0, py::arg("largest_part_only") = false, R"doc(
 The solid of a closed mesh (an .stl or .3mf file) filled with a joined lattice trimmed to it:
@@ -244,8 +272,9 @@ beams crossing the surface are cut there, with a node on the surface.
 cell, size, radius, inner_radius and min_radius as for generate; origin: where a cell corner
 lies; rotation: the lattice's turn about x, then y, then z, in degrees, around origin;
 min_length: pieces of beams shorter than this are left out; largest_part_only: keep only the
-connected part with the most nodes. Raises OSError when the file cannot be read and
-ValueError when it is not a closed mesh or a setting is out of range.
+connected part with the most nodes. Raises OSError when the file cannot be read,
+ValueError when it is not a closed mesh or a setting is out of range, and MemoryError, with
+the figures, before the lattice is built when it would not fit.
 )doc");
   module.def("weld", &Weld, py::arg("lattice"), py::arg("tolerance"), R"doc(
 A new Lattice in which nodes closer together than tolerance are one node, and a dict of what

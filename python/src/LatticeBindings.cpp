@@ -1,10 +1,12 @@
 #include "LatticeBindings.h"
 
 #include "ArrayInput.h"
+#include "AvailableMemory.h"
 #include "LatticeAccess.h"
 #include "LatticeHandle.h"
 #include "LatticeNBModel.h"
 #include "LatticePatternNBModel.h"
+#include "MemoryCosts.h"
 #include "PatternLatticeHandle.h"
 #include "PythonErrors.h"
 #include "StandardOutputSilencer.h"
@@ -59,6 +61,9 @@ void AddNodes(const LatticeHandle& self, py::handle ids, py::handle positions) {
   const std::uint32_t* id = nodeIds.data();
   const double* xyz = points.data();
   LatticeNBModel& model = self.Model();
+  // Planned before the first node: a call too large for the budget adds none.
+  LatticeMemory::Require(LatticeMemory::ModelBytes(static_cast<std::uint64_t>(count), 0),
+                         "adding " + std::to_string(count) + " nodes");
   const py::gil_scoped_release release;
   for (py::ssize_t i = 0; i < count; ++i) {
     model.AddNode(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], id[i]);
@@ -106,6 +111,9 @@ py::array_t<bool> AddBeams(const LatticeHandle& self, py::handle ids, py::handle
     const double* radius = endRadii.data();
     bool* taken = accepted.mutable_data();
     LatticeNBModel& model = self.Model();
+    // Planned before the first beam: a call too large for the budget adds none.
+    LatticeMemory::Require(LatticeMemory::ModelBytes(0, static_cast<std::uint64_t>(count)),
+                           "adding " + std::to_string(count) + " beams");
     const py::gil_scoped_release release;
     const StandardOutputSilencer silencer;
     for (py::ssize_t i = 0; i < count; ++i) {
@@ -142,6 +150,13 @@ void AddPatterns(const PatternLatticeHandle& self, py::handle offsets) {
   const double* move = moves.data();
   const py::ssize_t count = moves.shape(0);
   LatticePatternNBModel& model = self.PatternModel();
+  // Planned before the first copy: a call too large for the budget stamps none.
+  const LatticeNBModel& pattern = model.GetPattern();
+  LatticeMemory::Require(
+      LatticeMemory::ModelBytes(
+          LatticeMemory::Times(static_cast<std::uint64_t>(count), pattern.NumNodes()),
+          LatticeMemory::Times(static_cast<std::uint64_t>(count), pattern.NumBeams())),
+      "stamping " + std::to_string(count) + " copies of the pattern");
   const py::gil_scoped_release release;
   for (py::ssize_t i = 0; i < count; ++i) {
     model.AddPattern(move[3 * i], move[3 * i + 1], move[3 * i + 2]);

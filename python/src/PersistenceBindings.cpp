@@ -1,6 +1,8 @@
 #include "PersistenceBindings.h"
 
+#include "JobError.h"
 #include "LatticeAccess.h"
+#include "LatticeFileBytes.h"
 #include "LatticeFormatError.h"
 #include "LatticeHandle.h"
 #include "LatticeNBModel.h"
@@ -147,20 +149,26 @@ py::object Load(const std::filesystem::path& path) {
   } else {
     PythonErrors::RaiseFileError(errno, name);
   }
+  // Read as the tool reads it: a regular file to its size within the memory budget, a pipe or
+  // a device no further than its header's value count allows.
   ZURMathStream stream;
   std::unique_ptr<ZURMathStreamError> failure;
+  std::string refusal;
   {
     const py::gil_scoped_release release;
     try {
-      stream = ZURMathStream::LoadFromFile(name);
+      const std::vector<std::uint8_t> bytes = LatticeJobs::ReadLatticeFileBytes(name);
+      stream = ZURMathStream::FromBytes(bytes.data(), bytes.size());
     } catch (const ZURMathStreamError& error) {
       failure = std::make_unique<ZURMathStreamError>(error);
+    } catch (const LatticeJobs::JobError& error) {
+      refusal = error.what();
     }
   }
+  if (!refusal.empty()) {
+    throw LatticeFormatError(refusal);
+  }
   if (failure) {
-    if (failure->GetReason() == Reason::FileAccess) {
-      PythonErrors::RaiseFileError(failure->what());
-    }
     ThrowUnreadable(*failure, name + ": ");
   }
   return LatticeOf(stream, name + ": ");

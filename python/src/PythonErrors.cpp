@@ -1,6 +1,8 @@
 #include "PythonErrors.h"
 
+#include "InsufficientMemory.h"
 #include "LatticeFormatError.h"
+#include "MemoryLimitError.h"
 
 #include <cstring>
 
@@ -14,6 +16,20 @@ PyObject* WarningClass = nullptr;
 } // namespace
 
 void PythonErrors::Register(py::module_& module) {
+  // A job refused by the memory budget is a MemoryError with the figures, raised before
+  // anything was allocated; a memory limit that is not a size is a ValueError.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
+  py::register_exception_translator([](std::exception_ptr thrown) {
+    try {
+      if (thrown) {
+        std::rethrow_exception(thrown);
+      }
+    } catch (const LatticeMemory::InsufficientMemory& error) {
+      PyErr_SetString(PyExc_MemoryError, error.what());
+    } catch (const LatticeMemory::MemoryLimitError& error) {
+      PyErr_SetString(PyExc_ValueError, error.what());
+    }
+  });
   py::register_exception<LatticeFormatError>(module, "LatticeFormatError", PyExc_ValueError);
   module.attr("LatticeFormatError").attr("__doc__") =
       "Lattice data that cannot be read: not a lattice stream, another format version, damaged "

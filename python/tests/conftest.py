@@ -93,3 +93,20 @@ def lattice_tool():
     if not os.access(beside, os.X_OK):
         pytest.skip("no lattice tool built beside the module; set LATTICEMODEL_TOOL")
     return str(beside)
+
+
+# Skips that mean a part of the build is missing: the module built without a library, or no
+# lattice tool to compare with. The test command sets LATTICEMODEL_REQUIRE_ALL_PARTS=1, and then
+# each of them fails instead, so that no part drops out of the run unnoticed.
+MISSING_PART_REASONS = ("the module was built without", "no lattice tool built")
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    if report.skipped and os.environ.get("LATTICEMODEL_REQUIRE_ALL_PARTS") == "1":
+        reason = str(report.longrepr)
+        if any(part in reason for part in MISSING_PART_REASONS):
+            report.outcome = "failed"
+            report.longrepr = f"a part is missing (LATTICEMODEL_REQUIRE_ALL_PARTS=1): {reason}"

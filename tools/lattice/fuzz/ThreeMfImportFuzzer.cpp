@@ -1,19 +1,25 @@
-// libFuzzer target: arbitrary bytes read as a 3MF package by the tool's import path (the census
-// of the zip archive and its model parts, then lib3mf reading from the buffer, then the lattice
-// built from the placed meshes).
+// libFuzzer target: arbitrary bytes read as a 3MF package by the tool's import path (the
+// relationships checked against the parts, the census of the zip archive, its model parts and
+// their placements, then lib3mf reading from the buffer, then the lattice built from the placed
+// meshes).
 //
-// Clean outcomes: a lattice, or a refusal (ToolError) or memory running out (std::bad_alloc).
+// Clean outcomes: a lattice, or a refusal (ToolError, or LatticeMemory::InsufficientMemory from
+// the census) or memory running out (std::bad_alloc).
 // Anything else is a finding: a crash, a sanitizer report, a leak of ours, a hang or another
 // exception. The memory budget is held at 256 MiB, below the fuzzer's own limit, so that the
 // census refuses what would otherwise end the run as out-of-memory.
+#include "InsufficientMemory.h"
 #include "Lattice3mfImporter.h"
 #include "LatticeNBModel.h"
+#include "ThreeMfRelationships.h"
 #include "ToolError.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::setenv("LATTICE_MEMORY_LIMIT", "256M", 1);
@@ -23,13 +29,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Lattice3mfImporter::Report report;
   try {
-    const std::unique_ptr<LatticeNBModel> lattice =
-        Lattice3mfImporter::Read(data, size, "input.3mf", report);
+    const ThreeMfRelationships::Repaired package =
+        ThreeMfRelationships::WithoutMissingTargets(std::vector<std::uint8_t>(data, data + size));
+    // Unchanged unless a relationship was dropped.
+    if (package.MissingTargets.empty() &&
+        (package.Package.size() != size ||
+         !std::equal(package.Package.begin(), package.Package.end(), data))) {
+      std::abort();
+    }
+    const std::unique_ptr<LatticeNBModel> lattice = Lattice3mfImporter::Read(
+        package.Package.data(), package.Package.size(), "input.3mf", report);
     // Every placed mesh gave its vertices as nodes.
     if (report.Meshes == 0 || lattice->NumNodes() == 0) {
       std::abort();
     }
   } catch (const ToolError&) {
+  } catch (const LatticeMemory::InsufficientMemory&) {
   } catch (const std::bad_alloc&) {
   }
   return 0;

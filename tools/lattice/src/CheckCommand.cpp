@@ -1,12 +1,12 @@
 #include "CheckCommand.h"
 
 #include "AtomicOutputFile.h"
+#include "AvailableMemory.h"
 #include "CheckReport.h"
 #include "FileNames.h"
 #include "LatticeChecker.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
-#include "MemoryBudget.h"
 #include "OptionChecks.h"
 #include "PrinterProfile.h"
 #include "ToolError.h"
@@ -48,8 +48,8 @@ int CheckCommand::Run(std::ostream& out) const {
   }
   const LatticeCheck::PrinterProfile profile = LatticeCheck::ProfileFromFile(Profile);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(Input);
-  LatticeDesign::MemoryBudget::Require(
-      LatticeCheck::CheckBytes(lattice->NumNodes(), lattice->NumBeams()), "checking " + Input);
+  LatticeMemory::Require(LatticeCheck::CheckBytes(lattice->NumNodes(), lattice->NumBeams()),
+                         "checking " + Input);
   LatticeCheck::CheckOptions options;
   options.PlateTolerance = PlateTolerance;
   if (!BuildDirection.empty()) {

@@ -1,12 +1,12 @@
 #include "ConformCommand.h"
 
+#include "AvailableMemory.h"
 #include "ConformalMapper.h"
 #include "DesignError.h"
 #include "HexMeshMaps.h"
 #include "HexMeshReader.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
-#include "MemoryBudget.h"
 #include "OptionChecks.h"
 #include "RadiusExpression.h"
 #include "ReporterInterrupter.h"
@@ -166,7 +166,7 @@ void ConformCommand::Run(std::ostream& out) const {
   }
   ConformalMapper::Check(mesh, settings);
   const ConformalMapper::Estimate plan = ConformalMapper::Plan(cell, mesh);
-  MemoryBudget::Require(plan.Bytes, "mapping cells into " + source);
+  LatticeMemory::Require(plan.Bytes, "mapping cells into " + source);
   std::unique_ptr<LatticeNBModel> lattice;
   {
     ReporterInterrupter progress("conform");

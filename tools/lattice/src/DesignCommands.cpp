@@ -1,10 +1,12 @@
 #include "DesignCommands.h"
 
+#include "AvailableMemory.h"
 #include "DesignError.h"
 #include "LatticeFile.h"
+#include "LatticeFileBytes.h"
 #include "LatticeNBModel.h"
 #include "LatticeWelder.h"
-#include "MemoryBudget.h"
+#include "MemoryCosts.h"
 #include "ProgressReporter.h"
 #include "ToolError.h"
 
@@ -49,11 +51,11 @@ void DesignCommands::Weld(const std::string& input, const std::string& output, d
                           std::ostream& out) {
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   try {
-    // At most as large as the input, plus the welder's tables.
-    LatticeDesign::MemoryBudget::Require(
-        LatticeDesign::MemoryBudget::ModelBytes(lattice->NumNodes(), lattice->NumBeams()) +
-            WeldBytesPerNode * lattice->NumNodes(),
-        "welding " + input + " (" + CountsText(*lattice) + ")");
+    // The input held, the result at most as large, the welder's tables and the save.
+    LatticeMemory::Require(2 * LatticeMemory::ModelBytes(lattice->NumNodes(), lattice->NumBeams()) +
+                               WeldBytesPerNode * lattice->NumNodes() +
+                               LatticeJobs::SaveBytes(lattice->NumNodes(), lattice->NumBeams()),
+                           "welding " + input + " (" + CountsText(*lattice) + ")");
     ProgressBridge progress("welding " + input,
                             std::uint64_t{lattice->NumNodes()} + lattice->NumBeams());
     LatticeDesign::LatticeWelder::Report report;
@@ -73,10 +75,12 @@ void DesignCommands::Clean(const std::string& input, const std::string& output,
                            const LatticeDesign::CleanSettings& settings, std::ostream& out) {
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   try {
-    LatticeDesign::MemoryBudget::Require(
-        LatticeDesign::MemoryBudget::ModelBytes(lattice->NumNodes(), lattice->NumBeams()) +
-            CleanBytesPerNode * lattice->NumNodes() + CleanBytesPerBeam * lattice->NumBeams(),
-        "cleaning " + input + " (" + CountsText(*lattice) + ")");
+    // The input held, the result at most as large, the cleaner's tables and the save.
+    LatticeMemory::Require(2 * LatticeMemory::ModelBytes(lattice->NumNodes(), lattice->NumBeams()) +
+                               CleanBytesPerNode * lattice->NumNodes() +
+                               CleanBytesPerBeam * lattice->NumBeams() +
+                               LatticeJobs::SaveBytes(lattice->NumNodes(), lattice->NumBeams()),
+                           "cleaning " + input + " (" + CountsText(*lattice) + ")");
     ProgressBridge progress("cleaning " + input, lattice->NumBeams());
     LatticeDesign::LatticeCleaner::Report report;
     const std::unique_ptr<LatticeNBModel> cleaned =

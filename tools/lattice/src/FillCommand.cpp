@@ -1,10 +1,13 @@
 #include "FillCommand.h"
 
+#include "AvailableMemory.h"
 #include "DesignError.h"
 #include "FileNames.h"
+#include "Lattice3mfImporter.h"
 #include "LatticeFile.h"
+#include "LatticeFileBytes.h"
 #include "LatticeNBModel.h"
-#include "MemoryBudget.h"
+#include "MemoryCosts.h"
 #include "MeshSolid.h"
 #include "OptionChecks.h"
 #include "ProgressReporter.h"
@@ -17,8 +20,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
+
+namespace {
+
+// A binary STL's bytes per triangle record (an ASCII STL takes about five times more).
+constexpr std::uint64_t StlBytesPerTriangle = 50;
+
+} // namespace
 
 FillCommand::FillCommand(CLI::App& app) {
   Command = app.add_subcommand(
@@ -77,7 +88,7 @@ FillCommand::FillCommand(CLI::App& app) {
       ->expected(2)
       ->check(OptionChecks::PositiveFinite());
   Command->add_option("--min-length", MinLength, "Leave out beam pieces shorter than this")
-      ->check(CLI::NonNegativeNumber);
+      ->check(OptionChecks::NonNegativeFinite());
   Command->add_flag("--largest-part", LargestPart,
                     "Keep only the largest connected part of the filled lattice");
 }
@@ -89,10 +100,8 @@ void FillCommand::Validate() const {
   if (!CellFile.empty() && Command->count("--cell") > 0) {
     throw CLI::ValidationError("--cell and --cell-file name the cell twice: give one");
   }
-  if (!Grade.empty() && (RadiusOption->count() > 0 || InnerRadiusOption->count() > 0)) {
-    throw CLI::ValidationError("--grade sets every radius: leave out --radius and --inner-radius");
-  }
-  if (Grade.empty() && !GradeRange.empty()) {
+  OptionChecks::CheckGrade(*Command);
+  if (Command->count("--grade") == 0 && !GradeRange.empty()) {
     throw CLI::ValidationError("--grade-range needs --grade");
   }
 }
@@ -103,9 +112,28 @@ void FillCommand::Run(std::ostream& out) const {
                                            ? LatticeDesign::UnitCell::BuiltIn(Cell)
                                            : LatticeDesign::UnitCell::FromFile(CellFile);
   const std::string extension = FileNames::LoweredExtension(Solid);
+  // Refused with the figure before the reader allocates: an STL's bytes and at most one
+  // triangle per binary record's worth of them, as the solid holds it; a 3MF package as its
+  // census counts it (placements included), which it takes before lib3mf expands anything.
+  // A file that cannot be opened is left to the reader, which says why.
+  std::error_code unreadable;
+  const std::uintmax_t size = std::filesystem::file_size(Solid, unreadable);
+  const std::uint64_t fileBytes = unreadable ? 0 : static_cast<std::uint64_t>(size);
+  std::vector<std::uint8_t> package;
+  if (!unreadable && extension == "3mf") {
+    package = Lattice3mfImporter::SolidPackage(Solid);
+  } else if (!unreadable) {
+    LatticeMemory::Require(
+        LatticeMemory::Plus(fileBytes, LatticeMemory::Times(fileBytes / StlBytesPerTriangle,
+                                                            LatticeMemory::BytesPerTriangle)),
+        "reading " + Solid);
+  }
   TriangleMesh mesh;
   if (extension == "stl") {
     mesh = StlReader::ReadFile(Solid);
+  } else if (extension == "3mf" && !unreadable) {
+    mesh = ThreeMfMeshReader::ReadBytes(package.data(), package.size(), Solid);
+    package = std::vector<std::uint8_t>();
   } else if (extension == "3mf") {
     mesh = ThreeMfMeshReader::ReadFile(Solid);
   } else {
@@ -141,7 +169,9 @@ void FillCommand::Run(std::ostream& out) const {
   }
 
   const SolidFiller::Estimate plan = SolidFiller::Plan(cell, solid, volume, settings);
-  MemoryBudget::Require(plan.Bytes + solid.MemoryBytes(), "filling " + Solid);
+  LatticeMemory::Require(LatticeMemory::Plus(plan.Bytes + solid.MemoryBytes(),
+                                             LatticeJobs::SaveBytes(plan.Nodes, plan.Beams)),
+                         "filling " + Solid);
   std::unique_ptr<LatticeNBModel> lattice;
   {
     ProgressReporter progress("filling " + Solid, 1000);

@@ -1,9 +1,10 @@
 #include "Lattice3mfImporter.h"
 
+#include "AvailableMemory.h"
 #include "InputFile.h"
-#include "InputMemoryBudget.h"
 #include "LatticeNBModel.h"
 #include "Lib3mfReader.h"
+#include "MemoryCosts.h"
 #include "NumberText.h"
 #include "ProgressReporter.h"
 #include "ThreeMfCensus.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <vector>
 
@@ -26,23 +28,31 @@ double LengthScale(const double (&map)[3][4]) {
   return std::cbrt(std::fabs(determinant));
 }
 
-} // namespace
-
-std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path, Report& report) {
+// The package's bytes, held while lib3mf reads them.
+std::vector<std::uint8_t> PackageBytes(const std::string& path) {
   const std::uint64_t size = InputFile::CheckRegular(path);
-  // The package itself is held while lib3mf reads it.
-  InputMemoryBudget::Check(size, "reading " + path);
+  // Twice: the package may be rewritten without its dangling relationships.
+  LatticeMemory::Require(LatticeMemory::Times(size, 2), "reading " + path);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::ifstream file(path, std::ios::binary);
   if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
     throw ToolError("cannot read " + path + ": " + std::strerror(errno));
   }
-  return Read(bytes.data(), bytes.size(), path, report);
+  return bytes;
 }
 
-std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* data, std::size_t size,
-                                                         const std::string& name, Report& report) {
-  report = Report();
+// The package without relationships to parts it does not hold, each named in a warning.
+std::vector<std::uint8_t> Warned(ThreeMfRelationships::Repaired repaired, const std::string& path) {
+  for (const std::string& target : repaired.MissingTargets) {
+    std::cerr << "lattice: warning: " << path << ": the package names the part " << target
+              << ", which it does not hold; the model is read without it\n";
+  }
+  return std::move(repaired.Package);
+}
+
+// The package's census, after refusing what would not fit: read as a lattice, or as one solid.
+ThreeMfCensus CheckedCensus(const std::uint8_t* data, std::size_t size, const std::string& name,
+                            bool solid) {
   ThreeMfCensus census;
   try {
     census = ThreeMfCensus::Of(data, size);
@@ -54,10 +64,44 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
                              std::to_string(census.Triangles) + " triangles";
   if (!census.Complete) {
     throw ToolError(name + " (counted so far: " + counts + ") needs more than the " +
-                    InputMemoryBudget::Text(InputMemoryBudget::Available()) +
+                    LatticeMemory::BytesText(LatticeMemory::AvailableBytes()) +
                     " of memory available");
   }
-  InputMemoryBudget::Check(size + census.MemoryNeeded(), name + " (" + counts + ")");
+  const std::string placed =
+      std::to_string(solid ? census.PlacedTriangles : census.PlacedVertices + census.PlacedBeams);
+  LatticeMemory::Require(
+      LatticeMemory::Plus(size, solid ? census.SolidMemoryNeeded() : census.MemoryNeeded()),
+      name + " (" + counts + "; " + placed +
+          (solid ? " triangles as the build places them)"
+                 : " nodes and beams as the build "
+                   "places them)"));
+  return census;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> Lattice3mfImporter::SolidPackage(const std::string& path) {
+  return Warned(SolidPackage(PackageBytes(path), path), path);
+}
+
+ThreeMfRelationships::Repaired Lattice3mfImporter::SolidPackage(std::vector<std::uint8_t> package,
+                                                                const std::string& name) {
+  ThreeMfRelationships::Repaired repaired =
+      ThreeMfRelationships::WithoutMissingTargets(std::move(package));
+  CheckedCensus(repaired.Package.data(), repaired.Package.size(), name, true);
+  return repaired;
+}
+
+std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::string& path, Report& report) {
+  const std::vector<std::uint8_t> bytes =
+      Warned(ThreeMfRelationships::WithoutMissingTargets(PackageBytes(path)), path);
+  return Read(bytes.data(), bytes.size(), path, report);
+}
+
+std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* data, std::size_t size,
+                                                         const std::string& name, Report& report) {
+  report = Report();
+  const ThreeMfCensus census = CheckedCensus(data, size, name, false);
   report.ReplacedRadii = census.ReplacedRadii;
   report.ZeroRadii = census.ZeroRadii;
 

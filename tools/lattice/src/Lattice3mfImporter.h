@@ -2,10 +2,13 @@
 #ifndef LATTICE_TOOL_LATTICE3MFIMPORTER_H
 #define LATTICE_TOOL_LATTICE3MFIMPORTER_H
 
+#include "ThreeMfRelationships.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class LatticeNBModel;
 
@@ -31,10 +34,22 @@ public:
   // transform, and its beams as beams (end 1 as the start, with its radius, scaled by the cube
   // root of the transform's volume factor); node ids and beam ids count from 0 in build order.
   // Positions and radii come back as the decimals the file holds (3MF keeps floats). The package
-  // is counted (ThreeMfCensus) before lib3mf expands it. Throws ToolError when the file is
+  // is counted (ThreeMfCensus) before lib3mf expands it, and relationships naming parts it does
+  // not hold are dropped with a warning (ThreeMfRelationships). Throws ToolError when the file is
   // missing or not a regular file, is not a readable 3MF package, is too large for the memory
   // available, holds no placed beam lattice, or has a beam at a vertex it lacks.
   static std::unique_ptr<LatticeNBModel> Read(const std::string& path, Report& report);
+
+  // The bytes of the package at path, for readers of 3MF solids: counted (ThreeMfCensus), with
+  // ToolError or LatticeMemory::InsufficientMemory, naming the counts, when reading it as a
+  // solid would not fit in the memory available; relationships naming parts the package does
+  // not hold (a thumbnail some writers name and leave out) dropped with a warning on standard
+  // error (ThreeMfRelationships).
+  static std::vector<std::uint8_t> SolidPackage(const std::string& path);
+  // The same for a package already in memory, without printing: the checked package and the
+  // targets of the relationships dropped. name names it in messages.
+  static ThreeMfRelationships::Repaired SolidPackage(std::vector<std::uint8_t> package,
+                                                     const std::string& name);
 
   // The same for a package already in memory; name names it in messages.
   static std::unique_ptr<LatticeNBModel> Read(const std::uint8_t* data, std::size_t size,

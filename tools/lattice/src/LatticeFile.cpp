@@ -1,8 +1,9 @@
 #include "LatticeFile.h"
 
 #include "AtomicOutputFile.h"
+#include "AvailableMemory.h"
 #include "InputFile.h"
-#include "InputMemoryBudget.h"
+#include "LatticeFileBytes.h"
 #include "LatticeNBModel.h"
 #include "LatticeNBModelTypeVisitor.h"
 #include "LatticePatternNBModel.h"
@@ -12,31 +13,15 @@
 #include "ZURMathStream.h"
 #include "ZURMathStreamError.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <streambuf>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 // Above this many beams, saving and loading take long enough to be announced.
 constexpr std::uint32_t LargeBeamCount = 1000000;
 constexpr std::uint64_t LargeFileBytes = std::uint64_t{64} * 1024 * 1024;
-
-// The stream encoding's header: magic number, version, checksum, then the value count.
-constexpr std::size_t HeaderBytes = 24;
-constexpr std::size_t CountOffset = 16;
-// The fewest and the most bytes one encoded value takes (a 16-bit value without a label; a
-// double with the longest label).
-constexpr std::uint64_t SmallestValueBytes = 3;
-constexpr std::uint64_t LargestValueBytes = 1 + 8 + 2 + 65535;
-// Memory while loading, per byte of the file: the bytes read, the decoded stream and the model
-// built from it (a node of 4 values or a beam of 5 takes about 32 bytes in the file).
-constexpr std::uint64_t LoadBytesPerFileByte = 2 + InputMemoryBudget::BytesPerNode / 32;
 
 // Takes what the library writes to standard output (its refused-beam lines) for the life of the
 // object, so that `info --json` output stays JSON; the lines are counted, not kept.
@@ -68,100 +53,9 @@ std::string Detail(const ZURMathStreamError& error, const std::string& path) {
   return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
 }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : Fd(fd) {}
-  ~Descriptor() {
-    if (Fd >= 0) {
-      ::close(Fd);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return Fd; }
-
-private:
-  int Fd;
-};
-
-// Appends up to limit bytes from fd to bytes; stops early at the end of the data.
-void ReadUpTo(int fd, std::uint64_t limit, std::vector<std::uint8_t>& bytes,
-              const std::string& path) {
-  constexpr std::size_t Chunk = 1 << 20;
-  while (bytes.size() < limit) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, limit - bytes.size()));
-    const std::size_t used = bytes.size();
-    bytes.resize(used + want);
-    const ssize_t got = ::read(fd, bytes.data() + used, want);
-    if (got < 0 && errno == EINTR) {
-      bytes.resize(used);
-      continue;
-    }
-    if (got < 0) {
-      throw ToolError("cannot read " + path + ": " + std::strerror(errno));
-    }
-    bytes.resize(used + static_cast<std::size_t>(got));
-    if (got == 0) {
-      return;
-    }
-  }
-}
-
-// The file's bytes, read within a bound: the header first, then no more than its value count
-// allows and the memory budget holds.
-std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fileSize,
-                                      bool regular) {
-  if (regular) {
-    InputMemoryBudget::Check(fileSize * LoadBytesPerFileByte, "reading " + path);
-  }
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) {
-    throw ToolError("cannot open " + path + ": " + std::strerror(errno));
-  }
-  std::vector<std::uint8_t> bytes;
-  if (regular) {
-    // The decoder checks the header's count against the bytes present.
-    bytes.reserve(static_cast<std::size_t>(fileSize) + 1);
-    ReadUpTo(file.Get(), fileSize + 1, bytes, path);
-    return bytes;
-  }
-  ReadUpTo(file.Get(), HeaderBytes, bytes, path);
-  if (bytes.size() < HeaderBytes) {
-    return bytes;
-  }
-  // A header that is not the stream's is refused by the decoder, from the bytes read so far.
-  static const std::uint8_t Magic[8] = {0x89, 'Z', 'M', 'S', '\r', '\n', 0x1A, '\n'};
-  if (std::memcmp(bytes.data(), Magic, sizeof(Magic)) != 0) {
-    return bytes;
-  }
-  std::uint64_t count = 0;
-  for (int i = 7; i >= 0; --i) {
-    count = (count << 8) | bytes[CountOffset + static_cast<std::size_t>(i)];
-  }
-  const std::uint64_t budget = InputMemoryBudget::Available();
-  if (count > budget / SmallestValueBytes / LoadBytesPerFileByte) {
-    throw ToolError(path + ": the header announces " + std::to_string(count) +
-                    " values, at least " + InputMemoryBudget::Text(count * SmallestValueBytes) +
-                    ", more than the " + InputMemoryBudget::Text(budget) +
-                    " of memory available can load");
-  }
-  // One byte past the largest encoding the count allows, so that extra data shows as damage.
-  const std::uint64_t most = count > (budget - HeaderBytes) / LargestValueBytes
-                                 ? budget
-                                 : HeaderBytes + count * LargestValueBytes + 1;
-  ReadUpTo(file.Get(), most, bytes, path);
-  if (bytes.size() >= budget) {
-    throw ToolError(path + ": more data than the " + InputMemoryBudget::Text(budget) +
-                    " of memory available can load");
-  }
-  return bytes;
-}
-
-ZURMathStream ReadStream(const std::string& path, std::uint64_t fileSize, bool regular) {
+ZURMathStream ReadStream(const std::string& path) {
   using Reason = ZURMathStreamError::Reason;
-  const std::vector<std::uint8_t> bytes = ReadBounded(path, fileSize, regular);
+  const std::vector<std::uint8_t> bytes = LatticeJobs::ReadLatticeFileBytes(path);
   try {
     return ZURMathStream::FromBytes(bytes.data(), bytes.size());
   } catch (const ZURMathStreamError& error) {
@@ -182,6 +76,8 @@ ZURMathStream ReadStream(const std::string& path, std::uint64_t fileSize, bool r
 struct AnnouncedBeams {
   std::uint64_t Own = 0;
   std::uint64_t Pattern = 0;
+  // The nodes of both, for the memory the model will take.
+  std::uint64_t Nodes = 0;
 };
 
 AnnouncedBeams BeamsAnnounced(ZURMathStream& stream) {
@@ -195,6 +91,7 @@ AnnouncedBeams BeamsAnnounced(ZURMathStream& stream) {
     std::uint32_t beams = 0;
     stream.ReadULong(nodes, "");
     stream.ReadULong(beams, "");
+    announced.Nodes = nodes;
     if (kind != LatticeNBModelTypeVisitor::PatternLattice) {
       announced.Own = beams;
     } else {
@@ -216,6 +113,7 @@ AnnouncedBeams BeamsAnnounced(ZURMathStream& stream) {
       }
       stream.ReadULong(nodes, "");
       stream.ReadULong(beams, "");
+      announced.Nodes += nodes;
       announced.Own = beams;
     }
   } catch (const ZURMathStreamError&) {
@@ -232,12 +130,15 @@ std::unique_ptr<LatticeNBModel> LatticeFile::Load(const std::string& path) {
 }
 
 std::unique_ptr<LatticeNBModel> LatticeFile::Load(const std::string& path, Refusals& refusals) {
-  bool regular = false;
-  const std::uint64_t size = InputFile::CheckReadable(path, regular);
+  const std::uint64_t size = InputFile::CheckReadable(path);
   ProgressReporter progress("loading " + path, 0, size >= LargeFileBytes);
 
-  ZURMathStream stream = ReadStream(path, size, regular);
+  ZURMathStream stream = ReadStream(path);
   const AnnouncedBeams announced = BeamsAnnounced(stream);
+  LatticeMemory::Require(
+      LatticeJobs::LoadBytes(size, announced.Nodes, announced.Own + announced.Pattern),
+      "reading " + path + " (" + std::to_string(announced.Nodes) + " nodes, " +
+          std::to_string(announced.Own + announced.Pattern) + " beams)");
 
   LatticeNBModel* loaded = nullptr;
   HRESULT result = S_OK;

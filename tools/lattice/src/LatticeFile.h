@@ -21,10 +21,10 @@ public:
 
   // Reads the lattice in path into a new model of the kind the file holds. Throws ToolError,
   // naming the file, when it is missing, unreadable, not a lattice file, damaged, or larger than
-  // the memory available (InputMemoryBudget) allows. No more bytes are read than the file's size
-  // or, for a pipe or device, than the header's value count allows. Refused beam entries are
-  // dropped with one warning line per reason on standard error (the library's own messages are kept
-  // off standard output) and counted in refusals.
+  // the memory available (LatticeMemory::AvailableBytes) allows. No more bytes are read than the
+  // file's size or, for a pipe or device, than the header's value count allows. Refused beam
+  // entries are dropped with one warning line per reason on standard error (the library's own
+  // messages are kept off standard output) and counted in refusals.
   static std::unique_ptr<LatticeNBModel> Load(const std::string& path, Refusals& refusals);
   static std::unique_ptr<LatticeNBModel> Load(const std::string& path);
 

@@ -1,10 +1,13 @@
 #include "LatticeGenerator.h"
 
+#include "AvailableMemory.h"
 #include "DesignError.h"
 #include "JoinedLatticeGenerator.h"
+#include "LatticeFile.h"
+#include "LatticeFileBytes.h"
 #include "LatticeNBModel.h"
 #include "LatticePatternNBModel.h"
-#include "MemoryBudget.h"
+#include "MemoryCosts.h"
 #include "ProgressReporter.h"
 #include "RadiusExpression.h"
 #include "ToolError.h"
@@ -45,10 +48,11 @@ std::unique_ptr<LatticeNBModel> Joined(const GeneratorSettings& settings,
   }
   const LatticeDesign::JoinedLatticeGenerator::Counts counts =
       LatticeDesign::JoinedLatticeGenerator::Count(cell, block);
-  LatticeDesign::MemoryBudget::Require(
-      LatticeDesign::MemoryBudget::ModelBytes(counts.Nodes, counts.Beams) + counts.ScratchBytes,
-      BlockText(settings, cell) + " (" + std::to_string(counts.Nodes) + " nodes, " +
-          std::to_string(counts.Beams) + " beams)");
+  LatticeMemory::Require(LatticeMemory::Plus(LatticeMemory::ModelBytes(counts.Nodes, counts.Beams) +
+                                                 counts.ScratchBytes,
+                                             LatticeJobs::SaveBytes(counts.Nodes, counts.Beams)),
+                         BlockText(settings, cell) + " (" + std::to_string(counts.Nodes) +
+                             " nodes, " + std::to_string(counts.Beams) + " beams)");
   // The library counts layers of cells; the reporter shows them as cells.
   const std::uint64_t cells =
       std::uint64_t{settings.Cells[0]} * settings.Cells[1] * settings.Cells[2];
@@ -77,10 +81,14 @@ std::unique_ptr<LatticeNBModel> Stamped(const GeneratorSettings& settings,
     throw ToolError("too many cells: " + std::to_string(cells) + " " + cell.Name() +
                     " cells need more than " + std::to_string(NodeIdLimit) + " node ids");
   }
-  LatticeDesign::MemoryBudget::Require(
-      LatticeDesign::MemoryBudget::ModelBytes(cells * cellNodes, cells * cellBeams),
-      BlockText(settings, cell) + " stamped (" + std::to_string(cells * cellNodes) + " nodes, " +
-          std::to_string(cells * cellBeams) + " beams)");
+  // The stamped copies and the pattern itself, in the model and in the file.
+  const std::uint64_t nodes = (cells + 1) * cellNodes;
+  const std::uint64_t beams = (cells + 1) * cellBeams;
+  LatticeMemory::Require(LatticeMemory::Plus(LatticeMemory::ModelBytes(nodes, beams),
+                                             LatticeJobs::SaveBytes(nodes, beams)),
+                         BlockText(settings, cell) + " stamped (" +
+                             std::to_string(cells * cellNodes) + " nodes, " +
+                             std::to_string(cells * cellBeams) + " beams)");
 
   auto lattice = std::make_unique<LatticePatternNBModel>();
   LatticeNBModel& pattern = lattice->GetPattern();

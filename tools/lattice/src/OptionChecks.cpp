@@ -48,3 +48,22 @@ const CLI::Validator& OptionChecks::UnitFraction() {
       [](double value) { return value >= 0.0 && value <= 1.0; }, "a number from 0 to 1", "0..1");
   return check;
 }
+
+void OptionChecks::CheckGrade(const CLI::App& command) {
+  const CLI::Option* grade = command.get_option_no_throw("--grade");
+  if (grade == nullptr || grade->count() == 0) {
+    return;
+  }
+  const std::string expression = grade->as<std::string>();
+  if (expression.find_first_not_of(" \t") == std::string::npos) {
+    throw CLI::ValidationError(
+        "--grade needs an expression of the radius, e.g. \"0.05 + 0.01 * z\"");
+  }
+  for (const char* radius : {"--radius", "--inner-radius"}) {
+    const CLI::Option* option = command.get_option_no_throw(radius);
+    if (option != nullptr && option->count() > 0) {
+      throw CLI::ValidationError(
+          "--grade sets every radius: leave out --radius and --inner-radius");
+    }
+  }
+}

@@ -15,6 +15,11 @@ public:
   static const CLI::Validator& NonNegativeFinite();
   // Fractions: numbers from 0 to 1.
   static const CLI::Validator& UnitFraction();
+
+  // The one grading rule of every command that grades radii: throws CLI::ValidationError when
+  // command's --grade is given without an expression, or together with --radius or
+  // --inner-radius (the grade sets every radius).
+  static void CheckGrade(const CLI::App& command);
 };
 
 #endif

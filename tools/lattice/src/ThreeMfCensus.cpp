@@ -1,15 +1,19 @@
 #include "ThreeMfCensus.h"
 
-#include "InputMemoryBudget.h"
+#include "AvailableMemory.h"
+#include "MemoryCosts.h"
 #include "ToolError.h"
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +34,94 @@ std::uint64_t Little(const std::uint8_t* at, int bytes) {
 
 [[noreturn]] void Damaged(const std::string& what) {
   throw ToolError("damaged zip archive: " + what);
+}
+
+// The objects of the model parts as the build places them: each object's own vertices, beams
+// and triangles and the objects its components name (one entry per component), and the objects
+// the build items name. Object ids are kept as written; 3MF gives each a number unique in the
+// package.
+struct PlacementGraph {
+  struct Object {
+    std::uint64_t Own[3] = {0, 0, 0};
+    std::vector<std::string> Children;
+  };
+  std::map<std::string, Object> Objects;
+  std::vector<std::string> Items;
+  // Elements outside any object (a damaged part) count here, placed nowhere.
+  Object Outside;
+  Object* Open = &Outside;
+
+  void Enter(const std::string& id) { Open = &Objects[id]; }
+  Object& Current() { return *Open; }
+};
+
+// Counts summed with saturation: a count past 2^64 is simply too large.
+void AddTimes(std::uint64_t (&total)[3], const std::uint64_t (&each)[3], std::uint64_t times) {
+  for (int i = 0; i < 3; ++i) {
+    total[i] = LatticeMemory::Plus(total[i], LatticeMemory::Times(each[i], times));
+  }
+}
+
+// What the build places, every component expanded: each object's expanded counts are found
+// once, children before parents (an explicit stack, so that a deep chain cannot exhaust the
+// call stack), then each build item adds its object's. A component that names an unknown object
+// places nothing (the reader refuses it); one that leads back to its own object is refused.
+void CountPlacements(const PlacementGraph& graph, ThreeMfCensus& census) {
+  enum class Mark { New, Open, Done };
+  std::map<std::string, std::pair<Mark, std::array<std::uint64_t, 3>>> expanded;
+  for (const auto& [id, object] : graph.Objects) {
+    expanded[id] = {Mark::New, {0, 0, 0}};
+  }
+  for (const auto& [root, unused] : graph.Objects) {
+    (void)unused;
+    if (expanded[root].first != Mark::New) {
+      continue;
+    }
+    std::vector<std::pair<const std::string*, std::size_t>> stack{{&root, 0}};
+    expanded[root].first = Mark::Open;
+    while (!stack.empty()) {
+      auto& [id, next] = stack.back();
+      const PlacementGraph::Object& object = graph.Objects.at(*id);
+      if (next < object.Children.size()) {
+        const std::string& child = object.Children[next++];
+        const auto found = expanded.find(child);
+        if (found == expanded.end() || found->second.first == Mark::Done) {
+          continue;
+        }
+        if (found->second.first == Mark::Open) {
+          throw ToolError("the components of object " + child + " lead back to it");
+        }
+        found->second.first = Mark::Open;
+        stack.emplace_back(&found->first, 0);
+        continue;
+      }
+      std::uint64_t total[3] = {object.Own[0], object.Own[1], object.Own[2]};
+      for (const std::string& child : object.Children) {
+        const auto found = expanded.find(child);
+        if (found != expanded.end()) {
+          const std::uint64_t each[3] = {found->second.second[0], found->second.second[1],
+                                         found->second.second[2]};
+          AddTimes(total, each, 1);
+        }
+      }
+      auto& done = expanded[*id];
+      done.first = Mark::Done;
+      done.second = {total[0], total[1], total[2]};
+      stack.pop_back();
+    }
+  }
+  std::uint64_t placed[3] = {0, 0, 0};
+  for (const std::string& item : graph.Items) {
+    const auto found = expanded.find(item);
+    if (found != expanded.end()) {
+      const std::uint64_t each[3] = {found->second.second[0], found->second.second[1],
+                                     found->second.second[2]};
+      AddTimes(placed, each, 1);
+    }
+  }
+  census.PlacedVertices = placed[0];
+  census.PlacedBeams = placed[1];
+  census.PlacedTriangles = placed[2];
 }
 
 // Scans XML text fed in pieces: counts the elements by their local name and checks the radius
@@ -62,7 +154,6 @@ public:
     }
   }
 
-private:
   enum class State { Text, Name, Attributes, Value };
 
   static bool IsNameCharacter(char c) {
@@ -70,20 +161,41 @@ private:
              c == '"' || c == '\'' || c == '<');
   }
 
+  // The objects and build items, once every part is scanned.
+  const PlacementGraph& Graph() const { return Objects; }
+
+private:
   void EndName() {
     const std::string::size_type colon = Name.find_last_of(':');
     const std::string local = colon == std::string::npos ? Name : Name.substr(colon + 1);
     InBeam = local == "beam";
+    Element = local == "object"      ? Kind::Object
+              : local == "component" ? Kind::Component
+              : local == "item"      ? Kind::Item
+                                     : Kind::Other;
     if (local == "vertex") {
       ++Census.Vertices;
+      ++Objects.Current().Own[0];
     } else if (InBeam) {
       ++Census.Beams;
+      ++Objects.Current().Own[1];
     } else if (local == "triangle") {
       ++Census.Triangles;
+      ++Objects.Current().Own[2];
     }
   }
 
   void EndValue() {
+    if (Reference) {
+      if (Element == Kind::Object) {
+        Objects.Enter(Value);
+      } else if (Element == Kind::Component) {
+        Objects.Current().Children.push_back(Value);
+      } else {
+        Objects.Items.push_back(Value);
+      }
+      return;
+    }
     if (Wanted) {
       char* end = nullptr;
       const double radius = std::strtod(Value.c_str(), &end);
@@ -126,6 +238,10 @@ private:
         Quote = c;
         Value.clear();
         Wanted = InBeam && (Attribute == "r1" || Attribute == "r2");
+        Reference =
+            (Element == Kind::Object && Attribute == "id") ||
+            ((Element == Kind::Component || Element == Kind::Item) && Attribute == "objectid");
+        Wanted = Wanted || Reference;
         Current = State::Value;
       } else if (IsNameCharacter(c)) {
         if (AfterName) {
@@ -159,8 +275,12 @@ private:
   char Quote = '"';
   bool InBeam = false;
   bool AfterName = false;
-  // Whether the value being read is a beam's radius.
+  // Whether the value being read is a beam's radius or an object reference, and which.
   bool Wanted = false;
+  bool Reference = false;
+  enum class Kind { Object, Component, Item, Other };
+  Kind Element = Kind::Other;
+  PlacementGraph Objects;
 };
 
 bool IsModelPart(const std::string& name) {
@@ -255,7 +375,7 @@ ThreeMfCensus ThreeMfCensus::Of(const std::uint8_t* data, std::size_t size) {
 
   ThreeMfCensus census;
   ElementScanner scanner(census);
-  const std::uint64_t budget = InputMemoryBudget::Available();
+  const std::uint64_t budget = LatticeMemory::AvailableBytes();
   std::uint64_t at = directoryOffset;
   const std::uint64_t directoryEnd = directoryOffset + directorySize;
   for (std::uint64_t entry = 0; entry < entries; ++entry) {
@@ -322,11 +442,26 @@ ThreeMfCensus ThreeMfCensus::Of(const std::uint8_t* data, std::size_t size) {
       return census;
     }
   }
+  CountPlacements(scanner.Graph(), census);
   return census;
 }
 
 std::uint64_t ThreeMfCensus::MemoryNeeded() const {
-  return Vertices * (Lib3mfBytesPerVertex + InputMemoryBudget::BytesPerNode) +
-         Beams * (Lib3mfBytesPerBeam + InputMemoryBudget::BytesPerBeam) +
-         Triangles * Lib3mfBytesPerTriangle;
+  using LatticeMemory::Plus;
+  using LatticeMemory::Times;
+  // lib3mf holds the elements as written; the lattice holds every placement of them. Before
+  // the placements are counted, each element counts once.
+  const std::uint64_t vertices = std::max(Vertices, PlacedVertices);
+  const std::uint64_t beams = std::max(Beams, PlacedBeams);
+  return Plus(
+      Plus(Times(Vertices, Lib3mfBytesPerVertex), Times(Beams, Lib3mfBytesPerBeam)),
+      Plus(Times(Triangles, Lib3mfBytesPerTriangle), LatticeMemory::ModelBytes(vertices, beams)));
+}
+
+std::uint64_t ThreeMfCensus::SolidMemoryNeeded() const {
+  using LatticeMemory::Plus;
+  using LatticeMemory::Times;
+  const std::uint64_t triangles = std::max(Triangles, PlacedTriangles);
+  return Plus(Plus(Times(Vertices, Lib3mfBytesPerVertex), Times(Triangles, Lib3mfBytesPerTriangle)),
+              Times(triangles, LatticeMemory::BytesPerTriangle));
 }

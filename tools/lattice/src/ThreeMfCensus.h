@@ -22,20 +22,30 @@ public:
 
   // lib3mf's bound on a beam radius.
   static constexpr double LargestRadius = 1e9;
+  // The same elements as the build places them, every component expanded: an object placed by
+  // two build items, or by a component of an object placed four times, counts two or four times.
+  // Saturating at 2^64 - 1. Counted once every part is scanned (0 while Complete is false).
+  std::uint64_t PlacedVertices = 0;
+  std::uint64_t PlacedBeams = 0;
+  std::uint64_t PlacedTriangles = 0;
+
   // The bytes of the model parts once inflated.
   std::uint64_t ModelBytes = 0;
   // False when counting stopped early, the model being too large already.
   bool Complete = true;
 
   // Counts the package in size bytes at data, stopping as soon as the count shows the model
-  // needs more memory than InputMemoryBudget::Available() (the figures are then a lower bound).
+  // needs more memory than LatticeMemory::AvailableBytes() (the figures are then a lower bound).
   // Throws ToolError, with a reason and without a file name, when the bytes are not a zip archive
   // this reader can walk (a damaged directory, an entry outside the data, a compression other than
-  // stored or deflated, bad deflate data).
+  // stored or deflated, bad deflate data), or whose components lead back to their own object.
   static ThreeMfCensus Of(const std::uint8_t* data, std::size_t size);
 
-  // The memory reading this model with lib3mf and building the lattice takes, roughly.
+  // The memory reading this model with lib3mf and building the lattice of every placement
+  // takes, roughly.
   std::uint64_t MemoryNeeded() const;
+  // The same for reading it as one solid of every placed triangle.
+  std::uint64_t SolidMemoryNeeded() const;
 };
 
 #endif

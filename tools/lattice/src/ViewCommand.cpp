@@ -1,11 +1,11 @@
 #include "ViewCommand.h"
 
 #include "AtomicOutputFile.h"
+#include "AvailableMemory.h"
 #include "FileNames.h"
 #include "LatticeChecker.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
-#include "MemoryBudget.h"
 #include "OptionChecks.h"
 #include "PrinterProfile.h"
 #include "StlReader.h"
@@ -68,7 +68,7 @@ void ViewCommand::Run(std::ostream& out) const {
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(Input);
   const std::uint64_t nodes = lattice->NumNodes();
   const std::uint64_t beams = lattice->NumBeams();
-  LatticeDesign::MemoryBudget::Require(
+  LatticeMemory::Require(
       // The page is put together in memory, and copied once, before it is written.
       2 * LatticeCheck::ViewPageBytes(nodes, beams, input.SolidTriangles.size() / 9) +
           (profile ? LatticeCheck::CheckBytes(nodes, beams) : 0),

@@ -1,11 +1,11 @@
 #include "VoronoiCommand.h"
 
+#include "AvailableMemory.h"
 #include "DesignError.h"
 #include "FieldExpression.h"
 #include "FileNames.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
-#include "MemoryBudget.h"
 #include "MeshSolid.h"
 #include "OptionChecks.h"
 #include "PoissonDiskSampler.h"
@@ -115,7 +115,7 @@ void VoronoiCommand::Run(std::ostream& out) const {
     inside = [&solid](const PoissonDiskSampler::Point& p) { return solid->Inside(p); };
   }
   const auto range = PoissonDiskSampler::SpacingRange(low, high, inside, settings.Seeds);
-  MemoryBudget::Require(
+  LatticeMemory::Require(
       VoronoiLattice::EstimateBytes(VoronoiLattice::EstimateSeeds(volume, range[0])) +
           (solid ? solid->MemoryBytes() : 0),
       "a Voronoi lattice in " + (Solid.empty() ? std::string("the box") : Solid));

@@ -49,8 +49,13 @@ int main(int argc, char** argv) {
   app.name("lattice");
   app.set_version_flag("--version", std::string("lattice ") + LATTICE_TOOL_VERSION);
   app.require_subcommand(1);
-  app.failure_message([](const CLI::App*, const CLI::Error& error) {
-    return std::string("lattice: ") + error.what() + " (see lattice --help)\n";
+  // The help to see is the command's own where a command was named.
+  app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+    std::string help = "lattice --help";
+    for (const CLI::App* command : failed->get_subcommands()) {
+      help = "lattice " + command->get_name() + " --help";
+    }
+    return std::string("lattice: ") + error.what() + " (see " + help + ")\n";
   });
 
   // generate
@@ -259,6 +264,9 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     if (generate->parsed() && (cells.size() == 2 || cellSize.size() == 2)) {
       throw CLI::ValidationError("--cells and --cell-size take one value or three");
+    }
+    if (generate->parsed()) {
+      OptionChecks::CheckGrade(*generate);
     }
     if (fill.Parsed()) {
       fill.Validate();
