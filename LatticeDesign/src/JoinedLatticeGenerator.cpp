@@ -237,6 +237,20 @@ JoinedLatticeGenerator::Counts JoinedLatticeGenerator::Count(const UnitCell& cel
   if (settings.MinRadius) {
     CheckPositive("the minimum radius", *settings.MinRadius);
   }
+  // Every coordinate of the block, its far corner the largest, must be a finite number.
+  for (int axis = 0; axis < 3; ++axis) {
+    const double far =
+        settings.Origin[axis] + static_cast<double>(settings.Cells[axis]) * settings.CellSize[axis];
+    if (!std::isfinite(far) ||
+        !std::isfinite(static_cast<double>(settings.Cells[axis]) * settings.CellSize[axis])) {
+      std::ostringstream text;
+      text << "the block's far corner along "
+           << "xyz"[axis] << " (" << settings.Cells[axis] << " cells of " << settings.CellSize[axis]
+           << " from " << settings.Origin[axis]
+           << ") is not finite: the coordinates would overflow";
+      throw DesignError(text.str());
+    }
+  }
   // Counted in floating point first: the cell product alone can pass 64 bits.
   const double cells =
       static_cast<double>(settings.Cells[0]) * settings.Cells[1] * settings.Cells[2];

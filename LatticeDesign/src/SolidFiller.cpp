@@ -77,7 +77,12 @@ struct Frame {
     if (!(settings.MinLength >= 0.0) || !std::isfinite(settings.MinLength)) {
       throw DesignError("the minimum length must be a finite number, at least 0");
     }
-    Tolerance = SolidFiller::Tolerance * std::min({Size[0], Size[1], Size[2]});
+    // Relative to the solid as well as to the cell: cells far larger than the solid must not
+    // make points far outside it count as on its surface.
+    const auto extent = solid.Box();
+    const double solidSize = std::max(
+        {extent[1][0] - extent[0][0], extent[1][1] - extent[0][1], extent[1][2] - extent[0][2]});
+    Tolerance = SolidFiller::Tolerance * std::min({Size[0], Size[1], Size[2], solidSize});
 
     // Turn = Rz Ry Rx: about x first.
     const double pi = 3.14159265358979323846;
@@ -183,7 +188,15 @@ public:
     }
   }
 
-  std::unique_ptr<LatticeNBModel> Finish() {
+  // What Finish dropped to keep the largest part.
+  struct Dropped {
+    std::uint64_t Parts = 0;
+    std::uint64_t Nodes = 0;
+    std::uint64_t Beams = 0;
+  };
+
+  std::unique_ptr<LatticeNBModel> Finish(Dropped& dropped) {
+    dropped = Dropped{};
     if (!Recording) {
       return std::move(Model);
     }
@@ -206,8 +219,10 @@ public:
     }
     std::vector<std::uint32_t> size(Nodes.size(), 0);
     std::uint32_t largest = 0;
+    std::uint64_t parts = 0;
     for (std::uint32_t v = 0; v < Nodes.size(); ++v) {
       const std::uint32_t root = find(v);
+      parts += root == v ? 1 : 0;
       if (++size[root] > size[largest] || (size[root] == size[largest] && root < largest)) {
         largest = root;
       }
@@ -221,12 +236,19 @@ public:
       }
     }
     std::uint32_t beam = 0;
+    std::uint64_t distinct = 0;
     for (const Piece& piece : Beams) {
-      if (id[piece.A] != NoNode &&
-          Model->AddBeam(id[piece.A], id[piece.B], beam, piece.RadiusA, piece.RadiusB).second) {
-        ++beam;
+      if (id[piece.A] != NoNode) {
+        if (Model->AddBeam(id[piece.A], id[piece.B], beam, piece.RadiusA, piece.RadiusB).second) {
+          ++beam;
+        }
+      } else {
+        ++distinct;
       }
     }
+    dropped.Parts = parts > 0 ? parts - 1 : 0;
+    dropped.Nodes = Nodes.size() - next;
+    dropped.Beams = distinct;
     return std::move(Model);
   }
 
@@ -261,7 +283,7 @@ public:
       : Cell(cell), Solid(solid), Settings(settings), Box(cell, solid, settings),
         Result(settings.LargestPartOnly) {}
 
-  std::unique_ptr<LatticeNBModel> Run(const ProgressCallback& progress) {
+  SolidFiller::Filled Run(const ProgressCallback& progress) {
     const Lattice size = Box.BlockCells();
     Lattice blocks{};
     for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -294,11 +316,24 @@ public:
         entry = below ? SharedBeams.erase(entry) : std::next(entry);
       }
     }
-    std::unique_ptr<LatticeNBModel> lattice = Result.Finish();
+    ResultBuilder::Dropped dropped;
+    std::unique_ptr<LatticeNBModel> lattice = Result.Finish(dropped);
+    if (lattice->NumBeams() == 0) {
+      std::ostringstream text;
+      text << "no beam of the lattice lies inside the solid: it falls between the beams of cells "
+           << Box.Size[0] << " x " << Box.Size[1] << " x " << Box.Size[2]
+           << " (use smaller cells, or move the origin)";
+      throw DesignError(text.str());
+    }
     if (Settings.MinRadius) {
       lattice->SetMinRadius(*Settings.MinRadius);
     }
-    return lattice;
+    SolidFiller::Filled filled;
+    filled.DroppedParts = dropped.Parts;
+    filled.DroppedNodes = dropped.Nodes;
+    filled.DroppedBeams = dropped.Beams;
+    filled.Lattice = std::move(lattice);
+    return filled;
   }
 
 private:
@@ -722,6 +757,12 @@ SolidFiller::Estimate SolidFiller::Plan(const UnitCell& cell, const MeshSolid& s
 std::unique_ptr<LatticeNBModel> SolidFiller::Fill(const UnitCell& cell, const MeshSolid& solid,
                                                   const FillSettings& settings,
                                                   const ProgressCallback& progress) {
+  return FillReporting(cell, solid, settings, progress).Lattice;
+}
+
+SolidFiller::Filled SolidFiller::FillReporting(const UnitCell& cell, const MeshSolid& solid,
+                                               const FillSettings& settings,
+                                               const ProgressCallback& progress) {
   Filler filler(cell, solid, settings);
   return filler.Run(progress);
 }

@@ -1,6 +1,7 @@
 #include "DesignCommands.h"
 
 #include "DesignError.h"
+#include "FileNames.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
 #include "LatticeWelder.h"
@@ -47,6 +48,7 @@ private:
 
 void DesignCommands::Weld(const std::string& input, const std::string& output, double tolerance,
                           std::ostream& out) {
+  FileNames::RefuseOtherFormat(output);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   try {
     // At most as large as the input, plus the welder's tables.
@@ -71,6 +73,7 @@ void DesignCommands::Weld(const std::string& input, const std::string& output, d
 
 void DesignCommands::Clean(const std::string& input, const std::string& output,
                            const LatticeDesign::CleanSettings& settings, std::ostream& out) {
+  FileNames::RefuseOtherFormat(output);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   try {
     LatticeDesign::MemoryBudget::Require(

@@ -79,6 +79,8 @@ std::vector<std::string> CaptionOf(const LatticeSummary& summary, const std::str
 
 void LatticeCommands::Generate(const GeneratorSettings& settings, const std::string& output,
                                std::ostream& out) {
+  FileNames::RefuseOutputOverInput(output, {settings.CellFile});
+  FileNames::RefuseOtherFormat(output);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeGenerator::Generate(settings);
   LatticeFile::Save(*lattice, output);
   out << "wrote " << output << ": " << settings.Cells[0] << " x " << settings.Cells[1] << " x "
@@ -131,6 +133,7 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
                              const std::string& format, const LatticeSvgWriter::Settings& svg,
                              std::ostream& out) {
   const ExportFormat chosen = FormatOf(output, format);
+  FileNames::RefuseOutputOverInput(output, {input});
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   // Checked before any output exists (the 3MF writer checks its own).
   if (chosen == ExportFormat::Vtk) {
@@ -175,6 +178,8 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
 
 void LatticeCommands::Import(const std::string& input, const std::string& output,
                              std::ostream& out) {
+  FileNames::RefuseOutputOverInput(output, {input});
+  FileNames::RefuseOtherFormat(output);
   Lattice3mfImporter::Report report;
   const std::unique_ptr<LatticeNBModel> lattice = Lattice3mfImporter::Read(input, report);
   const std::string warning = "lattice: warning: " + input + ": ";
