@@ -158,8 +158,8 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
     WriteTextFile(output,
                   [&](std::ostream& file) { LatticeVtkWriter::Write(*lattice, file, progress); });
     progress.Finish();
-    out << "wrote " << output << ": VTK polydata, " << lattice->NumNodes() << " points, "
-        << lattice->NumBeams() << " lines\n";
+    out << "wrote " << output << ": VTK unstructured grid, " << lattice->NumNodes() << " points, "
+        << lattice->NumBeams() << " line cells\n";
     break;
   }
   case ExportFormat::Svg: {
