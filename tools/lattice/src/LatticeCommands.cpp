@@ -65,10 +65,13 @@ std::vector<std::string> CaptionOf(const LatticeSummary& summary, const std::str
                       LatticeSummary::Counted(figures.Parts, "connected part");
   caption.push_back(first);
   if (figures.HasBox) {
-    caption.push_back("box " + LatticeSummary::PointText(figures.BoxMin) + " to " +
-                      LatticeSummary::PointText(figures.BoxMax));
-    caption.push_back("radius " + NumberText::Shortest(figures.MinRadius) + " to " +
-                      NumberText::Shortest(figures.MaxRadius) + ", " + view);
+    const auto point = [](const double(&p)[3]) {
+      return "(" + NumberText::ForPicture(p[0]) + ", " + NumberText::ForPicture(p[1]) + ", " +
+             NumberText::ForPicture(p[2]) + ")";
+    };
+    caption.push_back("box " + point(figures.BoxMin) + " to " + point(figures.BoxMax));
+    caption.push_back("radius " + NumberText::ForPicture(figures.MinRadius) + " to " +
+                      NumberText::ForPicture(figures.MaxRadius) + ", " + view);
   } else {
     caption.push_back("no beams, " + view);
   }

@@ -264,4 +264,19 @@ INSTANTIATE_TEST_SUITE_P(
                  Union}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A picture's caption prints what a person reads: 0.005, not the 0.005000000000000001 that
+// 5 % of a 0.1 cell is in binary.
+TEST(PictureCaption, PrintsTheShortestTextOfEachFigure) {
+  ScratchFolder folder;
+  ASSERT_EQ(ToolRun::Of({"generate", "-n", "3", "-s", "0.1", "-o", "c.zms"}, folder.Path()).Status,
+            0);
+  const ToolRun run = ToolRun::Of({"export", "c.zms", "-o", "c.svg"}, folder.Path());
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string picture = folder.Read("c.svg");
+  EXPECT_NE(picture.find("box (-0.005, -0.005, -0.005) to (0.305, 0.305, 0.305)"),
+            std::string::npos);
+  EXPECT_NE(picture.find("radius 0.005 to 0.005"), std::string::npos);
+  EXPECT_EQ(picture.find("00000000"), std::string::npos);
+}
+
 } // namespace
