@@ -279,4 +279,51 @@ TEST(PictureCaption, PrintsTheShortestTextOfEachFigure) {
   EXPECT_EQ(picture.find("00000000"), std::string::npos);
 }
 
+// --largest-part says what it dropped, and warns when the part kept holds under half the beams:
+// two cubes apart keep the large one; three equal ones keep a third.
+TEST(LargestPart, SaysWhatWasDroppedAndWarnsUnderHalf) {
+  struct Case {
+    const char* Name;
+    std::vector<Corner> Lows;
+    std::vector<double> Edges;
+    const char* Says;
+    bool Warns;
+  };
+  const Case cases[] = {
+      {"a large and a small cube", {{0, 0, 0}, {10, 0, 0}}, {4, 2}, "dropped 1 part of ", false},
+      {"three equal cubes",
+       {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}},
+       {3, 3, 3},
+       "dropped 2 parts of ",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder folder;
+    std::vector<std::array<Corner, 3>> triangles;
+    for (std::size_t k = 0; k < c.Lows.size(); ++k) {
+      const Corner& low = c.Lows[k];
+      const auto box =
+          BoxTriangles(low, {low[0] + c.Edges[k], low[1] + c.Edges[k], low[2] + c.Edges[k]});
+      triangles.insert(triangles.end(), box.begin(), box.end());
+    }
+    folder.Write("parts.stl", BinaryStl(triangles));
+    const ToolRun all = ToolRun::Of({"fill", "parts.stl", "-o", "all.zms"}, folder.Path());
+    ASSERT_EQ(all.Status, 0) << all.Err;
+    const ToolRun run =
+        ToolRun::Of({"fill", "parts.stl", "-o", "one.zms", "--largest-part"}, folder.Path());
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const auto whole = LoadLattice(folder.File("all.zms"));
+    const auto kept = LoadLattice(folder.File("one.zms"));
+    const std::string nodes = std::to_string(whole->NumNodes() - kept->NumNodes());
+    const std::string beams = std::to_string(whole->NumBeams() - kept->NumBeams());
+    EXPECT_NE(run.Out.find(std::string(c.Says) + nodes + " nodes and " + beams + " beams ("),
+              std::string::npos)
+        << run.Out;
+    EXPECT_EQ(run.Err.find("warning: the largest part kept holds only") != std::string::npos,
+              c.Warns)
+        << run.Err;
+  }
+}
+
 } // namespace
