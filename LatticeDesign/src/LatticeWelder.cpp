@@ -1,6 +1,7 @@
 #include "LatticeWelder.h"
 
 #include "DesignError.h"
+#include "DisjointSets.h"
 #include "LatticeNBModel.h"
 
 #include <cmath>
@@ -140,15 +141,6 @@ private:
   std::size_t Used = 0;
 };
 
-// Union-find whose roots are each group's lowest node.
-std::uint32_t RootOf(std::vector<std::uint32_t>& parents, std::uint32_t v) {
-  while (parents[v] != v) {
-    parents[v] = parents[parents[v]];
-    v = parents[v];
-  }
-  return v;
-}
-
 } // namespace
 
 std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattice, double tolerance,
@@ -162,10 +154,8 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
   report = Report{};
   const std::uint32_t nodeCount = lattice.NumNodes();
   const std::uint64_t work = std::uint64_t{nodeCount} + lattice.NumBeams();
-  std::vector<std::uint32_t> parents(nodeCount);
-  for (std::uint32_t v = 0; v < nodeCount; ++v) {
-    parents[v] = v;
-  }
+  // The groups, each named by its lowest node.
+  DisjointSets groups(nodeCount);
 
   if (tolerance > 0.0) {
     const double cellWidth = tolerance / CellsPerTolerance;
@@ -225,9 +215,7 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
         }
       }
       if (same != NoEntry) {
-        const std::uint32_t a = RootOf(parents, v);
-        const std::uint32_t b = RootOf(parents, same);
-        parents[std::max(a, b)] = std::min(a, b);
+        groups.Join(v, same);
         if (progress && (v & 0xFFFFu) == 0) {
           progress(v, work);
         }
@@ -255,7 +243,7 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
             }
             const NodeGrid::Cell found = grid.Find({cell[0] + dx, cell[1] + dy, cell[2] + dz});
             if (found.Head == NoEntry ||
-                (!found.Mixed && RootOf(parents, found.Head) == RootOf(parents, v))) {
+                (!found.Mixed && groups.Find(found.Head) == groups.Find(v))) {
               continue; // empty, or all of it already in this node's group
             }
             for (std::uint32_t other = found.Head; other != NoEntry;
@@ -267,13 +255,7 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
               const double squared = ex * ex + ey * ey + ez * ez;
               if (squared < squaredTolerance) {
                 repeatsPosition = repeatsPosition || (ex == 0.0 && ey == 0.0 && ez == 0.0);
-                const std::uint32_t a = RootOf(parents, v);
-                const std::uint32_t b = RootOf(parents, other);
-                if (a < b) {
-                  parents[b] = a;
-                } else if (b < a) {
-                  parents[a] = b;
-                }
+                groups.Join(v, other);
                 if (!found.Mixed) {
                   break; // the cell's nodes are one group: one link joins them all
                 }
@@ -284,7 +266,7 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
       }
       if (!repeatsPosition) {
         const std::uint32_t head = grid.Find(own).Head;
-        if (head != NoEntry && RootOf(parents, head) != RootOf(parents, v)) {
+        if (head != NoEntry && groups.Find(head) != groups.Find(v)) {
           grid.MarkMixed(own);
         }
         grid.Enter(own, v);
@@ -307,7 +289,7 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
   std::vector<std::uint32_t> newId(nodeCount, NoEntry);
   std::uint32_t nextNode = 0;
   for (std::uint32_t v = 0; v < nodeCount; ++v) {
-    const std::uint32_t root = RootOf(parents, v);
+    const std::uint32_t root = groups.Find(v);
     if (root == v) {
       const auto& node = lattice[v];
       welded->AddNode(node.X, node.Y, node.Z, nextNode);
@@ -318,7 +300,7 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
   }
   report.MergedNodes = nodeCount - nextNode;
   // The group table is no longer needed once every node has its new id.
-  std::vector<std::uint32_t>().swap(parents);
+  groups.Release();
 
   std::uint32_t nextBeam = 0;
   std::uint64_t done = nodeCount;

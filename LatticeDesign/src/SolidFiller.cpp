@@ -1,6 +1,7 @@
 #include "SolidFiller.h"
 
 #include "DesignError.h"
+#include "DisjointSets.h"
 #include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "MemoryBudget.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -201,22 +201,11 @@ public:
       return std::move(Model);
     }
     // The parts, by union of the pieces' ends; the largest by node count, the first of equals.
-    std::vector<std::uint32_t> parent(Nodes.size());
-    std::iota(parent.begin(), parent.end(), 0u);
-    const auto find = [&](std::uint32_t v) {
-      while (parent[v] != v) {
-        parent[v] = parent[parent[v]];
-        v = parent[v];
-      }
-      return v;
-    };
+    DisjointSets pieces(static_cast<std::uint32_t>(Nodes.size()));
     for (const Piece& piece : Beams) {
-      const std::uint32_t a = find(piece.A);
-      const std::uint32_t b = find(piece.B);
-      if (a != b) {
-        parent[std::max(a, b)] = std::min(a, b);
-      }
+      pieces.Join(piece.A, piece.B);
     }
+    const auto find = [&pieces](std::uint32_t v) { return pieces.Find(v); };
     std::vector<std::uint32_t> size(Nodes.size(), 0);
     std::uint32_t largest = 0;
     std::uint64_t parts = 0;
@@ -421,15 +410,9 @@ private:
     std::vector<Point> world(nodeCount);
     std::vector<Side> side(nodeCount, Side::Outside);
     std::vector<std::uint32_t> resultId(nodeCount, NoNode);
-    std::vector<std::uint32_t> parent(nodeCount);
-    std::iota(parent.begin(), parent.end(), 0u);
-    const auto find = [&](std::uint32_t v) {
-      while (parent[v] != v) {
-        parent[v] = parent[parent[v]];
-        v = parent[v];
-      }
-      return v;
-    };
+    // Nodes joined by beams that meet no surface: one side of it, so one ray answers for all.
+    DisjointSets joined(nodeCount);
+    const auto find = [&joined](std::uint32_t v) { return joined.Find(v); };
 
     // Cells that no triangle comes near: nodes and beams in them need no query. The block's
     // cells and one more on every side, for the nodes on its faces.
@@ -551,11 +534,7 @@ private:
       beams.push_back(beam);
       if (cut.empty() && side[a] != Side::Surface && side[b] != Side::Surface) {
         // Nothing of the surface between them: both ends lie on one side.
-        const std::uint32_t ra = find(a);
-        const std::uint32_t rb = find(b);
-        if (ra != rb) {
-          parent[std::max(ra, rb)] = std::min(ra, rb);
-        }
+        joined.Join(a, b);
       }
     }
 
