@@ -95,10 +95,16 @@ std::string ThroughLinks(const std::string& path) {
                              2);
     const ssize_t length = ::readlink(at.c_str(), target.data(), target.size() - 1);
     if (length < 0 || static_cast<std::size_t>(length) >= target.size() - 1) {
-      throw ToolError("cannot write " + path + ": cannot read the link " + at);
+      std::string message = "cannot write ";
+      message.append(path).append(": cannot read the link ").append(at);
+      throw ToolError(message);
     }
     const std::string next(target.data(), static_cast<std::size_t>(length));
-    at = !next.empty() && next[0] == '/' ? next : FolderOf(at) + next;
+    if (!next.empty() && next[0] == '/') {
+      at = next;
+    } else {
+      at = FolderOf(at).append(next);
+    }
   }
   throw ToolError("cannot write " + path + ": too many levels of symbolic links");
 }

@@ -47,9 +47,13 @@ void FileNames::RefuseOutputOverInput(const std::string& output,
     struct stat read {};
     if (!input.empty() && ::stat(input.c_str(), &read) == 0 && read.st_dev == written.st_dev &&
         read.st_ino == written.st_ino) {
-      throw ToolError("will not write " + output + ": it is the input " + input +
-                      (input == output ? "" : " under another name") +
-                      ", which writing would destroy: name another output file");
+      std::string message = "will not write ";
+      message.append(output).append(": it is the input ").append(input);
+      if (input != output) {
+        message.append(" under another name");
+      }
+      message.append(", which writing would destroy: name another output file");
+      throw ToolError(message);
     }
   }
 }
