@@ -3,6 +3,7 @@
 #include "DesignError.h"
 #include "DisjointSets.h"
 #include "FillFrame.h"
+#include "FillResult.h"
 #include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "MemoryBudget.h"
@@ -48,101 +49,6 @@ struct BeamKeyHash {
     return static_cast<std::size_t>(key.first * 0x9E3779B97F4A7C15ull ^
                                     (key.second + 0x632BE59BD9B4E019ull + (key.first << 6)));
   }
-};
-
-// Takes the kept nodes and pieces into the result, at once or, when only the largest part is
-// wanted, once every piece is known.
-class ResultBuilder {
-public:
-  explicit ResultBuilder(bool largestPartOnly)
-      : Recording(largestPartOnly), Model(std::make_unique<LatticeNBModel>()) {}
-
-  std::uint32_t AddNode(const Point& p) {
-    if (NodeCount == NoNode - 1) {
-      throw DesignError("the fill needs more nodes than 32-bit ids number");
-    }
-    if (Recording) {
-      Nodes.push_back(p);
-    } else {
-      Model->AddNode(p[0], p[1], p[2], NodeCount);
-    }
-    return NodeCount++;
-  }
-
-  void AddBeam(std::uint32_t a, std::uint32_t b, double ra, double rb) {
-    if (Recording) {
-      Beams.push_back(Piece{a, b, ra, rb});
-    } else if (Model->AddBeam(a, b, BeamCount, ra, rb).second) {
-      ++BeamCount;
-    }
-  }
-
-  // What Finish dropped to keep the largest part.
-  struct Dropped {
-    std::uint64_t Parts = 0;
-    std::uint64_t Nodes = 0;
-    std::uint64_t Beams = 0;
-  };
-
-  std::unique_ptr<LatticeNBModel> Finish(Dropped& dropped) {
-    dropped = Dropped{};
-    if (!Recording) {
-      return std::move(Model);
-    }
-    // The parts, by union of the pieces' ends; the largest by node count, the first of equals.
-    DisjointSets pieces(static_cast<std::uint32_t>(Nodes.size()));
-    for (const Piece& piece : Beams) {
-      pieces.Join(piece.A, piece.B);
-    }
-    const auto find = [&pieces](std::uint32_t v) { return pieces.Find(v); };
-    std::vector<std::uint32_t> size(Nodes.size(), 0);
-    std::uint32_t largest = 0;
-    std::uint64_t parts = 0;
-    for (std::uint32_t v = 0; v < Nodes.size(); ++v) {
-      const std::uint32_t root = find(v);
-      parts += root == v ? 1 : 0;
-      if (++size[root] > size[largest] || (size[root] == size[largest] && root < largest)) {
-        largest = root;
-      }
-    }
-    std::vector<std::uint32_t> id(Nodes.size(), NoNode);
-    std::uint32_t next = 0;
-    for (std::uint32_t v = 0; v < Nodes.size(); ++v) {
-      if (find(v) == largest) {
-        id[v] = next;
-        Model->AddNode(Nodes[v][0], Nodes[v][1], Nodes[v][2], next++);
-      }
-    }
-    std::uint32_t beam = 0;
-    std::uint64_t distinct = 0;
-    for (const Piece& piece : Beams) {
-      if (id[piece.A] != NoNode) {
-        if (Model->AddBeam(id[piece.A], id[piece.B], beam, piece.RadiusA, piece.RadiusB).second) {
-          ++beam;
-        }
-      } else {
-        ++distinct;
-      }
-    }
-    dropped.Parts = parts > 0 ? parts - 1 : 0;
-    dropped.Nodes = Nodes.size() - next;
-    dropped.Beams = distinct;
-    return std::move(Model);
-  }
-
-private:
-  struct Piece {
-    std::uint32_t A;
-    std::uint32_t B;
-    double RadiusA;
-    double RadiusB;
-  };
-  bool Recording;
-  std::unique_ptr<LatticeNBModel> Model;
-  std::vector<Point> Nodes;
-  std::vector<Piece> Beams;
-  std::uint32_t NodeCount = 0;
-  std::uint32_t BeamCount = 0;
 };
 
 Point Along(const Point& a, const Point& b, double t) {
@@ -194,8 +100,8 @@ public:
         entry = below ? SharedBeams.erase(entry) : std::next(entry);
       }
     }
-    ResultBuilder::Dropped dropped;
-    std::unique_ptr<LatticeNBModel> lattice = Result.Finish(dropped);
+    FillResult::Finished finished = Result.Finish();
+    std::unique_ptr<LatticeNBModel> lattice = std::move(finished.Lattice);
     if (lattice->NumBeams() == 0) {
       std::ostringstream text;
       text << "no beam of the lattice lies inside the solid: it falls between the beams of cells "
@@ -207,9 +113,9 @@ public:
       lattice->SetMinRadius(*Settings.MinRadius);
     }
     SolidFiller::Filled filled;
-    filled.DroppedParts = dropped.Parts;
-    filled.DroppedNodes = dropped.Nodes;
-    filled.DroppedBeams = dropped.Beams;
+    filled.DroppedParts = finished.DroppedParts;
+    filled.DroppedNodes = finished.DroppedNodes;
+    filled.DroppedBeams = finished.DroppedBeams;
     filled.Lattice = std::move(lattice);
     return filled;
   }
@@ -576,7 +482,7 @@ private:
   const MeshSolid& Solid;
   const FillSettings& Settings;
   Frame Box;
-  ResultBuilder Result;
+  FillResult Result;
   // The kept nodes on faces between blocks, by lattice coordinate, and the beams lying in such
   // faces that a block has had: only those that blocks still to come may share.
   std::unordered_map<std::uint64_t, std::uint32_t> Shared;
