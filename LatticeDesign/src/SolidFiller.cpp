@@ -4,6 +4,8 @@
 #include "DisjointSets.h"
 #include "FillFrame.h"
 #include "FillResult.h"
+#include "FillSides.h"
+#include "FillTrimmer.h"
 #include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "MemoryBudget.h"
@@ -27,7 +29,7 @@ constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t ModelNodeBytes = MemoryBudget::BytesPerNode;
 constexpr std::uint64_t ModelBeamBytes = MemoryBudget::BytesPerBeam;
 
-enum class Side : std::uint8_t { Outside, Inside, Surface };
+using Side = FillSides::Side;
 
 std::uint64_t Pack(const Lattice& g) {
   return static_cast<std::uint64_t>(g[0]) | static_cast<std::uint64_t>(g[1]) << 21 |
@@ -51,21 +53,12 @@ struct BeamKeyHash {
   }
 };
 
-Point Along(const Point& a, const Point& b, double t) {
-  return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
-}
-
-double Distance(const Point& a, const Point& b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 // Fills the box block by block.
 class Filler {
 public:
   Filler(const UnitCell& cell, const MeshSolid& solid, const FillSettings& settings)
-      : Cell(cell), Solid(solid), Settings(settings), Box(cell, solid, settings),
-        Result(settings.LargestPartOnly) {}
+      : Cell(cell), Solid(solid), Settings(settings), Box(cell, solid, settings), Sides(solid, Box),
+        Result(settings.LargestPartOnly), Trimmer(Sides, settings, Result) {}
 
   SolidFiller::Filled Run(const ProgressCallback& progress) {
     const Lattice size = Box.BlockCells();
@@ -82,7 +75,7 @@ public:
           const Lattice count{std::min(size[0], Box.Cells[0] - first[0]),
                               std::min(size[1], Box.Cells[1] - first[1]),
                               std::min(size[2], Box.Cells[2] - first[2])};
-          if (!BlockIsOutside(first, count)) {
+          if (!Sides.BlockIsOutside(first, count)) {
             FillBlock(first, count);
           }
           if (progress) {
@@ -121,61 +114,6 @@ public:
   }
 
 private:
-  // Whether no triangle comes within the tolerance of the cell with lattice cell indices c.
-  bool CellIsClear(const Lattice& c) const { return BlockIsClear(c, {1, 1, 1}); }
-
-  // Whether the cells from first, count of them along each axis, lie wholly outside the solid.
-  bool BlockIsOutside(const Lattice& first, const Lattice& count) const {
-    if (!BlockIsClear(first, count)) {
-      return false;
-    }
-    const Lattice twice{(2 * first[0] + count[0]) * Box.Steps,
-                        (2 * first[1] + count[1]) * Box.Steps,
-                        (2 * first[2] + count[2]) * Box.Steps};
-    const Point a = Box.World({0, 0, 0});
-    const Point b = Box.World(twice);
-    // The block's centre: halfway from the lattice's first node to twice the centre.
-    return !Solid.Inside({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
-  }
-
-  bool BlockIsClear(const Lattice& c, const Lattice& count) const {
-    Point low{}, high{};
-    low.fill(std::numeric_limits<double>::max());
-    high.fill(-std::numeric_limits<double>::max());
-    for (int corner = 0; corner < 8; ++corner) {
-      const Lattice g{(c[0] + (corner & 1) * count[0]) * Box.Steps,
-                      (c[1] + ((corner >> 1) & 1) * count[1]) * Box.Steps,
-                      (c[2] + ((corner >> 2) & 1) * count[2]) * Box.Steps};
-      const Point p = Box.World(g);
-      for (std::size_t axis = 0; axis < 3; ++axis) {
-        low[axis] = std::min(low[axis], p[axis] - 2 * Box.Tolerance);
-        high[axis] = std::max(high[axis], p[axis] + 2 * Box.Tolerance);
-      }
-    }
-    return !Solid.MayTouch(low, high);
-  }
-
-  Side Classify(const Point& p) const {
-    if (Solid.Near(p, Box.Tolerance)) {
-      return Side::Surface;
-    }
-    return Solid.Inside(p) ? Side::Inside : Side::Outside;
-  }
-
-  double RadiusAt(const Point& p, double own) const {
-    if (!Settings.NodeRadius) {
-      return own;
-    }
-    const double radius = Settings.NodeRadius(p[0], p[1], p[2]);
-    if (!(radius > 0.0) || !std::isfinite(radius)) {
-      std::ostringstream text;
-      text << "the radius at (" << p[0] << ", " << p[1] << ", " << p[2] << ") is " << radius
-           << ", not a positive number";
-      throw DesignError(text.str());
-    }
-    return radius;
-  }
-
   // Generates the cells from first, count of them along each axis, and keeps what lies inside.
   void FillBlock(const Lattice& first, const Lattice& count) {
     BlockSettings block;
@@ -225,7 +163,8 @@ private:
       for (std::int64_t cy = clearLow[1]; cy < clearEnd[1]; ++cy) {
         for (std::int64_t cx = clearLow[0]; cx < clearEnd[0]; ++cx) {
           clear[static_cast<std::size_t>(((cz - clearLow[2]) * sy + (cy - clearLow[1])) * sx +
-                                         (cx - clearLow[0]))] = CellIsClear({cx, cy, cz}) ? 1 : 0;
+                                         (cx - clearLow[0]))] =
+              Sides.CellIsClear({cx, cy, cz}) ? 1 : 0;
         }
       }
     }
@@ -372,8 +311,9 @@ private:
     }
 
     for (const BlockBeam& beam : beams) {
-      Trim(beam.Start, beam.End, beam.StartRadius, beam.EndRadius,
-           crossings.data() + beam.FirstCrossing, beam.CrossingCount, world, side, resultId);
+      Trimmer.Trim(beam.Start, beam.End, beam.StartRadius, beam.EndRadius,
+                   crossings.data() + beam.FirstCrossing, beam.CrossingCount, world, side,
+                   resultId);
     }
 
     for (std::uint32_t v = 0; v < nodeCount; ++v) {
@@ -381,95 +321,6 @@ private:
         Shared.emplace(Pack(coordinates[v]), resultId[v]);
       }
     }
-  }
-
-  // Keeps the pieces of the beam from a to b that lie inside the solid.
-  void Trim(std::uint32_t a, std::uint32_t b, double radiusA, double radiusB, const double* cut,
-            std::uint32_t cutCount, const std::vector<Point>& world, const std::vector<Side>& side,
-            std::vector<std::uint32_t>& resultId) {
-    const Point& pa = world[a];
-    const Point& pb = world[b];
-    // The points along the beam: its ends and the crossings between, with their sides.
-    struct Mark {
-      double T;
-      Side Where;
-    };
-    std::vector<Mark> marks;
-    marks.reserve(cutCount + 2);
-    marks.push_back({0.0, side[a]});
-    for (std::uint32_t i = 0; i < cutCount; ++i) {
-      marks.push_back({cut[i], Side::Surface});
-    }
-    marks.push_back({1.0, side[b]});
-    // An inside end next to an outside one with no crossing found between them (a crossing
-    // too close to an edge to be seen): the crossing is searched for by halving.
-    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
-      const Side left = marks[i].Where;
-      const Side right = marks[i + 1].Where;
-      if ((left == Side::Inside && right == Side::Outside) ||
-          (left == Side::Outside && right == Side::Inside)) {
-        double low = marks[i].T;
-        double high = marks[i + 1].T;
-        Side found = Side::Surface;
-        double at = 0.5 * (low + high);
-        for (int step = 0; step < 60; ++step) {
-          at = 0.5 * (low + high);
-          found = Classify(Along(pa, pb, at));
-          if (found == Side::Surface) {
-            break;
-          }
-          (found == left ? low : high) = at;
-        }
-        marks.insert(marks.begin() + static_cast<std::ptrdiff_t>(i) + 1, {at, Side::Surface});
-      }
-    }
-    // Which pieces between neighbouring marks are kept.
-    std::vector<bool> kept(marks.size() - 1);
-    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
-      const Side left = marks[i].Where;
-      const Side right = marks[i + 1].Where;
-      if (left == Side::Inside || right == Side::Inside) {
-        kept[i] = true;
-      } else if (left == Side::Outside || right == Side::Outside) {
-        kept[i] = false;
-      } else {
-        kept[i] = Classify(Along(pa, pb, 0.5 * (marks[i].T + marks[i + 1].T))) != Side::Outside;
-      }
-    }
-    const double length = Distance(pa, pb);
-    for (std::size_t i = 0; i < kept.size();) {
-      if (!kept[i]) {
-        ++i;
-        continue;
-      }
-      std::size_t j = i;
-      while (j < kept.size() && kept[j]) {
-        ++j;
-      }
-      const double from = marks[i].T;
-      const double to = marks[j].T;
-      if ((to - from) * length >= Settings.MinLength && to > from) {
-        const std::uint32_t start = NodeAt(a, b, from, pa, pb, resultId);
-        const std::uint32_t end = NodeAt(a, b, to, pa, pb, resultId);
-        const Point ps = Along(pa, pb, from);
-        const Point pe = Along(pa, pb, to);
-        Result.AddBeam(start, end, RadiusAt(ps, radiusA + (radiusB - radiusA) * from),
-                       RadiusAt(pe, radiusA + (radiusB - radiusA) * to));
-      }
-      i = j;
-    }
-  }
-
-  std::uint32_t NodeAt(std::uint32_t a, std::uint32_t b, double t, const Point& pa, const Point& pb,
-                       std::vector<std::uint32_t>& resultId) {
-    if (t == 0.0 || t == 1.0) {
-      const std::uint32_t v = t == 0.0 ? a : b;
-      if (resultId[v] == NoNode) {
-        resultId[v] = Result.AddNode(t == 0.0 ? pa : pb);
-      }
-      return resultId[v];
-    }
-    return Result.AddNode(Along(pa, pb, t));
   }
 
   static BeamKey PairKey(const Lattice& a, const Lattice& b) {
@@ -482,7 +333,9 @@ private:
   const MeshSolid& Solid;
   const FillSettings& Settings;
   Frame Box;
+  FillSides Sides;
   FillResult Result;
+  FillTrimmer Trimmer;
   // The kept nodes on faces between blocks, by lattice coordinate, and the beams lying in such
   // faces that a block has had: only those that blocks still to come may share.
   std::unordered_map<std::uint64_t, std::uint32_t> Shared;
