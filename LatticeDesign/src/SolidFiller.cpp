@@ -6,6 +6,7 @@
 #include "FillResult.h"
 #include "FillSides.h"
 #include "FillTrimmer.h"
+#include "JoinedCellEnumeration.h"
 #include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "MemoryBudget.h"
@@ -57,8 +58,10 @@ struct BeamKeyHash {
 class Filler {
 public:
   Filler(const UnitCell& cell, const MeshSolid& solid, const FillSettings& settings)
-      : Cell(cell), Solid(solid), Settings(settings), Box(cell, solid, settings), Sides(solid, Box),
-        Result(settings.LargestPartOnly), Trimmer(Sides, settings, Result) {}
+      : Solid(solid), Settings(settings), Box(cell, solid, settings),
+        Cells(cell, settings.NodeRadius ? 1.0 : settings.CornerRadius,
+              settings.NodeRadius ? 1.0 : settings.InnerRadius),
+        Sides(solid, Box), Result(settings.LargestPartOnly), Trimmer(Sides, settings, Result) {}
 
   SolidFiller::Filled Run(const ProgressCallback& progress) {
     const Lattice size = Box.BlockCells();
@@ -116,21 +119,32 @@ public:
 private:
   // Generates the cells from first, count of them along each axis, and keeps what lies inside.
   void FillBlock(const Lattice& first, const Lattice& count) {
-    BlockSettings block;
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      block.Cells[axis] = static_cast<std::uint32_t>(count[axis]);
-      block.CellSize[axis] = Box.Size[axis];
-    }
-    block.CornerRadius = Settings.NodeRadius ? 1.0 : Settings.CornerRadius;
-    block.InnerRadius = Settings.NodeRadius ? 1.0 : Settings.InnerRadius;
-    const std::unique_ptr<LatticeNBModel> generated = JoinedLatticeGenerator::Generate(Cell, block);
-
     Lattice low{};
     Lattice high{};
+    std::uint32_t blockCells[3];
     for (std::size_t axis = 0; axis < 3; ++axis) {
       low[axis] = first[axis] * Box.Steps;
       high[axis] = (first[axis] + count[axis]) * Box.Steps;
+      blockCells[axis] = static_cast<std::uint32_t>(count[axis]);
     }
+    // The block's nodes in the box's lattice coordinates and its beams, as the joined generator
+    // enumerates them.
+    struct GeneratedBeam {
+      std::uint32_t Start;
+      std::uint32_t End;
+      double StartRadius;
+      double EndRadius;
+    };
+    std::vector<Lattice> coordinates;
+    std::vector<GeneratedBeam> generated;
+    Cells.Enumerate(
+        blockCells,
+        [&](std::uint32_t, const JoinedCellEnumeration::Steps& steps) {
+          coordinates.push_back({steps[0] + low[0], steps[1] + low[1], steps[2] + low[2]});
+        },
+        [&](std::uint32_t start, std::uint32_t end, double startRadius, double endRadius) {
+          generated.push_back(GeneratedBeam{start, end, startRadius, endRadius});
+        });
     // Nodes on the block's faces, and beams lying in one of them, may belong to other blocks.
     const auto onFace = [&](const Lattice& g, std::size_t axis) {
       return g[axis] == low[axis] || g[axis] == high[axis];
@@ -138,8 +152,7 @@ private:
     const auto onAnyFace = [&](const Lattice& g) {
       return onFace(g, 0) || onFace(g, 1) || onFace(g, 2);
     };
-    const std::uint32_t nodeCount = generated->NumNodes();
-    std::vector<Lattice> coordinates(nodeCount);
+    const auto nodeCount = static_cast<std::uint32_t>(coordinates.size());
     std::vector<Point> world(nodeCount);
     std::vector<Side> side(nodeCount, Side::Outside);
     std::vector<std::uint32_t> resultId(nodeCount, NoNode);
@@ -202,13 +215,6 @@ private:
     };
 
     for (std::uint32_t v = 0; v < nodeCount; ++v) {
-      const auto& node = (*generated)[v];
-      const double position[3] = {node.X, node.Y, node.Z};
-      for (std::size_t axis = 0; axis < 3; ++axis) {
-        coordinates[v][axis] =
-            std::llround(position[axis] / Box.Size[axis] * static_cast<double>(Box.Steps)) +
-            low[axis];
-      }
       world[v] = Box.World(coordinates[v]);
       if (!nodeIsClear(coordinates[v]) && Solid.Near(world[v], Box.Tolerance)) {
         side[v] = Side::Surface;
@@ -231,16 +237,11 @@ private:
       std::uint32_t CrossingCount;
     };
     std::vector<BlockBeam> beams;
-    beams.reserve(generated->NumBeams());
+    beams.reserve(generated.size());
     std::vector<double> crossings;
-    LatticeNBModel::edge_iterator edge, last;
-    for (boost::tie(edge, last) = generated->GetBeams(); edge != last; ++edge) {
-      const auto ends = generated->GetNodes(*edge);
-      const auto& record = (*generated)[*edge];
-      const auto a = static_cast<std::uint32_t>(ends.first);
-      const auto b = static_cast<std::uint32_t>(ends.second);
-      // The record's radii follow its start and end ids, which the block numbers as vertices.
-      const bool sameWay = record.StartId == a;
+    for (const GeneratedBeam& record : generated) {
+      const std::uint32_t a = record.Start;
+      const std::uint32_t b = record.End;
       const BeamKey pair = PairKey(coordinates[a], coordinates[b]);
       bool inFace = false;
       for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -260,8 +261,8 @@ private:
                                           : Solid.Crossings(world[a], world[b], Box.Tolerance);
       BlockBeam beam{a,
                      b,
-                     sameWay ? record.StartRadius : record.EndRadius,
-                     sameWay ? record.EndRadius : record.StartRadius,
+                     record.StartRadius,
+                     record.EndRadius,
                      static_cast<std::uint32_t>(crossings.size()),
                      static_cast<std::uint32_t>(cut.size())};
       crossings.insert(crossings.end(), cut.begin(), cut.end());
@@ -329,10 +330,10 @@ private:
     return {std::min(ka, kb), std::max(ka, kb)};
   }
 
-  const UnitCell& Cell;
   const MeshSolid& Solid;
   const FillSettings& Settings;
   Frame Box;
+  JoinedCellEnumeration Cells;
   FillSides Sides;
   FillResult Result;
   FillTrimmer Trimmer;
