@@ -2,9 +2,12 @@
 // or not, distance to the surface, where a segment crosses the surface.
 //
 // The queries run through a bounding-volume hierarchy over the triangles. Inside is decided by
-// the parity of a ray's crossings, with another ray cast whenever one passes too close to an
-// edge or a vertex to count it surely, so the answer does not depend on the triangles'
-// orientation (a mesh with inverted normals bounds the same solid).
+// the winding number, the signed count of a ray's crossings, with another ray cast whenever one
+// passes too close to an edge or a vertex to count it surely: a point is inside where the
+// winding number is not 0. The solid of overlapping shells is their union, a shell turned
+// inward within another is a cavity, and a mesh with every normal inverted bounds the same
+// solid. Each shell is first made consistent, keeping the orientation most of its triangles
+// have.
 #ifndef LATTICEDESIGN_MESHSOLID_H
 #define LATTICEDESIGN_MESHSOLID_H
 
@@ -24,7 +27,9 @@ public:
   using Point = TriangleMesh::Point;
 
   // Checks the mesh (TriangleMesh::Check, which throws DesignError naming source) and builds
-  // the hierarchy over a copy of its triangles; the mesh is not needed afterwards.
+  // the hierarchy over a copy of its triangles; the mesh is not needed afterwards. Throws
+  // DesignError naming source and why for a mesh that bounds no volume (flat, or enclosing
+  // none).
   MeshSolid(const TriangleMesh& mesh, const std::string& source);
   ~MeshSolid();
   MeshSolid(MeshSolid&&) noexcept;

@@ -72,11 +72,25 @@ public:
                        const FillSettings& settings);
 
   // The filled lattice: node ids from 0 in the order nodes were first kept, beam ids from 0.
-  // Throws as Plan does, and DesignError when NodeRadius gives a radius that is not a positive
-  // finite number. Progress counts blocks of the box.
+  // Throws as Plan does, DesignError when NodeRadius gives a radius that is not a positive
+  // finite number, and DesignError when no beam lies inside the solid. Progress counts blocks
+  // of the box.
   static std::unique_ptr<LatticeNBModel> Fill(const UnitCell& cell, const MeshSolid& solid,
                                               const FillSettings& settings,
                                               const ProgressCallback& progress = {});
+
+  // A fill and what keeping only the largest part dropped.
+  struct Filled {
+    std::unique_ptr<LatticeNBModel> Lattice;
+    // The parts left out by LargestPartOnly, and the nodes and beams they held (0 without it).
+    std::uint64_t DroppedParts = 0;
+    std::uint64_t DroppedNodes = 0;
+    std::uint64_t DroppedBeams = 0;
+  };
+
+  // Fill, with its report.
+  static Filled FillReporting(const UnitCell& cell, const MeshSolid& solid,
+                              const FillSettings& settings, const ProgressCallback& progress = {});
 };
 
 } // namespace LatticeDesign

@@ -64,7 +64,9 @@ public:
   // byte past that is read, so a device or an endless pipe is refused too).
   static UnitCell FromFile(const std::string& path);
 
-  // The cell's name.
+  // The cell's name as one line of printable text: backslashes, control characters and DEL as
+  // C escapes (a line feed as \n, an escape as \x1b), so that printing it cannot break a
+  // line or drive a terminal.
   const std::string& Name() const { return CellName; }
   // The number of steps per cell edge in which node positions are given.
   std::int32_t Denominator() const { return Steps; }

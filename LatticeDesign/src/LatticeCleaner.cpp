@@ -1,6 +1,7 @@
 #include "LatticeCleaner.h"
 
 #include "DesignError.h"
+#include "DisjointSets.h"
 #include "LatticeNBModel.h"
 
 #include <cmath>
@@ -18,14 +19,6 @@ struct Ends {
   std::uint32_t A;
   std::uint32_t B;
 };
-
-std::uint32_t RootOf(std::vector<std::uint32_t>& parents, std::uint32_t v) {
-  while (parents[v] != v) {
-    parents[v] = parents[parents[v]];
-    v = parents[v];
-  }
-  return v;
-}
 
 } // namespace
 
@@ -151,30 +144,23 @@ std::unique_ptr<LatticeNBModel> LatticeCleaner::Clean(const LatticeNBModel& latt
     }
   }
   if (settings.MinPartNodes > 1) {
-    std::vector<std::uint32_t> parents(nodeCount);
-    for (std::uint32_t v = 0; v < nodeCount; ++v) {
-      parents[v] = v;
-    }
+    DisjointSets parts(nodeCount);
     for (std::size_t beam = 0; beam < beamCount; ++beam) {
       if (alive[beam]) {
-        const std::uint32_t a = RootOf(parents, ends[beam].A);
-        const std::uint32_t b = RootOf(parents, ends[beam].B);
-        if (a != b) {
-          parents[a < b ? b : a] = a < b ? a : b;
-        }
+        parts.Join(ends[beam].A, ends[beam].B);
       }
     }
     std::vector<std::uint32_t> sizes(nodeCount, 0);
     for (std::uint32_t v = 0; v < nodeCount; ++v) {
       if (keep[v]) {
-        ++sizes[RootOf(parents, v)];
+        ++sizes[parts.Find(v)];
       }
     }
     for (std::uint32_t v = 0; v < nodeCount; ++v) {
-      if (keep[v] && sizes[RootOf(parents, v)] < settings.MinPartNodes) {
+      if (keep[v] && sizes[parts.Find(v)] < settings.MinPartNodes) {
         keep[v] = false;
         ++report.SmallPartNodes;
-        if (RootOf(parents, v) == v) {
+        if (parts.Find(v) == v) {
           ++report.SmallParts;
         }
       }

@@ -1,6 +1,7 @@
 #include "LatticeWelder.h"
 
 #include "DesignError.h"
+#include "DisjointSets.h"
 #include "LatticeNBModel.h"
 
 #include <cmath>
@@ -14,20 +15,33 @@ namespace {
 
 constexpr std::uint32_t NoEntry = std::numeric_limits<std::uint32_t>::max();
 
-// Grid cells are this many tolerances wide: a node near none of its cell's faces is compared
-// with its own cell alone.
-constexpr double CellsPerTolerance = 8.0;
+// Grid cells are narrower than the tolerance over the square root of 3, so that any two nodes in
+// one cell are closer than the tolerance: a cell's nodes are always one group, and a node is
+// tested against the nodes of a neighbouring cell only while that cell's group is not yet its
+// own. A dense cluster of distinct nodes then costs a few tests per node, not one per node
+// already entered.
+constexpr double CellsPerTolerance = 1.75;
+// Cells up to this many away along an axis can hold nodes within the tolerance.
+constexpr int Reach = 2;
 // The grid is shifted by half a cell, so that nodes at round coordinates (multiples of the
 // cell width, as lattice nodes often are) lie in the middle of their cells, not on four faces.
 constexpr double GridShift = 0.5;
 
-// Past this, a grid coordinate could not be offset by one without overflow in the hash.
+// A coarse grid of cells this many fine cells wide marks where any node is: a node whose
+// tolerance reaches only empty coarse cells (most nodes of a lattice with nothing to weld)
+// looks at no fine cell.
+constexpr std::int64_t FinePerCoarse = 4;
+
+// Past this, a grid coordinate could not be offset by the reach without overflow.
 constexpr double GridLimit = 4.0e18;
 
 struct GridKey {
   std::int64_t X = 0;
   std::int64_t Y = 0;
   std::int64_t Z = 0;
+  bool operator==(const GridKey& other) const {
+    return X == other.X && Y == other.Y && Z == other.Z;
+  }
 };
 
 std::uint64_t HashOf(const GridKey& key) {
@@ -37,37 +51,51 @@ std::uint64_t HashOf(const GridKey& key) {
   return h ^ (h >> 29);
 }
 
-// The grid cells that hold nodes: an open-addressed table from a cell's 64-bit hash to the last
-// node entered under it, the nodes under one hash chained through Next. Two cells with the same
-// hash share a chain, which costs a few distance tests and nothing else: every pair is tested
-// by its distance.
+// The grid cells that hold nodes: an open-addressed table from a cell to the last node entered
+// in it, the nodes of one cell chained through Next. A cell is mixed when a node entered it
+// without joining the group of those before (rounding, far from the origin, can make a cell a
+// little wider than its width): its nodes are then tested one by one.
 class NodeGrid {
 public:
+  struct Cell {
+    // The last node entered in the cell, or NoEntry.
+    std::uint32_t Head = NoEntry;
+    bool Mixed = false;
+  };
+
   explicit NodeGrid(std::size_t nodes) : Next(nodes, NoEntry) { Allocate(1024); }
 
-  // The last node entered under the cell's hash, or NoEntry.
-  std::uint32_t Head(std::uint64_t hash) const {
-    for (std::size_t slot = hash & Mask;; slot = (slot + 1) & Mask) {
+  Cell Find(const GridKey& key) const {
+    for (std::size_t slot = HashOf(key) & Mask;; slot = (slot + 1) & Mask) {
       if (Heads[slot] == NoEntry) {
-        return NoEntry;
+        return Cell{};
       }
-      if (Hashes[slot] == hash) {
-        return Heads[slot];
+      if (Keys[slot] == key) {
+        return Cell{Heads[slot], Mixed[slot] != 0};
       }
     }
   }
-  void Enter(std::uint64_t hash, std::uint32_t node) {
-    for (std::size_t slot = hash & Mask;; slot = (slot + 1) & Mask) {
+  void MarkMixed(const GridKey& key) {
+    for (std::size_t slot = HashOf(key) & Mask; Heads[slot] != NoEntry; slot = (slot + 1) & Mask) {
+      if (Keys[slot] == key) {
+        Mixed[slot] = 1;
+        return;
+      }
+    }
+  }
+  void Enter(const GridKey& key, std::uint32_t node) {
+    for (std::size_t slot = HashOf(key) & Mask;; slot = (slot + 1) & Mask) {
       if (Heads[slot] == NoEntry) {
-        Hashes[slot] = hash;
+        Keys[slot] = key;
         Heads[slot] = node;
-        // Kept at most half full; welded lattices have far fewer cells than nodes.
+        Mixed[slot] = 0;
+        // Kept at most half full.
         if (++Used * 2 > Heads.size()) {
           Grow();
         }
         return;
       }
-      if (Hashes[slot] == hash) {
+      if (Keys[slot] == key) {
         Next[node] = Heads[slot];
         Heads[slot] = node;
         return;
@@ -78,44 +106,40 @@ public:
 
 private:
   void Allocate(std::size_t capacity) {
-    Hashes.assign(capacity, 0);
+    Keys.assign(capacity, GridKey{});
     Heads.assign(capacity, NoEntry);
+    Mixed.assign(capacity, 0);
     Mask = capacity - 1;
   }
   // Doubles the table; the chains through Next stay as they are.
   void Grow() {
-    std::vector<std::uint64_t> hashes;
+    std::vector<GridKey> keys;
     std::vector<std::uint32_t> heads;
-    hashes.swap(Hashes);
+    std::vector<std::uint8_t> mixed;
+    keys.swap(Keys);
     heads.swap(Heads);
+    mixed.swap(Mixed);
     Allocate(heads.size() * 2);
     for (std::size_t old = 0; old < heads.size(); ++old) {
       if (heads[old] != NoEntry) {
-        std::size_t slot = hashes[old] & Mask;
+        std::size_t slot = HashOf(keys[old]) & Mask;
         while (Heads[slot] != NoEntry) {
           slot = (slot + 1) & Mask;
         }
-        Hashes[slot] = hashes[old];
+        Keys[slot] = keys[old];
         Heads[slot] = heads[old];
+        Mixed[slot] = mixed[old];
       }
     }
   }
 
-  std::vector<std::uint64_t> Hashes;
+  std::vector<GridKey> Keys;
   std::vector<std::uint32_t> Heads;
+  std::vector<std::uint8_t> Mixed;
   std::vector<std::uint32_t> Next;
   std::size_t Mask = 0;
   std::size_t Used = 0;
 };
-
-// Union-find whose roots are each group's lowest node.
-std::uint32_t RootOf(std::vector<std::uint32_t>& parents, std::uint32_t v) {
-  while (parents[v] != v) {
-    parents[v] = parents[parents[v]];
-    v = parents[v];
-  }
-  return v;
-}
 
 } // namespace
 
@@ -130,15 +154,14 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
   report = Report{};
   const std::uint32_t nodeCount = lattice.NumNodes();
   const std::uint64_t work = std::uint64_t{nodeCount} + lattice.NumBeams();
-  std::vector<std::uint32_t> parents(nodeCount);
-  for (std::uint32_t v = 0; v < nodeCount; ++v) {
-    parents[v] = v;
-  }
+  // The groups, each named by its lowest node.
+  DisjointSets groups(nodeCount);
 
   if (tolerance > 0.0) {
-    const double cellWidth = tolerance * CellsPerTolerance;
+    const double cellWidth = tolerance / CellsPerTolerance;
     const double squaredTolerance = tolerance * tolerance;
     NodeGrid grid(nodeCount);
+    NodeGrid occupied(nodeCount);
     for (std::uint32_t v = 0; v < nodeCount; ++v) {
       const auto& node = lattice[v];
       const double p[3] = {node.X, node.Y, node.Z};
@@ -147,9 +170,8 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
       }
       double scaled[3];
       std::int64_t cell[3];
-      // The neighbouring cells the tolerance reaches into, per axis: -1, 0 or +1 only.
-      int low[3];
-      int high[3];
+      // The offset of the node within its cell, in cell widths, per axis.
+      double within[3];
       for (int axis = 0; axis < 3; ++axis) {
         scaled[axis] = p[axis] / cellWidth + GridShift;
         if (!(std::fabs(scaled[axis]) < GridLimit)) {
@@ -160,19 +182,71 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
         }
         const double floor = std::floor(scaled[axis]);
         cell[axis] = static_cast<std::int64_t>(floor);
-        const double offset = (scaled[axis] - floor) * cellWidth;
-        low[axis] = offset < tolerance ? -1 : 0;
-        high[axis] = cellWidth - offset <= tolerance ? 1 : 0;
+        within[axis] = scaled[axis] - floor;
+      }
+      // The gap along one axis between the node and the cell d away, in cell widths.
+      const auto gap = [&](int axis, int d) {
+        return d > 0 ? d - within[axis] : d < 0 ? within[axis] + d + 1 : 0.0;
+      };
+      const double reach = CellsPerTolerance * CellsPerTolerance;
+      // The coarse cells the tolerance reaches: at most two along each axis.
+      std::int64_t coarseLow[3];
+      std::int64_t coarseHigh[3];
+      for (int axis = 0; axis < 3; ++axis) {
+        const double low =
+            std::floor((scaled[axis] - CellsPerTolerance) / static_cast<double>(FinePerCoarse));
+        const double high =
+            std::floor((scaled[axis] + CellsPerTolerance) / static_cast<double>(FinePerCoarse));
+        coarseLow[axis] = static_cast<std::int64_t>(low);
+        coarseHigh[axis] = static_cast<std::int64_t>(high);
+      }
+      // A node at exactly the position of one in its cell joins that one's group and needs no
+      // other test: every node near it is as near that one, and was tested against it. Stamped
+      // copies are such nodes. The first few of the cell are looked at, a bounded cost.
+      const GridKey own{cell[0], cell[1], cell[2]};
+      std::uint32_t same = NoEntry;
+      int looked = 0;
+      for (std::uint32_t other = grid.Find(own).Head; other != NoEntry && looked < 4;
+           other = grid.NextInCell(other), ++looked) {
+        const auto& near = lattice[other];
+        if (near.X == p[0] && near.Y == p[1] && near.Z == p[2]) {
+          same = other;
+          break;
+        }
+      }
+      if (same != NoEntry) {
+        groups.Join(v, same);
+        if (progress && (v & 0xFFFFu) == 0) {
+          progress(v, work);
+        }
+        continue;
+      }
+      bool anyNear = false;
+      for (std::int64_t cz = coarseLow[2]; cz <= coarseHigh[2] && !anyNear; ++cz) {
+        for (std::int64_t cy = coarseLow[1]; cy <= coarseHigh[1] && !anyNear; ++cy) {
+          for (std::int64_t cx = coarseLow[0]; cx <= coarseHigh[0] && !anyNear; ++cx) {
+            anyNear = occupied.Find({cx, cy, cz}).Head != NoEntry;
+          }
+        }
       }
       // A node at exactly the position of one already entered adds nothing to the search: every
       // node near it is as near that one. Stamped copies are such nodes, and then stay out of
-      // the chains, which keeps them one entry long.
+      // the chains.
       bool repeatsPosition = false;
-      for (int dz = low[2]; dz <= high[2]; ++dz) {
-        for (int dy = low[1]; dy <= high[1]; ++dy) {
-          for (int dx = low[0]; dx <= high[0]; ++dx) {
-            const GridKey key{cell[0] + dx, cell[1] + dy, cell[2] + dz};
-            for (std::uint32_t other = grid.Head(HashOf(key)); other != NoEntry;
+      for (int dz = anyNear ? -Reach : Reach + 1; dz <= Reach; ++dz) {
+        const double gz = gap(2, dz) * gap(2, dz);
+        for (int dy = -Reach; dy <= Reach; ++dy) {
+          const double gy = gz + gap(1, dy) * gap(1, dy);
+          for (int dx = -Reach; dx <= Reach; ++dx) {
+            if (gy + gap(0, dx) * gap(0, dx) >= reach) {
+              continue; // no point of that cell lies within the tolerance
+            }
+            const NodeGrid::Cell found = grid.Find({cell[0] + dx, cell[1] + dy, cell[2] + dz});
+            if (found.Head == NoEntry ||
+                (!found.Mixed && groups.Find(found.Head) == groups.Find(v))) {
+              continue; // empty, or all of it already in this node's group
+            }
+            for (std::uint32_t other = found.Head; other != NoEntry;
                  other = grid.NextInCell(other)) {
               const auto& near = lattice[other];
               const double ex = near.X - p[0];
@@ -181,12 +255,9 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
               const double squared = ex * ex + ey * ey + ez * ez;
               if (squared < squaredTolerance) {
                 repeatsPosition = repeatsPosition || (ex == 0.0 && ey == 0.0 && ez == 0.0);
-                const std::uint32_t a = RootOf(parents, v);
-                const std::uint32_t b = RootOf(parents, other);
-                if (a < b) {
-                  parents[b] = a;
-                } else if (b < a) {
-                  parents[a] = b;
+                groups.Join(v, other);
+                if (!found.Mixed) {
+                  break; // the cell's nodes are one group: one link joins them all
                 }
               }
             }
@@ -194,7 +265,18 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
         }
       }
       if (!repeatsPosition) {
-        grid.Enter(HashOf(GridKey{cell[0], cell[1], cell[2]}), v);
+        const std::uint32_t head = grid.Find(own).Head;
+        if (head != NoEntry && groups.Find(head) != groups.Find(v)) {
+          grid.MarkMixed(own);
+        }
+        grid.Enter(own, v);
+        const auto coarse = [](std::int64_t fine) {
+          return fine >= 0 ? fine / FinePerCoarse : -((-fine + FinePerCoarse - 1) / FinePerCoarse);
+        };
+        const GridKey wide{coarse(cell[0]), coarse(cell[1]), coarse(cell[2])};
+        if (occupied.Find(wide).Head == NoEntry) {
+          occupied.Enter(wide, v);
+        }
       }
       if (progress && (v & 0xFFFFu) == 0) {
         progress(v, work);
@@ -207,7 +289,7 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
   std::vector<std::uint32_t> newId(nodeCount, NoEntry);
   std::uint32_t nextNode = 0;
   for (std::uint32_t v = 0; v < nodeCount; ++v) {
-    const std::uint32_t root = RootOf(parents, v);
+    const std::uint32_t root = groups.Find(v);
     if (root == v) {
       const auto& node = lattice[v];
       welded->AddNode(node.X, node.Y, node.Z, nextNode);
@@ -218,7 +300,7 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
   }
   report.MergedNodes = nodeCount - nextNode;
   // The group table is no longer needed once every node has its new id.
-  std::vector<std::uint32_t>().swap(parents);
+  groups.Release();
 
   std::uint32_t nextBeam = 0;
   std::uint64_t done = nodeCount;

@@ -1,10 +1,13 @@
 #include "MeshSolid.h"
 
+#include "DesignError.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <sstream>
 
 namespace LatticeDesign {
 
@@ -100,11 +103,12 @@ Point ClosestOnTriangle(const Point& p, const Corners& t) {
 
 // Where a line origin + t direction meets a triangle (Moller and Trumbore). margin widens the
 // triangle by that fraction of its barycentric range, so that a line through an edge is caught
-// by both triangles that share it.
+// by both triangles that share it. sign is +1 where the line leaves through the triangle's front
+// (the side its corners turn anticlockwise about), -1 where it enters.
 enum class Hit { None, Clear, Doubtful };
 
 Hit Intersect(const Point& origin, const Point& direction, const Corners& t, double margin,
-              double& parameter) {
+              double& parameter, int& sign) {
   const Point e1 = Minus(t.B, t.A);
   const Point e2 = Minus(t.C, t.A);
   const Point p = Cross(direction, e2);
@@ -114,6 +118,7 @@ Hit Intersect(const Point& origin, const Point& direction, const Corners& t, dou
     return Hit::None; // parallel to the triangle's plane
   }
   const double inverse = 1.0 / determinant;
+  sign = determinant < 0.0 ? 1 : -1;
   const Point s = Minus(origin, t.A);
   const double u = Dot(s, p) * inverse;
   if (u < -margin || u > 1.0 + margin) {
@@ -162,6 +167,104 @@ Point Inverse(const Point& direction) {
     inverse[axis] = 1.0 / direction[axis];
   }
   return inverse;
+}
+
+// Which triangles to turn over so that each shell (a set of triangles joined edge to edge) has
+// one orientation: neighbours run through their shared edge in opposite directions. Of a shell's
+// two consistent orientations, the one most of its triangles already have is kept, so that a
+// few triangles written the wrong way round do not change what the file says is inside. The
+// mesh is closed and manifold (Check): every edge has exactly two triangles.
+std::vector<bool> ConsistentTurns(const TriangleMesh& mesh) {
+  const auto& triangles = mesh.Triangles();
+  const std::size_t count = triangles.size();
+  // Each triangle's three edges, by their lower and higher vertex, with whether the triangle runs
+  // from lower to higher; sorted, the two triangles of an edge are neighbours.
+  struct Edge {
+    std::uint64_t Key;
+    std::uint32_t Triangle;
+    bool Upward;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(3 * count);
+  for (std::size_t t = 0; t < count; ++t) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint32_t a = triangles[t][k];
+      const std::uint32_t b = triangles[t][(k + 1) % 3];
+      const std::uint64_t low = std::min(a, b);
+      const std::uint64_t high = std::max(a, b);
+      edges.push_back(Edge{low << 32 | high, static_cast<std::uint32_t>(t), a < b});
+    }
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.Key < y.Key; });
+  // Each triangle's neighbour across each edge, and whether they run the edge the same way.
+  std::vector<std::array<std::uint32_t, 3>> across(count);
+  std::vector<std::array<bool, 3>> sameWay(count);
+  std::vector<std::uint8_t> filled(count, 0);
+  for (std::size_t at = 0; at + 1 < edges.size(); at += 2) {
+    const Edge& x = edges[at];
+    const Edge& y = edges[at + 1];
+    const bool same = x.Upward == y.Upward;
+    across[x.Triangle][filled[x.Triangle]] = y.Triangle;
+    sameWay[x.Triangle][filled[x.Triangle]++] = same;
+    across[y.Triangle][filled[y.Triangle]] = x.Triangle;
+    sameWay[y.Triangle][filled[y.Triangle]++] = same;
+  }
+  std::vector<bool> flipped(count, false);
+  std::vector<std::uint8_t> seen(count, 0);
+  std::vector<std::uint32_t> shell;
+  std::vector<std::uint32_t> pending;
+  for (std::size_t first = 0; first < count; ++first) {
+    if (seen[first] != 0) {
+      continue;
+    }
+    shell.clear();
+    pending.assign(1, static_cast<std::uint32_t>(first));
+    seen[first] = 1;
+    std::size_t turned = 0;
+    while (!pending.empty()) {
+      const std::uint32_t t = pending.back();
+      pending.pop_back();
+      shell.push_back(t);
+      turned += flipped[t] ? 1 : 0;
+      for (std::size_t k = 0; k < filled[t]; ++k) {
+        const std::uint32_t n = across[t][k];
+        if (seen[n] == 0) {
+          seen[n] = 1;
+          flipped[n] = flipped[t] != sameWay[t][k];
+          pending.push_back(n);
+        }
+      }
+    }
+    if (2 * turned > shell.size()) {
+      for (const std::uint32_t t : shell) {
+        flipped[t] = !flipped[t];
+      }
+    }
+  }
+  return flipped;
+}
+
+// Throws DesignError naming source when the mesh bounds no volume: flat along an axis, or its
+// triangles enclosing nothing (a 3MF placement that scales by zero, coincident shells turned
+// opposite ways).
+void RefuseWithoutVolume(const TriangleMesh& mesh, const Point& low, const Point& high,
+                         const std::string& source) {
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    if (!(high[axis] > low[axis])) {
+      std::ostringstream text;
+      text << source << ": the solid is flat, with no volume: every vertex has "
+           << "xyz"[axis] << " = " << low[axis];
+      throw DesignError(text.str());
+    }
+  }
+  const double box = (high[0] - low[0]) * (high[1] - low[1]) * (high[2] - low[2]);
+  const double volume = mesh.EnclosedVolume();
+  if (!(volume > 1e-12 * box)) {
+    std::ostringstream text;
+    text << source << ": the solid encloses no volume (" << volume << " in a box of " << box
+         << "): its surface folds back on itself";
+    throw DesignError(text.str());
+  }
 }
 
 } // namespace
@@ -258,11 +361,12 @@ struct MeshSolid::Hierarchy {
     }
   }
 
-  // The parity of the crossings of the ray from origin along direction; false when a
-  // crossing is too close to an edge, a vertex or the origin to count surely.
-  bool RayParity(const Point& origin, const Point& direction, bool& inside) const {
+  // The winding number of the surface about origin, as the signed count of the crossings of
+  // the ray from origin along direction; false when a crossing is too close to an edge, a
+  // vertex or the origin to count surely.
+  bool RayWinding(const Point& origin, const Point& direction, int& winding) const {
     const Point inverse = Inverse(direction);
-    bool odd = false;
+    int sum = 0;
     bool sure = true;
     const double margin = 1e-9;
     const double originWidth = 1e-12 * Size;
@@ -272,17 +376,18 @@ struct MeshSolid::Hierarchy {
         },
         [&](const Corners& t) {
           double parameter = 0.0;
-          const Hit hit = Intersect(origin, direction, t, margin, parameter);
+          int sign = 0;
+          const Hit hit = Intersect(origin, direction, t, margin, parameter, sign);
           if (hit == Hit::None || parameter < -originWidth) {
             return true;
           }
           if (hit == Hit::Doubtful || parameter <= originWidth) {
             sure = false;
           }
-          odd = !odd;
+          sum += sign;
           return true;
         });
-    inside = odd;
+    winding = sum;
     return sure;
   }
 };
@@ -293,8 +398,12 @@ MeshSolid::MeshSolid(const TriangleMesh& mesh, const std::string& source) {
   std::vector<Corners> corners;
   corners.reserve(mesh.Triangles().size());
   const auto& vertices = mesh.Vertices();
-  for (const TriangleMesh::Triangle& triangle : mesh.Triangles()) {
-    corners.push_back(Corners{vertices[triangle[0]], vertices[triangle[1]], vertices[triangle[2]]});
+  const std::vector<bool> flipped = ConsistentTurns(mesh);
+  for (std::size_t index = 0; index < mesh.Triangles().size(); ++index) {
+    const TriangleMesh::Triangle& triangle = mesh.Triangles()[index];
+    const std::size_t second = flipped[index] ? 2 : 1;
+    corners.push_back(
+        Corners{vertices[triangle[0]], vertices[triangle[second]], vertices[triangle[3 - second]]});
   }
   std::vector<std::uint32_t> order(corners.size());
   std::iota(order.begin(), order.end(), 0u);
@@ -302,6 +411,7 @@ MeshSolid::MeshSolid(const TriangleMesh& mesh, const std::string& source) {
   const BoxNode& root = Tree->Nodes[0];
   Tree->Size = std::max({root.High[0] - root.Low[0], root.High[1] - root.Low[1],
                          root.High[2] - root.Low[2], std::numeric_limits<double>::min()});
+  RefuseWithoutVolume(mesh, root.Low, root.High, source);
 }
 
 MeshSolid::~MeshSolid() = default;
@@ -334,8 +444,10 @@ bool MeshSolid::Inside(const Point& point) const {
   int insideVotes = 0;
   int outsideVotes = 0;
   for (const Point& direction : directions) {
-    bool inside = false;
-    if (Tree->RayParity(point, direction, inside)) {
+    int winding = 0;
+    const bool sure = Tree->RayWinding(point, direction, winding);
+    const bool inside = winding != 0;
+    if (sure) {
       return inside;
     }
     // Doubtful rays still vote, for the rare point no clean ray leaves.
@@ -431,8 +543,9 @@ std::vector<double> MeshSolid::Crossings(const Point& start, const Point& end,
       [&](const BoxNode& box) { return LineMeetsBox(start, inverse, box, -width, 1 + width); },
       [&](const Corners& t) {
         double parameter = 0.0;
-        if (Intersect(start, direction, t, 1e-9, parameter) != Hit::None && parameter > width &&
-            parameter < 1.0 - width) {
+        int sign = 0;
+        if (Intersect(start, direction, t, 1e-9, parameter, sign) != Hit::None &&
+            parameter > width && parameter < 1.0 - width) {
           found.push_back(parameter);
         }
         return true;

@@ -1,6 +1,12 @@
 #include "SolidFiller.h"
 
 #include "DesignError.h"
+#include "DisjointSets.h"
+#include "FillFrame.h"
+#include "FillResult.h"
+#include "FillSides.h"
+#include "FillTrimmer.h"
+#include "JoinedCellEnumeration.h"
 #include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "MemoryBudget.h"
@@ -8,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,17 +26,11 @@ namespace {
 using Point = MeshSolid::Point;
 using Lattice = std::array<std::int64_t, 3>;
 
-// Lattice coordinates (in steps of 1 / denominator of a cell) are packed 21 bits per axis.
-constexpr std::int64_t CoordinateLimit = std::int64_t{1} << 21;
-// Cells per block of the box: small beside any lattice worth filling, large enough that
-// generating a block costs little besides its nodes and beams.
-constexpr std::uint64_t BlockCellCount = 8192;
-constexpr std::int64_t TileCells = 8;
 constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t ModelNodeBytes = MemoryBudget::BytesPerNode;
 constexpr std::uint64_t ModelBeamBytes = MemoryBudget::BytesPerBeam;
 
-enum class Side : std::uint8_t { Outside, Inside, Surface };
+using Side = FillSides::Side;
 
 std::uint64_t Pack(const Lattice& g) {
   return static_cast<std::uint64_t>(g[0]) | static_cast<std::uint64_t>(g[1]) << 21 |
@@ -44,108 +43,7 @@ Lattice Unpack(std::uint64_t key) {
           static_cast<std::int64_t>(key >> 42)};
 }
 
-// The lattice's cells over the solid's box, and how lattice coordinates lie in space.
-struct Frame {
-  std::array<std::array<double, 3>, 3> Turn{};
-  Point Origin{};
-  std::array<double, 3> Size{};
-  Lattice Low{};
-  Lattice Cells{};
-  std::int64_t Steps = 1;
-  double Tolerance = 0.0;
-
-  Frame(const UnitCell& cell, const MeshSolid& solid, const FillSettings& settings) {
-    Steps = cell.Denominator();
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      const double size = settings.CellSize[axis];
-      if (!(size > 0.0) || !std::isfinite(size)) {
-        std::ostringstream text;
-        text << "the cell size must be a positive number, not " << size;
-        throw DesignError(text.str());
-      }
-      if (!std::isfinite(settings.Origin[axis]) || !std::isfinite(settings.RotationDegrees[axis])) {
-        throw DesignError("the origin and the rotation must be finite");
-      }
-      Size[axis] = size;
-      Origin[axis] = settings.Origin[axis];
-    }
-    if (!settings.NodeRadius &&
-        (!(settings.CornerRadius > 0.0) || !std::isfinite(settings.CornerRadius) ||
-         !(settings.InnerRadius > 0.0) || !std::isfinite(settings.InnerRadius))) {
-      throw DesignError("the radii must be positive numbers");
-    }
-    if (!(settings.MinLength >= 0.0) || !std::isfinite(settings.MinLength)) {
-      throw DesignError("the minimum length must be a finite number, at least 0");
-    }
-    Tolerance = SolidFiller::Tolerance * std::min({Size[0], Size[1], Size[2]});
-
-    // Turn = Rz Ry Rx: about x first.
-    const double pi = 3.14159265358979323846;
-    const double ax = settings.RotationDegrees[0] * pi / 180.0;
-    const double ay = settings.RotationDegrees[1] * pi / 180.0;
-    const double az = settings.RotationDegrees[2] * pi / 180.0;
-    const double cx = std::cos(ax), sx = std::sin(ax);
-    const double cy = std::cos(ay), sy = std::sin(ay);
-    const double cz = std::cos(az), sz = std::sin(az);
-    Turn = {{{cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx},
-             {sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx},
-             {-sy, cy * sx, cy * cx}}};
-
-    // The solid's box seen in the lattice's frame.
-    const auto box = solid.Box();
-    std::array<double, 3> low{}, high{};
-    low.fill(std::numeric_limits<double>::max());
-    high.fill(-std::numeric_limits<double>::max());
-    for (int corner = 0; corner < 8; ++corner) {
-      const Point p{box[corner & 1][0], box[(corner >> 1) & 1][1], box[(corner >> 2) & 1][2]};
-      for (std::size_t axis = 0; axis < 3; ++axis) {
-        double q = 0.0;
-        for (std::size_t k = 0; k < 3; ++k) {
-          q += Turn[k][axis] * (p[k] - Origin[k]);
-        }
-        low[axis] = std::min(low[axis], q);
-        high[axis] = std::max(high[axis], q);
-      }
-    }
-    // Whole cells per axis that the packed coordinates number.
-    const std::int64_t cellLimit = CoordinateLimit / Steps;
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      const double first = std::floor(low[axis] / Size[axis]);
-      const double last = std::max(std::ceil(high[axis] / Size[axis]), first + 1.0);
-      if (!(last - first < static_cast<double>(cellLimit)) || std::fabs(first) > 1e15) {
-        std::ostringstream text;
-        text << "the solid spans " << (last - first) << " cells along the lattice's "
-             << "xyz"[axis] << " axis, more than the " << (cellLimit - 1) << " a fill can number";
-        throw DesignError(text.str());
-      }
-      Low[axis] = static_cast<std::int64_t>(first);
-      Cells[axis] = static_cast<std::int64_t>(last - first);
-    }
-  }
-
-  Point World(const Lattice& g) const {
-    std::array<double, 3> q{};
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      q[axis] = static_cast<double>(Low[axis] * Steps + g[axis]) * Size[axis] /
-                static_cast<double>(Steps);
-    }
-    Point p{};
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      p[axis] = Origin[axis] + Turn[axis][0] * q[0] + Turn[axis][1] * q[1] + Turn[axis][2] * q[2];
-    }
-    return p;
-  }
-
-  // The box is filled in blocks of TileCells x TileCells cells across and as many layers as
-  // make up BlockCellCount: few enough cells to hold beside the result, and blocks wholly outside
-  // the solid are never generated.
-  Lattice BlockCells() const {
-    const std::int64_t across = TileCells * TileCells;
-    return {std::min(Cells[0], TileCells), std::min(Cells[1], TileCells),
-            std::min(Cells[2], std::max<std::int64_t>(1, static_cast<std::int64_t>(BlockCellCount) /
-                                                             across))};
-  }
-};
+using Frame = FillFrame;
 
 // A beam by the packed lattice coordinates of its ends, the smaller first.
 using BeamKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -156,112 +54,16 @@ struct BeamKeyHash {
   }
 };
 
-// Takes the kept nodes and pieces into the result, at once or, when only the largest part is
-// wanted, once every piece is known.
-class ResultBuilder {
-public:
-  explicit ResultBuilder(bool largestPartOnly)
-      : Recording(largestPartOnly), Model(std::make_unique<LatticeNBModel>()) {}
-
-  std::uint32_t AddNode(const Point& p) {
-    if (NodeCount == NoNode - 1) {
-      throw DesignError("the fill needs more nodes than 32-bit ids number");
-    }
-    if (Recording) {
-      Nodes.push_back(p);
-    } else {
-      Model->AddNode(p[0], p[1], p[2], NodeCount);
-    }
-    return NodeCount++;
-  }
-
-  void AddBeam(std::uint32_t a, std::uint32_t b, double ra, double rb) {
-    if (Recording) {
-      Beams.push_back(Piece{a, b, ra, rb});
-    } else if (Model->AddBeam(a, b, BeamCount, ra, rb).second) {
-      ++BeamCount;
-    }
-  }
-
-  std::unique_ptr<LatticeNBModel> Finish() {
-    if (!Recording) {
-      return std::move(Model);
-    }
-    // The parts, by union of the pieces' ends; the largest by node count, the first of equals.
-    std::vector<std::uint32_t> parent(Nodes.size());
-    std::iota(parent.begin(), parent.end(), 0u);
-    const auto find = [&](std::uint32_t v) {
-      while (parent[v] != v) {
-        parent[v] = parent[parent[v]];
-        v = parent[v];
-      }
-      return v;
-    };
-    for (const Piece& piece : Beams) {
-      const std::uint32_t a = find(piece.A);
-      const std::uint32_t b = find(piece.B);
-      if (a != b) {
-        parent[std::max(a, b)] = std::min(a, b);
-      }
-    }
-    std::vector<std::uint32_t> size(Nodes.size(), 0);
-    std::uint32_t largest = 0;
-    for (std::uint32_t v = 0; v < Nodes.size(); ++v) {
-      const std::uint32_t root = find(v);
-      if (++size[root] > size[largest] || (size[root] == size[largest] && root < largest)) {
-        largest = root;
-      }
-    }
-    std::vector<std::uint32_t> id(Nodes.size(), NoNode);
-    std::uint32_t next = 0;
-    for (std::uint32_t v = 0; v < Nodes.size(); ++v) {
-      if (find(v) == largest) {
-        id[v] = next;
-        Model->AddNode(Nodes[v][0], Nodes[v][1], Nodes[v][2], next++);
-      }
-    }
-    std::uint32_t beam = 0;
-    for (const Piece& piece : Beams) {
-      if (id[piece.A] != NoNode &&
-          Model->AddBeam(id[piece.A], id[piece.B], beam, piece.RadiusA, piece.RadiusB).second) {
-        ++beam;
-      }
-    }
-    return std::move(Model);
-  }
-
-private:
-  struct Piece {
-    std::uint32_t A;
-    std::uint32_t B;
-    double RadiusA;
-    double RadiusB;
-  };
-  bool Recording;
-  std::unique_ptr<LatticeNBModel> Model;
-  std::vector<Point> Nodes;
-  std::vector<Piece> Beams;
-  std::uint32_t NodeCount = 0;
-  std::uint32_t BeamCount = 0;
-};
-
-Point Along(const Point& a, const Point& b, double t) {
-  return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
-}
-
-double Distance(const Point& a, const Point& b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 // Fills the box block by block.
 class Filler {
 public:
   Filler(const UnitCell& cell, const MeshSolid& solid, const FillSettings& settings)
-      : Cell(cell), Solid(solid), Settings(settings), Box(cell, solid, settings),
-        Result(settings.LargestPartOnly) {}
+      : Solid(solid), Settings(settings), Box(cell, solid, settings),
+        Cells(cell, settings.NodeRadius ? 1.0 : settings.CornerRadius,
+              settings.NodeRadius ? 1.0 : settings.InnerRadius),
+        Sides(solid, Box), Result(settings.LargestPartOnly), Trimmer(Sides, settings, Result) {}
 
-  std::unique_ptr<LatticeNBModel> Run(const ProgressCallback& progress) {
+  SolidFiller::Filled Run(const ProgressCallback& progress) {
     const Lattice size = Box.BlockCells();
     Lattice blocks{};
     for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -276,7 +78,7 @@ public:
           const Lattice count{std::min(size[0], Box.Cells[0] - first[0]),
                               std::min(size[1], Box.Cells[1] - first[1]),
                               std::min(size[2], Box.Cells[2] - first[2])};
-          if (!BlockIsOutside(first, count)) {
+          if (!Sides.BlockIsOutside(first, count)) {
             FillBlock(first, count);
           }
           if (progress) {
@@ -294,86 +96,55 @@ public:
         entry = below ? SharedBeams.erase(entry) : std::next(entry);
       }
     }
-    std::unique_ptr<LatticeNBModel> lattice = Result.Finish();
+    FillResult::Finished finished = Result.Finish();
+    std::unique_ptr<LatticeNBModel> lattice = std::move(finished.Lattice);
+    if (lattice->NumBeams() == 0) {
+      std::ostringstream text;
+      text << "no beam of the lattice lies inside the solid: it falls between the beams of cells "
+           << Box.Size[0] << " x " << Box.Size[1] << " x " << Box.Size[2]
+           << " (use smaller cells, or move the origin)";
+      throw DesignError(text.str());
+    }
     if (Settings.MinRadius) {
       lattice->SetMinRadius(*Settings.MinRadius);
     }
-    return lattice;
+    SolidFiller::Filled filled;
+    filled.DroppedParts = finished.DroppedParts;
+    filled.DroppedNodes = finished.DroppedNodes;
+    filled.DroppedBeams = finished.DroppedBeams;
+    filled.Lattice = std::move(lattice);
+    return filled;
   }
 
 private:
-  // Whether no triangle comes within the tolerance of the cell with lattice cell indices c.
-  bool CellIsClear(const Lattice& c) const { return BlockIsClear(c, {1, 1, 1}); }
-
-  // Whether the cells from first, count of them along each axis, lie wholly outside the solid.
-  bool BlockIsOutside(const Lattice& first, const Lattice& count) const {
-    if (!BlockIsClear(first, count)) {
-      return false;
-    }
-    const Lattice twice{(2 * first[0] + count[0]) * Box.Steps,
-                        (2 * first[1] + count[1]) * Box.Steps,
-                        (2 * first[2] + count[2]) * Box.Steps};
-    const Point a = Box.World({0, 0, 0});
-    const Point b = Box.World(twice);
-    // The block's centre: halfway from the lattice's first node to twice the centre.
-    return !Solid.Inside({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
-  }
-
-  bool BlockIsClear(const Lattice& c, const Lattice& count) const {
-    Point low{}, high{};
-    low.fill(std::numeric_limits<double>::max());
-    high.fill(-std::numeric_limits<double>::max());
-    for (int corner = 0; corner < 8; ++corner) {
-      const Lattice g{(c[0] + (corner & 1) * count[0]) * Box.Steps,
-                      (c[1] + ((corner >> 1) & 1) * count[1]) * Box.Steps,
-                      (c[2] + ((corner >> 2) & 1) * count[2]) * Box.Steps};
-      const Point p = Box.World(g);
-      for (std::size_t axis = 0; axis < 3; ++axis) {
-        low[axis] = std::min(low[axis], p[axis] - 2 * Box.Tolerance);
-        high[axis] = std::max(high[axis], p[axis] + 2 * Box.Tolerance);
-      }
-    }
-    return !Solid.MayTouch(low, high);
-  }
-
-  Side Classify(const Point& p) const {
-    if (Solid.Near(p, Box.Tolerance)) {
-      return Side::Surface;
-    }
-    return Solid.Inside(p) ? Side::Inside : Side::Outside;
-  }
-
-  double RadiusAt(const Point& p, double own) const {
-    if (!Settings.NodeRadius) {
-      return own;
-    }
-    const double radius = Settings.NodeRadius(p[0], p[1], p[2]);
-    if (!(radius > 0.0) || !std::isfinite(radius)) {
-      std::ostringstream text;
-      text << "the radius at (" << p[0] << ", " << p[1] << ", " << p[2] << ") is " << radius
-           << ", not a positive number";
-      throw DesignError(text.str());
-    }
-    return radius;
-  }
-
   // Generates the cells from first, count of them along each axis, and keeps what lies inside.
   void FillBlock(const Lattice& first, const Lattice& count) {
-    BlockSettings block;
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      block.Cells[axis] = static_cast<std::uint32_t>(count[axis]);
-      block.CellSize[axis] = Box.Size[axis];
-    }
-    block.CornerRadius = Settings.NodeRadius ? 1.0 : Settings.CornerRadius;
-    block.InnerRadius = Settings.NodeRadius ? 1.0 : Settings.InnerRadius;
-    const std::unique_ptr<LatticeNBModel> generated = JoinedLatticeGenerator::Generate(Cell, block);
-
     Lattice low{};
     Lattice high{};
+    std::uint32_t blockCells[3];
     for (std::size_t axis = 0; axis < 3; ++axis) {
       low[axis] = first[axis] * Box.Steps;
       high[axis] = (first[axis] + count[axis]) * Box.Steps;
+      blockCells[axis] = static_cast<std::uint32_t>(count[axis]);
     }
+    // The block's nodes in the box's lattice coordinates and its beams, as the joined generator
+    // enumerates them.
+    struct GeneratedBeam {
+      std::uint32_t Start;
+      std::uint32_t End;
+      double StartRadius;
+      double EndRadius;
+    };
+    std::vector<Lattice> coordinates;
+    std::vector<GeneratedBeam> generated;
+    Cells.Enumerate(
+        blockCells,
+        [&](std::uint32_t, const JoinedCellEnumeration::Steps& steps) {
+          coordinates.push_back({steps[0] + low[0], steps[1] + low[1], steps[2] + low[2]});
+        },
+        [&](std::uint32_t start, std::uint32_t end, double startRadius, double endRadius) {
+          generated.push_back(GeneratedBeam{start, end, startRadius, endRadius});
+        });
     // Nodes on the block's faces, and beams lying in one of them, may belong to other blocks.
     const auto onFace = [&](const Lattice& g, std::size_t axis) {
       return g[axis] == low[axis] || g[axis] == high[axis];
@@ -381,20 +152,13 @@ private:
     const auto onAnyFace = [&](const Lattice& g) {
       return onFace(g, 0) || onFace(g, 1) || onFace(g, 2);
     };
-    const std::uint32_t nodeCount = generated->NumNodes();
-    std::vector<Lattice> coordinates(nodeCount);
+    const auto nodeCount = static_cast<std::uint32_t>(coordinates.size());
     std::vector<Point> world(nodeCount);
     std::vector<Side> side(nodeCount, Side::Outside);
     std::vector<std::uint32_t> resultId(nodeCount, NoNode);
-    std::vector<std::uint32_t> parent(nodeCount);
-    std::iota(parent.begin(), parent.end(), 0u);
-    const auto find = [&](std::uint32_t v) {
-      while (parent[v] != v) {
-        parent[v] = parent[parent[v]];
-        v = parent[v];
-      }
-      return v;
-    };
+    // Nodes joined by beams that meet no surface: one side of it, so one ray answers for all.
+    DisjointSets joined(nodeCount);
+    const auto find = [&joined](std::uint32_t v) { return joined.Find(v); };
 
     // Cells that no triangle comes near: nodes and beams in them need no query. The block's
     // cells and one more on every side, for the nodes on its faces.
@@ -412,7 +176,8 @@ private:
       for (std::int64_t cy = clearLow[1]; cy < clearEnd[1]; ++cy) {
         for (std::int64_t cx = clearLow[0]; cx < clearEnd[0]; ++cx) {
           clear[static_cast<std::size_t>(((cz - clearLow[2]) * sy + (cy - clearLow[1])) * sx +
-                                         (cx - clearLow[0]))] = CellIsClear({cx, cy, cz}) ? 1 : 0;
+                                         (cx - clearLow[0]))] =
+              Sides.CellIsClear({cx, cy, cz}) ? 1 : 0;
         }
       }
     }
@@ -450,13 +215,6 @@ private:
     };
 
     for (std::uint32_t v = 0; v < nodeCount; ++v) {
-      const auto& node = (*generated)[v];
-      const double position[3] = {node.X, node.Y, node.Z};
-      for (std::size_t axis = 0; axis < 3; ++axis) {
-        coordinates[v][axis] =
-            std::llround(position[axis] / Box.Size[axis] * static_cast<double>(Box.Steps)) +
-            low[axis];
-      }
       world[v] = Box.World(coordinates[v]);
       if (!nodeIsClear(coordinates[v]) && Solid.Near(world[v], Box.Tolerance)) {
         side[v] = Side::Surface;
@@ -479,16 +237,11 @@ private:
       std::uint32_t CrossingCount;
     };
     std::vector<BlockBeam> beams;
-    beams.reserve(generated->NumBeams());
+    beams.reserve(generated.size());
     std::vector<double> crossings;
-    LatticeNBModel::edge_iterator edge, last;
-    for (boost::tie(edge, last) = generated->GetBeams(); edge != last; ++edge) {
-      const auto ends = generated->GetNodes(*edge);
-      const auto& record = (*generated)[*edge];
-      const auto a = static_cast<std::uint32_t>(ends.first);
-      const auto b = static_cast<std::uint32_t>(ends.second);
-      // The record's radii follow its start and end ids, which the block numbers as vertices.
-      const bool sameWay = record.StartId == a;
+    for (const GeneratedBeam& record : generated) {
+      const std::uint32_t a = record.Start;
+      const std::uint32_t b = record.End;
       const BeamKey pair = PairKey(coordinates[a], coordinates[b]);
       bool inFace = false;
       for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -508,19 +261,15 @@ private:
                                           : Solid.Crossings(world[a], world[b], Box.Tolerance);
       BlockBeam beam{a,
                      b,
-                     sameWay ? record.StartRadius : record.EndRadius,
-                     sameWay ? record.EndRadius : record.StartRadius,
+                     record.StartRadius,
+                     record.EndRadius,
                      static_cast<std::uint32_t>(crossings.size()),
                      static_cast<std::uint32_t>(cut.size())};
       crossings.insert(crossings.end(), cut.begin(), cut.end());
       beams.push_back(beam);
       if (cut.empty() && side[a] != Side::Surface && side[b] != Side::Surface) {
         // Nothing of the surface between them: both ends lie on one side.
-        const std::uint32_t ra = find(a);
-        const std::uint32_t rb = find(b);
-        if (ra != rb) {
-          parent[std::max(ra, rb)] = std::min(ra, rb);
-        }
+        joined.Join(a, b);
       }
     }
 
@@ -563,8 +312,9 @@ private:
     }
 
     for (const BlockBeam& beam : beams) {
-      Trim(beam.Start, beam.End, beam.StartRadius, beam.EndRadius,
-           crossings.data() + beam.FirstCrossing, beam.CrossingCount, world, side, resultId);
+      Trimmer.Trim(beam.Start, beam.End, beam.StartRadius, beam.EndRadius,
+                   crossings.data() + beam.FirstCrossing, beam.CrossingCount, world, side,
+                   resultId);
     }
 
     for (std::uint32_t v = 0; v < nodeCount; ++v) {
@@ -574,106 +324,19 @@ private:
     }
   }
 
-  // Keeps the pieces of the beam from a to b that lie inside the solid.
-  void Trim(std::uint32_t a, std::uint32_t b, double radiusA, double radiusB, const double* cut,
-            std::uint32_t cutCount, const std::vector<Point>& world, const std::vector<Side>& side,
-            std::vector<std::uint32_t>& resultId) {
-    const Point& pa = world[a];
-    const Point& pb = world[b];
-    // The points along the beam: its ends and the crossings between, with their sides.
-    struct Mark {
-      double T;
-      Side Where;
-    };
-    std::vector<Mark> marks;
-    marks.reserve(cutCount + 2);
-    marks.push_back({0.0, side[a]});
-    for (std::uint32_t i = 0; i < cutCount; ++i) {
-      marks.push_back({cut[i], Side::Surface});
-    }
-    marks.push_back({1.0, side[b]});
-    // An inside end next to an outside one with no crossing found between them (a crossing
-    // too close to an edge to be seen): the crossing is searched for by halving.
-    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
-      const Side left = marks[i].Where;
-      const Side right = marks[i + 1].Where;
-      if ((left == Side::Inside && right == Side::Outside) ||
-          (left == Side::Outside && right == Side::Inside)) {
-        double low = marks[i].T;
-        double high = marks[i + 1].T;
-        Side found = Side::Surface;
-        double at = 0.5 * (low + high);
-        for (int step = 0; step < 60; ++step) {
-          at = 0.5 * (low + high);
-          found = Classify(Along(pa, pb, at));
-          if (found == Side::Surface) {
-            break;
-          }
-          (found == left ? low : high) = at;
-        }
-        marks.insert(marks.begin() + static_cast<std::ptrdiff_t>(i) + 1, {at, Side::Surface});
-      }
-    }
-    // Which pieces between neighbouring marks are kept.
-    std::vector<bool> kept(marks.size() - 1);
-    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
-      const Side left = marks[i].Where;
-      const Side right = marks[i + 1].Where;
-      if (left == Side::Inside || right == Side::Inside) {
-        kept[i] = true;
-      } else if (left == Side::Outside || right == Side::Outside) {
-        kept[i] = false;
-      } else {
-        kept[i] = Classify(Along(pa, pb, 0.5 * (marks[i].T + marks[i + 1].T))) != Side::Outside;
-      }
-    }
-    const double length = Distance(pa, pb);
-    for (std::size_t i = 0; i < kept.size();) {
-      if (!kept[i]) {
-        ++i;
-        continue;
-      }
-      std::size_t j = i;
-      while (j < kept.size() && kept[j]) {
-        ++j;
-      }
-      const double from = marks[i].T;
-      const double to = marks[j].T;
-      if ((to - from) * length >= Settings.MinLength && to > from) {
-        const std::uint32_t start = NodeAt(a, b, from, pa, pb, resultId);
-        const std::uint32_t end = NodeAt(a, b, to, pa, pb, resultId);
-        const Point ps = Along(pa, pb, from);
-        const Point pe = Along(pa, pb, to);
-        Result.AddBeam(start, end, RadiusAt(ps, radiusA + (radiusB - radiusA) * from),
-                       RadiusAt(pe, radiusA + (radiusB - radiusA) * to));
-      }
-      i = j;
-    }
-  }
-
-  std::uint32_t NodeAt(std::uint32_t a, std::uint32_t b, double t, const Point& pa, const Point& pb,
-                       std::vector<std::uint32_t>& resultId) {
-    if (t == 0.0 || t == 1.0) {
-      const std::uint32_t v = t == 0.0 ? a : b;
-      if (resultId[v] == NoNode) {
-        resultId[v] = Result.AddNode(t == 0.0 ? pa : pb);
-      }
-      return resultId[v];
-    }
-    return Result.AddNode(Along(pa, pb, t));
-  }
-
   static BeamKey PairKey(const Lattice& a, const Lattice& b) {
     const std::uint64_t ka = Pack(a);
     const std::uint64_t kb = Pack(b);
     return {std::min(ka, kb), std::max(ka, kb)};
   }
 
-  const UnitCell& Cell;
   const MeshSolid& Solid;
   const FillSettings& Settings;
   Frame Box;
-  ResultBuilder Result;
+  JoinedCellEnumeration Cells;
+  FillSides Sides;
+  FillResult Result;
+  FillTrimmer Trimmer;
   // The kept nodes on faces between blocks, by lattice coordinate, and the beams lying in such
   // faces that a block has had: only those that blocks still to come may share.
   std::unordered_map<std::uint64_t, std::uint32_t> Shared;
@@ -722,6 +385,12 @@ SolidFiller::Estimate SolidFiller::Plan(const UnitCell& cell, const MeshSolid& s
 std::unique_ptr<LatticeNBModel> SolidFiller::Fill(const UnitCell& cell, const MeshSolid& solid,
                                                   const FillSettings& settings,
                                                   const ProgressCallback& progress) {
+  return FillReporting(cell, solid, settings, progress).Lattice;
+}
+
+SolidFiller::Filled SolidFiller::FillReporting(const UnitCell& cell, const MeshSolid& solid,
+                                               const FillSettings& settings,
+                                               const ProgressCallback& progress) {
   Filler filler(cell, solid, settings);
   return filler.Run(progress);
 }

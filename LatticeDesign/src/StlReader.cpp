@@ -4,6 +4,7 @@
 #include "FileBytes.h"
 #include "VertexWelder.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -71,9 +72,23 @@ public:
     }
   }
 
+  // Keywords are matched without regard to case: some writers write them in capitals.
+  static bool IsWord(const std::string& found, const char* word) {
+    const std::size_t length = std::strlen(word);
+    if (found.size() != length) {
+      return false;
+    }
+    for (std::size_t at = 0; at < length; ++at) {
+      if (std::tolower(static_cast<unsigned char>(found[at])) != word[at]) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   void Expect(const char* word) {
     const std::string found = Next();
-    if (found != word) {
+    if (!IsWord(found, word)) {
       Fail(std::string("expected \"") + word + "\", found " +
            (found.empty() ? std::string("the end of the file") : "\"" + found + "\""));
     }
@@ -83,6 +98,10 @@ public:
     const std::string word = Next();
     double value = 0.0;
     const char* first = word.data();
+    // from_chars reads no sign of its own but the minus; writers put the plus in as well.
+    if (word.size() > 1 && word[0] == '+' && word[1] != '-' && word[1] != '+') {
+      ++first;
+    }
     const char* last = word.data() + word.size();
     const auto [end, error] = std::from_chars(first, last, value);
     if (word.empty() || error != std::errc() || end != last) {
@@ -110,18 +129,14 @@ private:
   std::size_t Position = 0;
 };
 
-TriangleMesh ParseAscii(const std::string& bytes, const std::string& source) {
-  Words words(bytes, source);
-  words.Expect("solid");
-  words.SkipLine();
-  TriangleMesh mesh;
-  VertexWelder welder(mesh, 1024);
+// The facets of one solid, up to and including its "endsolid".
+void ParseFacets(Words& words, TriangleMesh& mesh, VertexWelder& welder) {
   for (;;) {
     const std::string word = words.Next();
-    if (word == "endsolid") {
-      break;
+    if (Words::IsWord(word, "endsolid")) {
+      return;
     }
-    if (word != "facet") {
+    if (!Words::IsWord(word, "facet")) {
       words.Fail("expected \"facet\" or \"endsolid\", found " +
                  (word.empty() ? std::string("the end of the file") : "\"" + word + "\""));
     }
@@ -143,7 +158,43 @@ TriangleMesh ParseAscii(const std::string& bytes, const std::string& source) {
     words.Expect("endfacet");
     mesh.AddTriangle(corners);
   }
+}
+
+// Every solid of the file, in order: a file may hold one solid for each shell of a part.
+TriangleMesh ParseAscii(const std::string& bytes, const std::string& source) {
+  Words words(bytes, source);
+  TriangleMesh mesh;
+  VertexWelder welder(mesh, 1024);
+  words.Expect("solid");
+  for (;;) {
+    words.SkipLine();
+    ParseFacets(words, mesh, welder);
+    words.SkipLine(); // the name after "endsolid"
+    const std::string next = words.Next();
+    if (next.empty()) {
+      break;
+    }
+    if (!Words::IsWord(next, "solid")) {
+      words.Fail("expected \"solid\" or the end of the file after \"endsolid\", found \"" + next +
+                 "\"");
+    }
+  }
   return mesh;
+}
+
+// Whether the bytes start as an ASCII file does: "solid" in any case, after any spaces.
+bool StartsAsAscii(const std::string& bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at])) != 0) {
+    ++at;
+  }
+  static const char word[] = "solid";
+  for (std::size_t k = 0; k + 1 < sizeof word; ++k, ++at) {
+    if (at >= bytes.size() || std::tolower(static_cast<unsigned char>(bytes[at])) != word[k]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 } // namespace
@@ -156,13 +207,13 @@ TriangleMesh StlReader::Parse(const std::string& bytes, const std::string& sourc
     if (bytes.size() == expected) {
       return ParseBinary(bytes, count);
     }
-    if (bytes.compare(0, 5, "solid") != 0) {
+    if (!StartsAsAscii(bytes)) {
       throw DesignError(source + ": not an STL file: its binary header counts " +
                         std::to_string(count) + " triangles (" + std::to_string(expected) +
                         " bytes), the file has " + std::to_string(bytes.size()) +
                         " bytes, and it does not start as an ASCII STL file");
     }
-  } else if (bytes.compare(0, 5, "solid") != 0) {
+  } else if (!StartsAsAscii(bytes)) {
     throw DesignError(source + ": not an STL file (" + std::to_string(bytes.size()) +
                       " bytes, too short for a binary one, and no ASCII \"solid\")");
   }

@@ -143,11 +143,45 @@ bool OnSteps(const std::vector<double>& coordinates, std::int32_t denominator) {
   });
 }
 
+// The name as one line of printable text: backslashes, controls and DEL written as C escapes
+// (\n, \t, \x1b, ...), other bytes as they are.
+std::string Printable(std::string name) {
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c != '\\' && byte >= 0x20 && byte != 0x7F;
+  });
+  if (plain) {
+    return name;
+  }
+  std::string text;
+  text.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\t') {
+      text += "\\t";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static const char digits[] = "0123456789abcdef";
+      text += "\\x";
+      text += digits[byte >> 4];
+      text += digits[byte & 15];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 } // namespace
 
 UnitCell::UnitCell(std::string name, std::int32_t denominator, std::vector<Node> nodes,
                    std::vector<Beam> beams)
-    : CellName(std::move(name)), Steps(denominator), CellNodes(std::move(nodes)),
+    : CellName(Printable(std::move(name))), Steps(denominator), CellNodes(std::move(nodes)),
       CellBeams(std::move(beams)) {
   const std::string where = "cell " + CellName + ": ";
   if (Steps <= 0) {

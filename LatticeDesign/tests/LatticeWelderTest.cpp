@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 using LatticeDesign::BlockSettings;
 using LatticeDesign::DesignError;
@@ -106,9 +109,8 @@ TEST(LatticeWelder, AStampedBlockWeldsIntoTheJoinedBlock) {
 }
 
 TEST(LatticeWelder, MergesExactlyThePairsCloserThanTheTolerance) {
-  // The grid cells are eight tolerances (2) wide and shifted by half a cell, so their faces lie
-  // at the odd coordinates: pairs straddling a face on either side of the origin and along each
-  // axis must be found as well as pairs inside one cell.
+  // Pairs inside one grid cell and across its faces, on either side of the origin and along
+  // each axis, and pairs at or just beyond the tolerance.
   const double t = 0.25;
   struct Case {
     double A[3];
@@ -182,4 +184,79 @@ TEST(LatticeWelder, ChainsMergeIntoOneNodeAndBeamsCollapseOrRepeat) {
   EXPECT_THROW(LatticeWelder::Weld(lattice, -1.0, report), DesignError);
   EXPECT_THROW(LatticeWelder::Weld(lattice, std::nan(""), report), DesignError);
   EXPECT_THROW(LatticeWelder::Weld(lattice, 1e-300, report), DesignError);
+}
+
+// Dense clusters of distinct nodes, sparse scatter, chains and clusters far from the origin:
+// the groups are those of the transitive closure of "closer than the tolerance", found here by
+// testing every pair.
+TEST(LatticeWelder, GroupsMatchEveryPairTestedOnClustersAndScatter) {
+  struct Case {
+    const char* Name;
+    // Nodes uniformly in a cube of this edge about Centre.
+    double Spread;
+    double Centre;
+    int Nodes;
+    double Tolerance;
+  };
+  const Case cases[] = {
+      {"dense cluster", 0.05, 0.0, 1500, 0.1},
+      {"two-tolerance cube", 0.2, 0.5, 1500, 0.1},
+      {"sparse scatter", 10.0, 0.0, 1500, 0.3},
+      {"near the percolation point", 4.0, 0.0, 1500, 0.35},
+      {"far from the origin", 1.0, 1.0e6, 1500, 0.08},
+  };
+  std::uint64_t state = 12345;
+  const auto uniform = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / static_cast<double>(1ull << 53);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LatticeNBModel lattice;
+    std::vector<std::array<double, 3>> points;
+    for (int v = 0; v < c.Nodes; ++v) {
+      const std::array<double, 3> p{c.Centre + (uniform() - 0.5) * c.Spread,
+                                    c.Centre + (uniform() - 0.5) * c.Spread,
+                                    c.Centre + (uniform() - 0.5) * c.Spread};
+      points.push_back(p);
+      lattice.AddNode(p[0], p[1], p[2], static_cast<std::uint32_t>(v));
+    }
+    // Every pair, by union-find, roots the lowest index.
+    std::vector<int> root(points.size());
+    for (std::size_t v = 0; v < points.size(); ++v) {
+      root[v] = static_cast<int>(v);
+    }
+    const std::function<int(int)> find = [&](int v) {
+      return root[static_cast<std::size_t>(v)] == v
+                 ? v
+                 : root[static_cast<std::size_t>(v)] = find(root[static_cast<std::size_t>(v)]);
+    };
+    for (std::size_t a = 0; a < points.size(); ++a) {
+      for (std::size_t b = a + 1; b < points.size(); ++b) {
+        const double dx = points[a][0] - points[b][0];
+        const double dy = points[a][1] - points[b][1];
+        const double dz = points[a][2] - points[b][2];
+        if (dx * dx + dy * dy + dz * dz < c.Tolerance * c.Tolerance) {
+          const int ra = find(static_cast<int>(a));
+          const int rb = find(static_cast<int>(b));
+          root[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
+        }
+      }
+    }
+    std::set<std::tuple<double, double, double>> expected;
+    for (std::size_t v = 0; v < points.size(); ++v) {
+      if (find(static_cast<int>(v)) == static_cast<int>(v)) {
+        expected.insert({points[v][0], points[v][1], points[v][2]});
+      }
+    }
+    LatticeWelder::Report report;
+    const auto welded = LatticeWelder::Weld(lattice, c.Tolerance, report);
+    std::set<std::tuple<double, double, double>> found;
+    for (std::uint32_t v = 0; v < welded->NumNodes(); ++v) {
+      found.insert({(*welded)[v].X, (*welded)[v].Y, (*welded)[v].Z});
+    }
+    EXPECT_EQ(welded->NumNodes(), expected.size());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(report.MergedNodes, points.size() - expected.size());
+  }
 }

@@ -184,6 +184,54 @@ TEST(MeshReading, DamagedOpenAndEmptyMeshesGiveOneClearLine) {
   EXPECT_THROW(StlReader::ReadFile(ScratchPath("missing.stl")), DesignError);
 }
 
+// ASCII files as other writers write them: explicit plus signs, an upper-case header, several
+// solids in one file (each a shell of one part). Every one reads as the same triangles as the
+// plain file does.
+TEST(MeshReading, AsciiStlAsItsWritersWriteItReadsWhole) {
+  const TriangleMesh box = TestSolids::Box({-1, 0, 2}, {1, 1, 3});
+  const TriangleMesh two = TestSolids::Joined(box, TestSolids::Box({4, 4, 4}, {5, 6, 7}));
+  const std::string plain = TestSolids::AsciiStl(box);
+  std::string signed_ = plain;
+  for (std::string::size_type at = signed_.find("vertex 1 "); at != std::string::npos;
+       at = signed_.find("vertex 1 ", at + 1)) {
+    signed_.replace(at, 9, "vertex +1.0E+00 ");
+  }
+  std::string upper = plain;
+  for (const char* word :
+       {"solid", "facet normal", "outer loop", "vertex", "endloop", "endfacet"}) {
+    std::string big = word;
+    std::transform(big.begin(), big.end(), big.begin(), ::toupper);
+    for (std::string::size_type at = upper.find(word); at != std::string::npos;
+         at = upper.find(word, at + 1)) {
+      upper.replace(at, big.size(), big);
+    }
+  }
+  const std::string second = TestSolids::AsciiStl(TestSolids::Box({4, 4, 4}, {5, 6, 7}));
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    const TriangleMesh* Expected;
+  };
+  const Case cases[] = {
+      {"plus signs and exponents", signed_, &box},
+      {"upper-case words", upper, &box},
+      {"two solids", plain + second, &two},
+      {"two solids, no name", "solid\n" + plain.substr(plain.find("facet")) + second, &two},
+  };
+  for (const Case& test : cases) {
+    try {
+      const TriangleMesh read = StlReader::Parse(test.Bytes, test.Name);
+      EXPECT_TRUE(SameTriangles(read, *test.Expected, 1e-6)) << test.Name;
+      EXPECT_EQ(read.OpenEdgeCount(), 0u) << test.Name;
+    } catch (const DesignError& error) {
+      ADD_FAILURE() << test.Name << ": " << error.what();
+    }
+  }
+  // What follows the last solid must still be a solid.
+  EXPECT_NE(ErrorOf(plain + "facet normal 0 0 0\n").find("expected \"solid\""), std::string::npos)
+      << ErrorOf(plain + "facet normal 0 0 0\n");
+}
+
 TEST(MeshReading, SolidQueriesMatchTheMeshWhateverItsOrientation) {
   // Points on a grid through a box's corners and edges, where rays run along faces and edges.
   const TriangleMesh box = TestSolids::Box({0, 0, 0}, {2, 2, 2});
@@ -224,3 +272,105 @@ TEST(MeshReading, SolidQueriesMatchTheMeshWhateverItsOrientation) {
 }
 
 } // namespace
+
+namespace {
+
+// The mesh with the triangles at every stride-th index turned over.
+TriangleMesh SomeTurnedOver(const TriangleMesh& mesh, std::size_t stride) {
+  TriangleMesh turned;
+  for (const Point& p : mesh.Vertices()) {
+    turned.AddVertex(p);
+  }
+  for (std::size_t t = 0; t < mesh.Triangles().size(); ++t) {
+    const auto& c = mesh.Triangles()[t];
+    turned.AddTriangle(t % stride == 0 ? TriangleMesh::Triangle{c[0], c[2], c[1]} : c);
+  }
+  return turned;
+}
+
+} // namespace
+
+// Several shells: the solid is where the winding number is not 0, the union of overlapping
+// shells less the cavities turned inward, checked against the winding number summed over every
+// triangle. A few triangles written the wrong way round change nothing.
+TEST(MeshReading, ShellsOverlapIntoTheirUnionAndCavitiesStayEmpty) {
+  const TriangleMesh a = TestSolids::Box({0, 0, 0}, {4, 4, 4});
+  const TriangleMesh b = TestSolids::Sphere({4, 2, 2}, 1.7, 10, 16);
+  const TriangleMesh hollow =
+      TestSolids::Joined(a, TestSolids::Inverted(TestSolids::Box({1, 1, 1}, {3, 3, 3})));
+  struct Case {
+    const char* Name;
+    TriangleMesh Mesh;
+    // The mesh whose summed winding number decides inside.
+    TriangleMesh Truth;
+  };
+  const Case cases[] = {
+      {"overlapping box and sphere", TestSolids::Joined(a, b), TestSolids::Joined(a, b)},
+      {"both inverted", TestSolids::Inverted(TestSolids::Joined(a, b)), TestSolids::Joined(a, b)},
+      {"box with a cavity", hollow, hollow},
+      {"cavity, all inverted", TestSolids::Inverted(hollow), hollow},
+      {"a few triangles turned over", SomeTurnedOver(TestSolids::Joined(a, b), 7),
+       TestSolids::Joined(a, b)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const MeshSolid solid(c.Mesh, c.Name);
+    int checked = 0;
+    for (int i = -1; i <= 12; ++i) {
+      for (int j = -1; j <= 8; ++j) {
+        for (int k = -1; k <= 8; ++k) {
+          const Point p{0.45 * i + 0.013, 0.5 * j + 0.007, 0.5 * k + 0.011};
+          if (TestSolids::SurfaceDistance(c.Truth, p) < 1e-6) {
+            continue;
+          }
+          const bool inside = std::fabs(TestSolids::WindingNumber(c.Truth, p)) > 0.5;
+          EXPECT_EQ(solid.Inside(p), inside) << p[0] << ", " << p[1] << ", " << p[2];
+          ++checked;
+        }
+      }
+    }
+    EXPECT_GT(checked, 1000);
+  }
+  // The overlap itself, inside both shells, and the cavity's centre.
+  EXPECT_TRUE(MeshSolid(TestSolids::Joined(a, b), "union").Inside({3.5, 2, 2}));
+  EXPECT_FALSE(MeshSolid(hollow, "hollow").Inside({2, 2, 2}));
+}
+
+// A mesh that passes every check of its triangles yet bounds no volume is refused, naming why.
+TEST(MeshReading, SolidsWithoutVolumeAreRefusedNamingWhy) {
+  const TriangleMesh box = TestSolids::Box({0, 0, 0}, {1, 1, 1});
+  // What a placement that scales by zero makes: the box's triangles, every corner at one place
+  // or in one plane, each vertex still its own.
+  const auto squashed = [&](double sx, double sy, double sz) {
+    TriangleMesh mesh;
+    for (const Point& p : box.Vertices()) {
+      mesh.AddVertex({p[0] * sx + 5, p[1] * sy + 5, p[2] * sz + 5});
+    }
+    for (const auto& t : box.Triangles()) {
+      mesh.AddTriangle(t);
+    }
+    return mesh;
+  };
+  struct Case {
+    const char* Name;
+    TriangleMesh Mesh;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {"scaled by zero", squashed(0, 0, 0),
+       "the solid is flat, with no volume: every vertex has x = 5"},
+      {"flat in z", squashed(1, 1, 0), "every vertex has z = 5"},
+      {"coincident shells turned opposite ways", TestSolids::Joined(box, TestSolids::Inverted(box)),
+       "encloses no volume"},
+  };
+  for (const Case& c : cases) {
+    try {
+      const MeshSolid solid(c.Mesh, "part.3mf");
+      ADD_FAILURE() << c.Name << ": accepted";
+    } catch (const DesignError& error) {
+      const std::string what = error.what();
+      EXPECT_EQ(what.rfind("part.3mf: ", 0), 0u) << c.Name << ": " << what;
+      EXPECT_NE(what.find(c.Says), std::string::npos) << c.Name << ": " << what;
+    }
+  }
+}

@@ -216,9 +216,14 @@ TEST(FillSolid, MinimumLengthAndLargestPart) {
   const auto both = SolidFiller::Fill(cell, solid, settings);
   EXPECT_EQ(both->GetNbConnectedComponents(), 2);
   settings.LargestPartOnly = true;
-  const auto largest = SolidFiller::Fill(cell, solid, settings);
+  SolidFiller::Filled reported = SolidFiller::FillReporting(cell, solid, settings);
+  const std::unique_ptr<LatticeNBModel> largest = std::move(reported.Lattice);
   EXPECT_EQ(largest->GetNbConnectedComponents(), 1);
   EXPECT_LT(largest->NumNodes(), both->NumNodes());
+  // What was dropped is the smaller sphere's part, whole.
+  EXPECT_EQ(reported.DroppedParts, 1u);
+  EXPECT_EQ(reported.DroppedNodes + largest->NumNodes(), both->NumNodes());
+  EXPECT_EQ(reported.DroppedBeams + largest->NumBeams(), both->NumBeams());
   for (const Point& p : Positions(*largest)) {
     EXPECT_LT(p[0], 3.0) << "a node of the smaller sphere was kept";
   }
@@ -283,3 +288,36 @@ TEST(FillSolid, PlanEstimatesTheResult) {
 }
 
 } // namespace
+
+// Tapered beams, cut at the surface: each piece keeps the radius its beam has where it is cut.
+// Every bcc beam runs from a corner (radius Rc) to the centre (Ri) over the same length L, so a
+// piece of length l changes radius by (Ri - Rc) l / L from its corner side to its centre side.
+TEST(FillSolid, CutEndsTakeTheTaperedBeamsRadiusAtTheCut) {
+  const MeshSolid solid(TestSolids::Sphere({0.1, 0.2, 0.3}, 1.7, 16, 32), "sphere");
+  FillSettings settings;
+  settings.CellSize = {0.5, 0.5, 0.5};
+  settings.CornerRadius = 0.02;
+  settings.InnerRadius = 0.08;
+  const auto lattice = SolidFiller::Fill(UnitCell::BuiltIn("bcc"), solid, settings);
+  const double full = 0.5 * std::sqrt(3.0) / 2.0;
+  int cut = 0;
+  LatticeNBModel::edge_iterator edge, last;
+  for (boost::tie(edge, last) = lattice->GetBeams(); edge != last; ++edge) {
+    const auto ends = lattice->GetNodes(*edge);
+    const auto& a = (*lattice)[ends.first];
+    const auto& b = (*lattice)[ends.second];
+    const auto& beam = (*lattice)[*edge];
+    const bool sameWay = beam.StartId == a.Id;
+    const double ra = sameWay ? beam.StartRadius : beam.EndRadius;
+    const double rb = sameWay ? beam.EndRadius : beam.StartRadius;
+    const double length = std::hypot(a.X - b.X, a.Y - b.Y, a.Z - b.Z);
+    EXPECT_NEAR(std::fabs(rb - ra), (0.08 - 0.02) * length / full, 1e-9)
+        << "a piece of length " << length << " with radii " << ra << " and " << rb;
+    for (const double r : {ra, rb}) {
+      EXPECT_GE(r, 0.02 - 1e-12);
+      EXPECT_LE(r, 0.08 + 1e-12);
+    }
+    cut += length < full - 1e-9 ? 1 : 0;
+  }
+  EXPECT_GT(cut, 50) << "the sphere cuts too few beams to show anything";
+}

@@ -77,3 +77,27 @@ TEST(UnitCell, RefusesCellsThatCannotTileNamingTheCulprit) {
   EXPECT_THROW(UnitCell::FromFile("/nonexistent/cell.json"), DesignError);
   EXPECT_THROW(UnitCell::BuiltIn("hexagonal"), DesignError);
 }
+
+// A name from the file is kept printable wherever it is shown: controls escaped, text kept.
+TEST(UnitCell, CustomNamesComeOutAsOnePrintableLine) {
+  struct Case {
+    const char* Json;
+    const char* Name;
+  };
+  const Case cases[] = {
+      {R"("plain rod")", "plain rod"},
+      {R"("two\nlines")", "two\\nlines"},
+      {R"("tab\there")", "tab\\there"},
+      {R"("\u001b[31mred")", "\\x1b[31mred"},
+      {R"("back\\slash")", "back\\\\slash"},
+      {R"("del\u007f")", "del\\x7f"},
+      {R"("cr\r")", "cr\\r"},
+      {R"("\u00e9t\u00e9")", "\xc3\xa9t\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    const UnitCell cell = UnitCell::FromJson(
+        std::string(R"({"name": )") + c.Json + R"(, "nodes": [[0,0,0],[1,0,0]], "beams": [[0,1]]})",
+        "cell.json");
+    EXPECT_EQ(cell.Name(), c.Name) << c.Json;
+  }
+}

@@ -125,6 +125,43 @@ void WeldStamped(benchmark::State& state) {
   });
 }
 
+// Distinct nodes uniformly in a cube a fifth of the tolerance wide: every pair is within it, so
+// a search that tests each node against all those before it is quadratic. Against the same
+// count spread far apart (no pair within it), the ratio shows the work per node stays bounded.
+std::unique_ptr<LatticeNBModel> Scatter(int nodes, double spread) {
+  auto lattice = std::make_unique<LatticeNBModel>();
+  std::uint64_t state = 88172645463325252ull;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<double>(state >> 11) / static_cast<double>(1ull << 53);
+  };
+  for (int v = 0; v < nodes; ++v) {
+    lattice->AddNode(next() * spread, next() * spread, next() * spread,
+                     static_cast<std::uint32_t>(v));
+  }
+  return lattice;
+}
+
+void WeldDenseCluster(benchmark::State& state) {
+  const auto cluster = Scatter(static_cast<int>(state.range(0)), 0.2);
+  TimeBuilds(state, [&] {
+    LatticeDesign::LatticeWelder::Report report;
+    return LatticeDesign::LatticeWelder::Weld(*cluster, 1.0, report);
+  });
+}
+
+void WeldSpreadNodes(benchmark::State& state) {
+  const auto spread = Scatter(static_cast<int>(state.range(0)), 1e4);
+  TimeBuilds(state, [&] {
+    LatticeDesign::LatticeWelder::Report report;
+    return LatticeDesign::LatticeWelder::Weld(*spread, 1.0, report);
+  });
+}
+
+BENCHMARK(WeldDenseCluster)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WeldSpreadNodes)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(JoinedGeneration)
     ->Arg(Medium)
     ->Arg(Large)

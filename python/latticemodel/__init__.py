@@ -11,6 +11,7 @@ arrays, and save and load the lattice files (.zms) that the ``lattice`` tool rea
 """
 
 import os as _os
+import stat as _stat
 import tempfile as _tempfile
 
 from . import _latticemodel
@@ -45,11 +46,22 @@ if hasattr(_latticemodel, "stl_bytes"):
     def write_stl(path, vertices, triangles, header=""):
         """Writes the mesh (vertices (V, 3), triangles (T, 3)) to path as a binary STL file,
         beside it first and then renamed into place, so that a failure leaves an existing file
-        as it was."""
+        as it was. The file gets the mode of the regular file it replaces, or else the mode a new
+        file gets under the umask, as the lattice tool's files do."""
         data = _latticemodel.stl_bytes(vertices, triangles, header)
         folder = _os.path.dirname(_os.path.abspath(_os.fspath(path)))
+        try:
+            older = _os.stat(path)
+            mode = older.st_mode & 0o7777 if _stat.S_ISREG(older.st_mode) else None
+        except OSError:
+            mode = None
+        if mode is None:
+            mask = _os.umask(0)
+            _os.umask(mask)
+            mode = 0o666 & ~mask
         handle, temporary = _tempfile.mkstemp(dir=folder, suffix=".tmp")
         try:
+            _os.fchmod(handle, mode)
             with _os.fdopen(handle, "wb") as out:
                 out.write(data)
                 out.flush()

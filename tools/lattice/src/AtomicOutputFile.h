@@ -1,20 +1,27 @@
-// An output file that appears under its name whole or not at all. It is written under a hidden
-// temporary name in the same folder, created exclusively with the mode the finished file gets (an
-// older file's mode, or else the ordinary mode of a new file), flushed to the device and renamed
-// into place by Commit. A failure, an exception or an interrupt (SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT) before that removes the temporary file and leaves any older file of that name
-// untouched. Once one exists, SIGXFSZ is ignored, so that passing the file-size limit is an
-// ordinary write error.
+// An output file that appears under its name whole or not at all. It is written as an unnamed
+// file in the same folder (O_TMPFILE) where the file system has them, else under a hidden
+// temporary name created exclusively, with the mode the finished file gets (an older file's
+// mode, or else the ordinary mode of a new file); Commit flushes it to the device and renames it
+// into place. A failure, an exception or an interrupt (SIGINT, SIGTERM, SIGHUP, SIGQUIT) before
+// that leaves nothing behind and any older file of that name untouched; after SIGKILL, an
+// unnamed file leaves nothing, and a named temporary is removed by the next output to that
+// folder. A name that is a symbolic link is written through: the link stays and its target
+// gets the contents. A file with other hard links is refused, since replacing it would split
+// them. Once one exists, SIGXFSZ is ignored, so that passing the file-size limit is an ordinary
+// write error.
 #ifndef LATTICE_TOOL_ATOMICOUTPUTFILE_H
 #define LATTICE_TOOL_ATOMICOUTPUTFILE_H
 
 #include <cstddef>
 #include <string>
 
+#include <sys/types.h>
+
 class AtomicOutputFile {
 public:
-  // Creates the empty temporary file beside finalPath. Throws ToolError when the folder does not
-  // exist or cannot be written.
+  // Creates the empty temporary file beside the file finalPath names (through its links).
+  // Throws ToolError when the folder does not exist or cannot be written, or the file has
+  // other hard links.
   explicit AtomicOutputFile(std::string finalPath);
   // Removes the temporary file unless Commit succeeded.
   ~AtomicOutputFile();
@@ -22,9 +29,10 @@ public:
   AtomicOutputFile(const AtomicOutputFile&) = delete;
   AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
 
-  // Where to write the contents.
+  // Where to write the contents: a path that opens the temporary file (for an unnamed one, its
+  // descriptor under /proc/self/fd).
   const std::string& TemporaryPath() const { return Temporary; }
-  // The name the contents get on Commit.
+  // The name the contents get on Commit: the file at the end of the output name's links.
   const std::string& FinalPath() const { return Final; }
 
   // Appends size bytes to the temporary file. Throws ToolError ("cannot write PATH: reason").
@@ -40,9 +48,14 @@ public:
 
 private:
   [[noreturn]] void Fail(int error);
+  // Creates the named temporary file from pattern (mkstemp's) and returns its descriptor.
+  int CreateNamed(const std::string& pattern, mode_t mode);
 
   std::string Final;
   std::string Temporary;
+  // The temporary file's name in the folder, once it has one.
+  std::string Named;
+  int Descriptor = -1;
   int Slot = -1;
   bool Finished = false;
 };

@@ -2,6 +2,7 @@
 
 #include "AvailableMemory.h"
 #include "DesignError.h"
+#include "FileNames.h"
 #include "LatticeFile.h"
 #include "LatticeFileBytes.h"
 #include "LatticeNBModel.h"
@@ -49,6 +50,7 @@ private:
 
 void DesignCommands::Weld(const std::string& input, const std::string& output, double tolerance,
                           std::ostream& out) {
+  FileNames::RefuseOtherFormat(output);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   try {
     // The input held, the result at most as large, the welder's tables and the save.
@@ -73,6 +75,7 @@ void DesignCommands::Weld(const std::string& input, const std::string& output, d
 
 void DesignCommands::Clean(const std::string& input, const std::string& output,
                            const LatticeDesign::CleanSettings& settings, std::ostream& out) {
+  FileNames::RefuseOtherFormat(output);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   try {
     // The input held, the result at most as large, the cleaner's tables and the save.

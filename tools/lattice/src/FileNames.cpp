@@ -1,7 +1,11 @@
 #include "FileNames.h"
 
+#include "ToolError.h"
+
 #include <algorithm>
 #include <cctype>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,4 +35,46 @@ std::string FileNames::LoweredExtension(const std::string& path) {
 std::string FileNames::WithExtension(const std::string& path, const std::string& extension) {
   const std::string::size_type dot = ExtensionDot(path);
   return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
+}
+
+void FileNames::RefuseOutputOverInput(const std::string& output,
+                                      const std::vector<std::string>& inputs) {
+  struct stat written {};
+  if (output.empty() || ::stat(output.c_str(), &written) != 0) {
+    return;
+  }
+  for (const std::string& input : inputs) {
+    struct stat read {};
+    if (!input.empty() && ::stat(input.c_str(), &read) == 0 && read.st_dev == written.st_dev &&
+        read.st_ino == written.st_ino) {
+      std::string message = "will not write ";
+      message.append(output).append(": it is the input ").append(input);
+      if (input != output) {
+        message.append(" under another name");
+      }
+      message.append(", which writing would destroy: name another output file");
+      throw ToolError(message);
+    }
+  }
+}
+
+void FileNames::RefuseOtherFormat(const std::string& output) {
+  struct Format {
+    const char* Extension;
+    const char* Name;
+  };
+  static const Format others[] = {
+      {"stl", "an STL mesh"},    {"3mf", "a 3MF package"}, {"vtk", "a VTK file"},
+      {"svg", "an SVG picture"}, {"json", "a JSON text"},  {"obj", "an OBJ mesh"},
+      {"ply", "a PLY mesh"},     {"off", "an OFF mesh"},   {"amf", "an AMF file"},
+      {"step", "a STEP file"},   {"stp", "a STEP file"},   {"gcode", "G-code"}};
+  const std::string extension = LoweredExtension(output);
+  for (const Format& other : others) {
+    if (extension == other.Extension) {
+      throw ToolError("will not write a lattice file as " + output + ": the name says " +
+                      other.Name +
+                      " (lattice files are .zms; use 'lattice mesh' or 'lattice "
+                      "export' to write other formats)");
+    }
+  }
 }

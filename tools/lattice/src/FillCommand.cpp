@@ -21,8 +21,10 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -106,8 +108,36 @@ void FillCommand::Validate() const {
   }
 }
 
+namespace {
+
+// What keeping the largest part dropped, for the summary line (empty when nothing was), and a
+// warning when the part kept holds less than half the filled beams.
+std::string DroppedText(const LatticeDesign::SolidFiller::Filled& filled,
+                        const LatticeNBModel& kept) {
+  if (filled.DroppedParts == 0) {
+    return "";
+  }
+  const double total = static_cast<double>(kept.NumBeams() + filled.DroppedBeams);
+  const double share = total > 0 ? static_cast<double>(filled.DroppedBeams) / total : 0.0;
+  std::ostringstream text;
+  text << "; --largest-part dropped " << filled.DroppedParts
+       << (filled.DroppedParts == 1 ? " part of " : " parts of ") << filled.DroppedNodes
+       << " nodes and " << filled.DroppedBeams << " beams ("
+       << static_cast<int>(std::lround(100.0 * share)) << " % of the beams)";
+  if (share > 0.5) {
+    std::cerr << "lattice: warning: the largest part kept holds only "
+              << static_cast<int>(std::lround(100.0 * (1.0 - share)))
+              << " % of the filled beams; the solid falls apart at this cell size\n";
+  }
+  return text.str();
+}
+
+} // namespace
+
 void FillCommand::Run(std::ostream& out) const {
   using namespace LatticeDesign;
+  FileNames::RefuseOutputOverInput(Output, {Solid, CellFile});
+  FileNames::RefuseOtherFormat(Output);
   const LatticeDesign::UnitCell cell = CellFile.empty()
                                            ? LatticeDesign::UnitCell::BuiltIn(Cell)
                                            : LatticeDesign::UnitCell::FromFile(CellFile);
@@ -173,20 +203,24 @@ void FillCommand::Run(std::ostream& out) const {
                                              LatticeJobs::SaveBytes(plan.Nodes, plan.Beams)),
                          "filling " + Solid);
   std::unique_ptr<LatticeNBModel> lattice;
+  std::string dropped;
   {
     ProgressReporter progress("filling " + Solid, 1000);
     std::uint64_t shown = 0;
-    lattice = SolidFiller::Fill(cell, solid, settings,
-                                [&progress, &shown](std::uint64_t done, std::uint64_t total) {
-                                  const std::uint64_t now = done * 1000 / total;
-                                  progress.Advance(now - shown);
-                                  shown = now;
-                                });
+    SolidFiller::Filled filled = SolidFiller::FillReporting(
+        cell, solid, settings, [&progress, &shown](std::uint64_t done, std::uint64_t total) {
+          const std::uint64_t now = done * 1000 / total;
+          progress.Advance(now - shown);
+          shown = now;
+        });
     progress.Finish();
+    lattice = std::move(filled.Lattice);
+    dropped = DroppedText(filled, *lattice);
   }
   LatticeFile::Save(*lattice, Output);
   out << "wrote " << Output << ": " << Solid << " (" << triangles << " triangles) filled with "
       << cell.Name() << " cells over a box of " << plan.BoxCells << ", " << lattice->NumNodes()
       << " nodes, " << lattice->NumBeams() << " beams, " << lattice->GetNbConnectedComponents()
-      << (lattice->GetNbConnectedComponents() == 1 ? " connected part\n" : " connected parts\n");
+      << (lattice->GetNbConnectedComponents() == 1 ? " connected part" : " connected parts")
+      << dropped << "\n";
 }

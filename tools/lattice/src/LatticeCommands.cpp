@@ -65,10 +65,13 @@ std::vector<std::string> CaptionOf(const LatticeSummary& summary, const std::str
                       LatticeSummary::Counted(figures.Parts, "connected part");
   caption.push_back(first);
   if (figures.HasBox) {
-    caption.push_back("box " + LatticeSummary::PointText(figures.BoxMin) + " to " +
-                      LatticeSummary::PointText(figures.BoxMax));
-    caption.push_back("radius " + NumberText::Shortest(figures.MinRadius) + " to " +
-                      NumberText::Shortest(figures.MaxRadius) + ", " + view);
+    const auto point = [](const double(&p)[3]) {
+      return "(" + NumberText::ForPicture(p[0]) + ", " + NumberText::ForPicture(p[1]) + ", " +
+             NumberText::ForPicture(p[2]) + ")";
+    };
+    caption.push_back("box " + point(figures.BoxMin) + " to " + point(figures.BoxMax));
+    caption.push_back("radius " + NumberText::ForPicture(figures.MinRadius) + " to " +
+                      NumberText::ForPicture(figures.MaxRadius) + ", " + view);
   } else {
     caption.push_back("no beams, " + view);
   }
@@ -79,6 +82,8 @@ std::vector<std::string> CaptionOf(const LatticeSummary& summary, const std::str
 
 void LatticeCommands::Generate(const GeneratorSettings& settings, const std::string& output,
                                std::ostream& out) {
+  FileNames::RefuseOutputOverInput(output, {settings.CellFile});
+  FileNames::RefuseOtherFormat(output);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeGenerator::Generate(settings);
   LatticeFile::Save(*lattice, output);
   out << "wrote " << output << ": " << settings.Cells[0] << " x " << settings.Cells[1] << " x "
@@ -131,6 +136,7 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
                              const std::string& format, const LatticeSvgWriter::Settings& svg,
                              std::ostream& out) {
   const ExportFormat chosen = FormatOf(output, format);
+  FileNames::RefuseOutputOverInput(output, {input});
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   // Checked before any output exists (the 3MF writer checks its own).
   if (chosen == ExportFormat::Vtk) {
@@ -155,8 +161,8 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
     WriteTextFile(output,
                   [&](std::ostream& file) { LatticeVtkWriter::Write(*lattice, file, progress); });
     progress.Finish();
-    out << "wrote " << output << ": VTK polydata, " << lattice->NumNodes() << " points, "
-        << lattice->NumBeams() << " lines\n";
+    out << "wrote " << output << ": VTK unstructured grid, " << lattice->NumNodes() << " points, "
+        << lattice->NumBeams() << " line cells\n";
     break;
   }
   case ExportFormat::Svg: {
@@ -175,6 +181,8 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
 
 void LatticeCommands::Import(const std::string& input, const std::string& output,
                              std::ostream& out) {
+  FileNames::RefuseOutputOverInput(output, {input});
+  FileNames::RefuseOtherFormat(output);
   Lattice3mfImporter::Report report;
   const std::unique_ptr<LatticeNBModel> lattice = Lattice3mfImporter::Read(input, report);
   const std::string warning = "lattice: warning: " + input + ": ";

@@ -38,7 +38,7 @@ void LatticeVtkWriter::Write(const LatticeNBModel& lattice, std::ostream& out,
   out << "# vtk DataFile Version 3.0\n"
       << "LatticeModel lattice, " << nodes << " nodes, " << beams << " beams\n"
       << "ASCII\n"
-      << "DATASET POLYDATA\n"
+      << "DATASET UNSTRUCTURED_GRID\n"
       << "POINTS " << nodes << " double\n";
   LatticeNBModel::vertex_iterator node, nodesEnd;
   for (boost::tie(node, nodesEnd) = lattice.GetNodes(); node != nodesEnd; ++node) {
@@ -48,13 +48,20 @@ void LatticeVtkWriter::Write(const LatticeNBModel& lattice, std::ostream& out,
     progress.Advance();
   }
 
-  out << "LINES " << beams << ' ' << std::uint64_t{beams} * 3 << '\n';
+  // An unstructured grid of line cells: what VTK and the other readers (meshio among them)
+  // all take; polydata is VTK's own.
+  out << "CELLS " << beams << ' ' << std::uint64_t{beams} * 3 << '\n';
   LatticeNBModel::edge_iterator beam, beamsEnd;
   for (boost::tie(beam, beamsEnd) = lattice.GetBeams(); beam != beamsEnd; ++beam) {
     // Source and target are the vertices of the beam's start and end node.
     const std::pair<std::size_t, std::size_t> ends = lattice.GetNodes(*beam);
     out << "2 " << ends.first << ' ' << ends.second << '\n';
     progress.Advance();
+  }
+
+  out << "CELL_TYPES " << beams << '\n';
+  for (std::uint32_t line = 0; line < beams; ++line) {
+    out << "3\n"; // VTK_LINE
   }
 
   // One SCALARS array per attribute set, which every reader takes as the active scalars; the

@@ -126,6 +126,7 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
   if (options.BeamLattice && extension != "3mf") {
     throw ToolError("--beam-lattice needs a .3mf output");
   }
+  FileNames::RefuseOutputOverInput(output, {input});
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   LatticeMesh::LatticeMesher::Report report;
   const LatticeMesh::SurfaceMesh mesh = MeshOf(*lattice, options, report);

@@ -1,5 +1,9 @@
 // A picture of a triangle mesh as SVG: a parallel view, the triangles facing the viewer drawn far
-// to near, each shaded by the angle its face makes with the light.
+// to near, each shaded by the angle its face makes with the light. Only the triangles that are
+// seen are drawn: tested nearest first at one sample per pixel (at most about a million samples),
+// a triangle is left out when every sample it covers is taken by nearer ones, or, under a pixel,
+// when its centre's sample is. A picture so holds at most as many triangles as samples, however
+// large the mesh (a caption line then says how many of those facing the viewer were drawn).
 #ifndef LATTICE_TOOL_MESHSVGWRITER_H
 #define LATTICE_TOOL_MESHSVGWRITER_H
 

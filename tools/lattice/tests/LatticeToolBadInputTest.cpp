@@ -445,18 +445,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 class InterruptTest : public ::testing::TestWithParam<int> {};
 
-// An interrupt while a large lattice file is being written removes the temporary file.
+// An interrupt while a large lattice file is being written leaves no temporary file.
 TEST_P(InterruptTest, DuringALongWriteLeavesNothing) {
   const int signalNumber = GetParam();
   ScratchFolder folder;
   ToolRun::Conditions interrupted;
   interrupted.Signal = signalNumber;
-  // Sent once a hidden file in the folder holds data: the write is under way.
-  interrupted.SendWhen = [&folder] {
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-      std::error_code error;
-      if (entry.path().filename().string()[0] == '.' && entry.file_size(error) > 0 && !error) {
-        return true;
+  // Sent once the tool (the process working in the folder) holds open a temporary file there,
+  // unnamed or hidden, with data in it: the write is under way.
+  const std::string where = std::filesystem::canonical(folder.Path()).string();
+  interrupted.SendWhen = [where] {
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+      std::error_code missing;
+      if (std::filesystem::read_symlink(process.path() / "cwd", missing).string() != where) {
+        continue;
+      }
+      for (const auto& open : std::filesystem::directory_iterator(process.path() / "fd", missing)) {
+        std::error_code gone;
+        const std::string target = std::filesystem::read_symlink(open.path(), gone).string();
+        const bool temporary =
+            target.rfind(where + "/", 0) == 0 &&
+            (target.find(" (deleted)") != std::string::npos || target[where.size() + 1] == '.');
+        struct stat status {};
+        if (temporary && ::stat(open.path().c_str(), &status) == 0 && status.st_size > 0) {
+          return true;
+        }
       }
     }
     return false;

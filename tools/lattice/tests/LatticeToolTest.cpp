@@ -254,7 +254,7 @@ TEST_F(ExportTest, VtkHoldsPointsLinesAndRadii) {
   std::getline(vtk, line);
   EXPECT_EQ(line, "ASCII");
   std::getline(vtk, line);
-  EXPECT_EQ(line, "DATASET POLYDATA");
+  EXPECT_EQ(line, "DATASET UNSTRUCTURED_GRID");
 
   std::string word, type;
   std::size_t count = 0, size = 0;
@@ -267,7 +267,7 @@ TEST_F(ExportTest, VtkHoldsPointsLinesAndRadii) {
   }
   vtk >> word >> count >> size;
   ASSERT_EQ(std::tie(word, count, size),
-            std::make_tuple("LINES", Lattice->NumBeams(), 3 * Lattice->NumBeams()));
+            std::make_tuple("CELLS", Lattice->NumBeams(), 3 * Lattice->NumBeams()));
   std::vector<LatticeNBModel::Beam<double>> beams;
   LatticeNBModel::edge_iterator beam, beamsEnd;
   for (boost::tie(beam, beamsEnd) = Lattice->GetBeams(); beam != beamsEnd; ++beam) {
@@ -276,6 +276,13 @@ TEST_F(ExportTest, VtkHoldsPointsLinesAndRadii) {
     EXPECT_EQ(std::make_tuple(ends, a, b),
               std::make_tuple(2u, Lattice->GetNodes(*beam).first, Lattice->GetNodes(*beam).second));
     beams.push_back((*Lattice)[*beam]);
+  }
+  vtk >> word >> count;
+  ASSERT_EQ(std::tie(word, count), std::make_tuple("CELL_TYPES", Lattice->NumBeams()));
+  for (std::size_t c = 0; c < count; ++c) {
+    int cellType = 0;
+    vtk >> cellType;
+    EXPECT_EQ(cellType, 3) << "cell " << c << " is not a line";
   }
 
   // Point data: the scalars radius and the field node_id. Cell data: the scalars radius (the
