@@ -5,6 +5,7 @@
 #   lib/libLatticeModel.so*, lib/libZURMathStream.so*      the two shared libraries
 #   lib/libLatticeMesh.so*                                 the mesh library, where it is built
 #   lib/libLatticeProgress.so*, include/LatticeProgress/   the progress-and-cancel type
+#   lib/libLatticeMechanics.so*, include/LatticeMechanics/ the frame solver, where it is built
 #   include/LatticeModel/*.h                               both libraries' public headers
 #   lib/cmake/LatticeModel/                                find_package(LatticeModel CONFIG)
 #   lib/pkgconfig/LatticeModel.pc                          pkg-config --cflags --libs LatticeModel
@@ -38,6 +39,12 @@ if(TARGET LatticeDesign)
 endif()
 if(TARGET LatticeMesh)
   list(APPEND _lattice_installed_targets LatticeMesh)
+endif()
+if(TARGET LatticeMechanics)
+  list(APPEND _lattice_installed_targets LatticeMechanics)
+  if(NOT WIN32 AND NOT APPLE)
+    set_target_properties(LatticeMechanics PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
 endif()
 foreach(_lattice_target IN LISTS _lattice_installed_targets)
   get_target_property(_lattice_folder ${_lattice_target} SOURCE_DIR)
@@ -79,6 +86,9 @@ if(TARGET LatticeDesign)
 endif()
 if(TARGET LatticeMesh)
   lattice_install_library(LatticeMesh LatticeModel)
+endif()
+if(TARGET LatticeMechanics)
+  lattice_install_library(LatticeMechanics LatticeMechanics)
 endif()
 if(TARGET lattice)
   install(TARGETS lattice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
