@@ -1,10 +1,10 @@
 // CalculixDeck: the same frame problem as a CalculiX input deck, so that the answer can be
 // checked in a finite-element package.
 //
-// Each beam becomes ElementsPerBeam quadratic B32 elements with a circular section of the
-// beam's radius at the element's middle; the material, the supports and the load case are
-// those Solve uses (axial and custom cases). The total reaction of the moved face (axial case)
-// is printed to the .dat file for the node set NMOVED.
+// Each beam becomes ElementsPerBeam quadratic B32 elements with a circular section (CalculiX
+// takes its two diameters) of the beam's diameter at the element's middle; the material, the
+// supports and the load case are those Solve uses (axial and custom cases). The total reaction of
+// the moved face (axial case) is printed to the .dat file for the node set NMOVED.
 #ifndef LATTICEMECHANICS_CALCULIXDECK_H
 #define LATTICEMECHANICS_CALCULIXDECK_H
 

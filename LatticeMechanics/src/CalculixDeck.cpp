@@ -113,7 +113,7 @@ void CalculixDeck::Write(const LatticeNBModel& lattice, const MechanicsSettings&
   for (std::size_t section = 0; section < sectionData.size(); ++section) {
     const auto& [radius, direction] = sectionData[section];
     out << "*BEAM SECTION, ELSET=S" << section + 1 << ", MATERIAL=SOLID, SECTION=CIRC\n"
-        << radius << ", " << radius << '\n'
+        << 2.0 * radius << ", " << 2.0 * radius << '\n'
         << direction.x() << ", " << direction.y() << ", " << direction.z() << '\n';
   }
   std::vector<std::uint32_t> held;

@@ -101,7 +101,12 @@ NodeSetLoad ParseSet(const Json& entry, const std::string& name) {
         if (!component.is_string()) {
           throw MechanicsError(where + " must hold component names such as \"ux\"");
         }
-        set.Held[ComponentIndex(component.get<std::string>(), where)] = 0.0;
+        const std::size_t k = ComponentIndex(component.get<std::string>(), where);
+        if (set.Held[k]) {
+          throw MechanicsError(where + ": " + ComponentNames[k] +
+                               " is both fixed and displaced, or fixed twice");
+        }
+        set.Held[k] = 0.0;
       }
     } else if (key == "displace") {
       if (!value.is_object() || value.empty()) {
@@ -110,7 +115,8 @@ NodeSetLoad ParseSet(const Json& entry, const std::string& name) {
       for (const auto& [component, amount] : value.items()) {
         const std::size_t k = ComponentIndex(component, where);
         if (set.Held[k]) {
-          throw MechanicsError(where + ": " + component + " is both fixed and displaced");
+          throw MechanicsError(where + ": " + component +
+                               " is both fixed and displaced, or fixed twice");
         }
         set.Held[k] = Number(amount, where + "." + component);
       }
