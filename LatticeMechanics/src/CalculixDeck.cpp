@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <iomanip>
-#include <limits>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -55,7 +54,8 @@ void CalculixDeck::Write(const LatticeNBModel& lattice, const MechanicsSettings&
   plan.CheckHeld(frame);
 
   const auto pieces = static_cast<std::uint64_t>(elementsPerBeam);
-  out << std::setprecision(std::numeric_limits<double>::max_digits10);
+  // Fifteen digits: exact for every value typed in decimal, within 1e-15 for computed ones.
+  out << std::setprecision(15);
   out << "** A lattice frame: " << frame.NumNodes() << " nodes, " << frame.NumBeams() << " beams, "
       << elementsPerBeam << " B32 elements per beam\n";
   out << "*NODE, NSET=NALL\n";

@@ -8,6 +8,10 @@
 #if defined(LATTICE_TOOL_HAS_MESH)
 #include "MeshCommand.h"
 #endif
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+#include "CalculixExport.h"
+#include "StiffnessCommand.h"
+#endif
 #include "ToolError.h"
 #include "UnitCell.h"
 
@@ -230,12 +234,20 @@ int main(int argc, char** argv) {
 
   // fill
   const FillCommand fill(app);
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+  // stiffness, and export's CalculiX deck
+  const StiffnessCommand stiffness(app);
+  const CalculixExport calculix(*exporting);
+#endif
 
   try {
     std::vector<std::string> commands = {"generate", "fill",   "weld",  "clean",
                                          "info",     "export", "import"};
 #if defined(LATTICE_TOOL_HAS_MESH)
     commands.emplace_back("mesh");
+#endif
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+    commands.emplace_back("stiffness");
 #endif
     if (argc > 1 && argv[1][0] != '-' &&
         std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
@@ -252,6 +264,11 @@ int main(int argc, char** argv) {
     if (fill.Parsed()) {
       fill.Validate();
     }
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+    if (stiffness.Parsed()) {
+      stiffness.Validate();
+    }
+#endif
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
     return status == 0 ? 0 : UsageStatus;
@@ -286,6 +303,12 @@ int main(int argc, char** argv) {
     } else if (meshing->parsed()) {
       meshOptions.NodeSpheres = !noNodeSpheres;
       MeshCommand::Mesh(meshInput, meshOutput, meshOptions, std::cout);
+#endif
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+    } else if (stiffness.Parsed()) {
+      stiffness.Run(std::cout);
+    } else if (exporting->parsed() && CalculixExport::Chosen(exportOutput, exportFormat)) {
+      calculix.Run(exportInput, exportOutput, std::cout);
 #endif
     } else if (info->parsed()) {
       LatticeCommands::Info(infoInput, infoJson, std::cout);
