@@ -32,8 +32,9 @@ __all__ = [
     "from_bytes",
 ]
 
-# The design and mesh functions exist where the module was built with those libraries.
-_OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes")
+# The design, mesh and mechanics functions exist where the module was built with those libraries.
+_OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes", "stiffness",
+             "StiffnessResult")
 for _name in _OPTIONAL:
     if hasattr(_latticemodel, _name):
         globals()[_name] = getattr(_latticemodel, _name)

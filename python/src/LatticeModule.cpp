@@ -9,6 +9,9 @@
 #if defined(LATTICEMODEL_PYTHON_MESH)
 #include "MeshBindings.h"
 #endif
+#if defined(LATTICEMODEL_PYTHON_MECHANICS)
+#include "MechanicsBindings.h"
+#endif
 
 #include <pybind11/pybind11.h>
 
@@ -23,5 +26,8 @@ PYBIND11_MODULE(_latticemodel, module) {
 #endif
 #if defined(LATTICEMODEL_PYTHON_MESH)
   MeshBindings::Bind(module);
+#endif
+#if defined(LATTICEMODEL_PYTHON_MECHANICS)
+  MechanicsBindings::Bind(module);
 #endif
 }
