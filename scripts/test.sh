@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-bash scripts/install-deps.sh build tools mesh abi
+bash scripts/install-deps.sh build tools mesh mechanics abi
 
 echo "== native build (warnings are errors)"
 cmake -S . -B build/test-native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
