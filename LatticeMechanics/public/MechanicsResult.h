@@ -115,6 +115,13 @@ struct MechanicsResult {
   // end's outer fibre, and its utilisation (when a yield stress was given).
   std::vector<double> BeamVonMises;
   std::vector<double> BeamUtilisation;
+
+  // The lowest linear buckling load factors found, ascending: the load case's loads (or
+  // displacements) times a factor make the frame buckle. Fewer than asked when the loads
+  // compress too few beams.
+  std::vector<double> BucklingFactors;
+  // Per factor, the mode's displacement by node (three values each), largest component 1.
+  std::vector<std::vector<double>> BucklingModes;
 };
 
 } // namespace LatticeMechanics

@@ -88,6 +88,9 @@ struct MechanicsSettings {
   double IterativeTolerance = 1e-10;
   // The yield stress utilisation is measured against; empty: no utilisation.
   std::optional<double> YieldStress;
+  // How many of the lowest linear buckling load factors (and their modes) to find for the load
+  // case's pre-buckling forces; 0: none. Not for the periodic case.
+  unsigned BucklingModes = 0;
 };
 
 } // namespace LatticeMechanics

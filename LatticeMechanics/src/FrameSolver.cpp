@@ -1,6 +1,7 @@
 #include "FrameSolver.h"
 
 #include "BeamElement.h"
+#include "BucklingSolver.h"
 #include "FrameModel.h"
 #include "Interrupter.h"
 #include "LatticeNBModel.h"
@@ -74,15 +75,10 @@ void ForEachBeam(std::size_t beams, LatticeProgress::Interrupter& progress, cons
   }
 }
 
-struct Assembled {
-  LinearSolver::Matrix Upper;
-  Eigen::MatrixXd Rhs;
-};
-
-// P^T K P and P^T (f - K g), element by element.
-Assembled Assemble(const FrameModel& frame, const DofMap& map, const MechanicsSettings& settings,
-                   LatticeProgress::Interrupter& progress) {
-  const ProgressStage stage(progress, "assembling");
+// The upper triangle of P^T K P, K's element matrices (in the lattice's axes) from matrixOf(beam).
+template <class MatrixOf>
+LinearSolver::Matrix UpperMatrix(const FrameModel& frame, const DofMap& map,
+                                 LatticeProgress::Interrupter& progress, const MatrixOf& matrixOf) {
   const std::size_t beams = frame.NumBeams();
   std::vector<std::uint64_t> first(beams + 1, 0);
   for (std::size_t beam = 0; beam < beams; ++beam) {
@@ -95,14 +91,10 @@ Assembled Assemble(const FrameModel& frame, const DofMap& map, const MechanicsSe
     }
     first[beam + 1] = first[beam] + count;
   }
-  const Eigen::Index cases = map.Offsets.cols();
   std::vector<Eigen::Triplet<double, int>> triplets(first[beams]);
-  Eigen::MatrixXd beamLoads(12 * static_cast<Eigen::Index>(beams), cases);
   ForEachBeam(beams, progress, [&](std::size_t beam) {
-    const FrameModel::Beam& record = frame.BeamAt(beam);
-    const BeamElement element = ElementOf(frame, record, settings);
-    const BeamElement::Matrix12 k = element.GlobalStiffness();
-    const std::array<std::int64_t, 12> eq = EquationsOf(map, record);
+    const BeamElement::Matrix12 k = matrixOf(beam);
+    const std::array<std::int64_t, 12> eq = EquationsOf(map, frame.BeamAt(beam));
     std::uint64_t at = first[beam];
     for (std::size_t i = 0; i < 12; ++i) {
       for (std::size_t j = 0; j < 12; ++j) {
@@ -113,13 +105,32 @@ Assembled Assemble(const FrameModel& frame, const DofMap& map, const MechanicsSe
         }
       }
     }
+  });
+  LinearSolver::Matrix upper(map.Unknowns, map.Unknowns);
+  upper.setFromTriplets(triplets.begin(), triplets.end());
+  return upper;
+}
+
+struct Assembled {
+  LinearSolver::Matrix Upper;
+  Eigen::MatrixXd Rhs;
+};
+
+// P^T K P and P^T (f - K g), element by element.
+Assembled Assemble(const FrameModel& frame, const DofMap& map, const MechanicsSettings& settings,
+                   LatticeProgress::Interrupter& progress) {
+  const ProgressStage stage(progress, "assembling");
+  const std::size_t beams = frame.NumBeams();
+  const Eigen::Index cases = map.Offsets.cols();
+  Eigen::MatrixXd beamLoads(12 * static_cast<Eigen::Index>(beams), cases);
+  Assembled system;
+  system.Upper = UpperMatrix(frame, map, progress, [&](std::size_t beam) {
+    const FrameModel::Beam& record = frame.BeamAt(beam);
+    const BeamElement::Matrix12 k = ElementOf(frame, record, settings).GlobalStiffness();
     beamLoads.middleRows<12>(12 * static_cast<Eigen::Index>(beam)) =
         k * BeamColumns(map.Offsets, record);
+    return k;
   });
-  Assembled system;
-  system.Upper.resize(map.Unknowns, map.Unknowns);
-  system.Upper.setFromTriplets(triplets.begin(), triplets.end());
-  triplets = {};
   system.Rhs = Eigen::MatrixXd::Zero(map.Unknowns, cases);
   for (std::size_t d = 0; d < map.Equation.size(); ++d) {
     if (map.Equation[d] >= 0) {
@@ -317,7 +328,9 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
   Assembled system = Assemble(frame, map, settings, progress);
   memory.MatrixEntries = static_cast<std::uint64_t>(system.Upper.nonZeros());
   LinearSolver solver(system.Upper, settings, memory, progress);
-  system.Upper = LinearSolver::Matrix();
+  if (settings.BucklingModes == 0) {
+    system.Upper = LinearSolver::Matrix();
+  }
   const Eigen::MatrixXd unknowns = solver.Solve(system.Rhs, progress);
   result.Solver = solver.Name();
   result.Iterations = solver.Iterations();
@@ -507,6 +520,41 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
     const auto [low, high] =
         std::minmax_element(periodic.YoungsModulus.begin(), periodic.YoungsModulus.end());
     periodic.ModulusRatio = *high / *low;
+  }
+
+  if (settings.BucklingModes > 0) {
+    // The pre-buckling axial forces' geometric stiffness, on the same unknowns.
+    const LinearSolver::Matrix geometric = UpperMatrix(frame, map, progress, [&](std::size_t beam) {
+      const FrameModel::Beam& record = frame.BeamAt(beam);
+      const BeamElement element = ElementOf(frame, record, settings);
+      const double axialForce =
+          0.5 * (result.BeamEndForces[12 * beam] + result.BeamEndForces[12 * beam + 6]);
+      const BeamElement::Matrix12 local = BucklingSolver::LocalGeometricStiffness(
+          element.Length(), axialForce, 0.5 * (record.StartRadius + record.EndRadius));
+      BeamElement::Matrix12 transform = BeamElement::Matrix12::Zero();
+      for (int block = 0; block < 4; ++block) {
+        transform.block<3, 3>(3 * block, 3 * block) = element.Axes();
+      }
+      return BeamElement::Matrix12(transform.transpose() * local * transform);
+    });
+    const BucklingSolver::Modes modes =
+        BucklingSolver::Solve(system.Upper, geometric, solver, settings.BucklingModes, progress);
+    result.BucklingFactors = modes.Factors;
+    for (const Eigen::VectorXd& vector : modes.Vectors) {
+      std::vector<double> shape(3 * nodes, 0.0);
+      double largest = 0.0;
+      for (std::size_t node = 0; node < nodes; ++node) {
+        for (std::size_t k = 0; k < 3; ++k) {
+          const std::int64_t eq = map.Equation[6 * node + k];
+          shape[3 * node + k] = eq >= 0 ? vector[eq] : 0.0;
+          largest = std::max(largest, std::fabs(shape[3 * node + k]));
+        }
+      }
+      for (double& value : shape) {
+        value = largest > 0.0 ? value / largest : 0.0;
+      }
+      result.BucklingModes.push_back(std::move(shape));
+    }
   }
   return result;
 }

@@ -101,6 +101,10 @@ void ResultWriter::WriteVtu(const LatticeNBModel& lattice, const MechanicsResult
   WriteArray(out, "rotation", 3, result.NodeRotation, 3, 0, nodes);
   WriteArray(out, "force", 3, result.NodeForce, 6, 0, nodes);
   WriteArray(out, "moment", 3, result.NodeForce, 6, 3, nodes);
+  for (std::size_t mode = 0; mode < result.BucklingModes.size(); ++mode) {
+    const std::string name = "buckling_mode_" + std::to_string(mode + 1);
+    WriteArray(out, name.c_str(), 3, result.BucklingModes[mode], 3, 0, nodes);
+  }
   out << "      </PointData>\n      <CellData Scalars=\"von_mises\">\n";
   WriteArray(out, "von_mises", 1, result.BeamVonMises, 1, 0, beams);
   if (!result.BeamUtilisation.empty()) {
@@ -167,6 +171,9 @@ std::string ResultWriter::ToJson(const MechanicsResult& result, bool perBeam) {
   document["max_von_mises"] = result.MaxVonMises;
   if (result.MaxUtilisation) {
     document["max_utilisation"] = *result.MaxUtilisation;
+  }
+  if (!result.BucklingFactors.empty()) {
+    document["buckling_factors"] = Array(result.BucklingFactors);
   }
   if (perBeam) {
     document["node_displacement"] = Array(result.NodeDisplacement);

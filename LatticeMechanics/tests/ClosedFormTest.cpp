@@ -156,4 +156,41 @@ TEST(ClosedForm, TaperedCantilever) {
   }
 }
 
+TEST(ClosedForm, FixedFreeStrutBucklesAtEulersLoad) {
+  // One element per beam: the cubic shape functions give Euler's load within 1 %.
+  const double L = 5.0;
+  const double r = 0.05;
+  const double I = 0.25 * Pi * r * r * r * r;
+  const double P = 1.0;
+  const double euler = Pi * Pi * E * I / (4.0 * L * L);
+  for (const Direction& direction : Directions) {
+    for (BeamTheory theory : {BeamTheory::EulerBernoulli, BeamTheory::Timoshenko}) {
+      SCOPED_TRACE(direction.Name);
+      const Eigen::Vector3d along = Unit(direction.Along);
+      const Eigen::Vector3d end = L * along;
+      const auto lattice =
+          MechanicsFixtures::SingleBeam({0.0, 0.0, 0.0}, {end.x(), end.y(), end.z()}, r, r);
+      MechanicsSettings settings;
+      settings.Solid = {E, Nu, 1.0};
+      settings.Theory = theory;
+      settings.Case = LoadCase::Custom;
+      settings.BucklingModes = 2;
+      const Eigen::Vector3d push = -P * along;
+      settings.Loads.Sets = {MechanicsFixtures::Clamp({0.0, 0.0, 0.0}),
+                             MechanicsFixtures::Load({end.x(), end.y(), end.z()},
+                                                     {push.x(), push.y(), push.z(), 0, 0, 0})};
+      const MechanicsResult result = MechanicsFixtures::Solve(*lattice, settings);
+      ASSERT_EQ(result.BucklingFactors.size(), 2U);
+      EXPECT_NEAR(result.BucklingFactors[0] * P, euler, 0.01 * euler);
+      // Bending either way across the round section: the same load twice.
+      EXPECT_NEAR(result.BucklingFactors[1], result.BucklingFactors[0],
+                  1e-6 * result.BucklingFactors[0]);
+      // The mode moves the tip across the strut, not along it.
+      const Eigen::Vector3d tip(&result.BucklingModes[0][3]);
+      EXPECT_NEAR(tip.cwiseAbs().maxCoeff(), 1.0, 1e-9);
+      EXPECT_LT(std::fabs(tip.dot(along)), 1e-6);
+    }
+  }
+}
+
 } // namespace

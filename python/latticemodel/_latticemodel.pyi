@@ -1,7 +1,7 @@
 """Type stubs of the latticemodel extension module."""
 
 import os
-from typing import Any, Dict, Optional, Tuple, Union
+from typing import Any, Dict, List, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -257,6 +257,12 @@ class StiffnessResult:
     @property
     def beam_utilisation(self) -> Optional[npt.NDArray[np.float64]]:
         """Each beam's von Mises stress over the yield stress, or None."""
+    @property
+    def buckling_factors(self) -> List[float]:
+        """The lowest linear buckling load factors found, ascending."""
+    @property
+    def buckling_modes(self) -> npt.NDArray[np.float64]:
+        """Each buckling mode's displacement by vertex, (modes, num_nodes, 3)."""
 
 def stiffness(
     lattice: Lattice,
@@ -271,5 +277,6 @@ def stiffness(
     solver: str = "auto",
     yield_stress: Optional[float] = None,
     memory_limit: int = 0,
+    buckling: int = 0,
 ) -> StiffnessResult:
     """The lattice solved as a 3-D frame: axial, periodic or from a JSON load file."""

@@ -47,7 +47,7 @@ MechanicsResult Stiffness(const LatticeHandle& lattice, double modulus, double p
                           double density, const std::string& axis, double strain, bool periodic,
                           const std::optional<std::string>& loads, bool eulerBernoulli,
                           const std::string& solver, std::optional<double> yieldStress,
-                          std::uint64_t memoryLimit) {
+                          std::uint64_t memoryLimit, unsigned buckling) {
   MechanicsSettings settings;
   settings.Solid = {modulus, poisson, density};
   if (axis != "x" && axis != "y" && axis != "z") {
@@ -77,6 +77,7 @@ MechanicsResult Stiffness(const LatticeHandle& lattice, double modulus, double p
   if (memoryLimit > 0) {
     settings.MemoryLimitBytes = memoryLimit;
   }
+  settings.BucklingModes = buckling;
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
   const py::gil_scoped_release release;
   LatticeProgress::Interrupter silent;
@@ -200,16 +201,34 @@ node and per beam.
             }
             return ArrayOf(r.BeamUtilisation, {static_cast<py::ssize_t>(r.BeamUtilisation.size())});
           },
-          "Each beam's von Mises stress over the yield stress, or None.");
+          "Each beam's von Mises stress over the yield stress, or None.")
+      .def_readonly("buckling_factors", &MechanicsResult::BucklingFactors,
+                    "The lowest linear buckling load factors found, ascending.")
+      .def_property_readonly(
+          "buckling_modes",
+          [](const MechanicsResult& r) {
+            const auto modes = static_cast<py::ssize_t>(r.BucklingModes.size());
+            const auto nodes = static_cast<py::ssize_t>(r.NodeDisplacement.size() / 3);
+            py::array_t<double> array({modes, nodes, py::ssize_t{3}});
+            double* data = array.mutable_data();
+            for (const std::vector<double>& mode : r.BucklingModes) {
+              data = std::copy(mode.begin(), mode.end(), data);
+            }
+            return array;
+          },
+          "Each buckling mode's displacement by vertex, largest component 1, shape (modes, "
+          "num_nodes, 3).");
 
   module.def("stiffness", &Stiffness, py::arg("lattice"), py::arg("modulus"), py::arg("poisson"),
              py::arg("density") = 1.0, py::arg("axis") = "z", py::arg("strain") = 0.01,
              py::arg("periodic") = false, py::arg("loads") = py::none(),
              py::arg("euler_bernoulli") = false, py::arg("solver") = "auto",
-             py::arg("yield_stress") = py::none(), py::arg("memory_limit") = 0, R"doc(
+             py::arg("yield_stress") = py::none(), py::arg("memory_limit") = 0,
+             py::arg("buckling") = 0, R"doc(
 The lattice solved as a 3-D frame of circular beams (Timoshenko unless euler_bernoulli), as a
 StiffnessResult. The case: axial along axis at strain (default), periodic (the 6 x 6 matrix), or
-the node sets of the JSON file loads. solver: 'auto', 'direct' or 'cg'; memory_limit: bytes the
+the node sets of the JSON file loads; buckling: how many of the lowest linear buckling load
+factors (and modes) to find. solver: 'auto', 'direct' or 'cg'; memory_limit: bytes the
 solve may take (0: what the machine has). Raises ValueError for bad settings, beams of zero
 length, lattices that are not held or not periodic, and solves that do not fit in memory.
 )doc");

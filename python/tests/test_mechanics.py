@@ -68,3 +68,19 @@ def test_loads_file_and_refusals(tmp_path):
     loose.add_node(5.0, 5.0, 5.0, 100)
     with pytest.raises(ValueError, match="not held against rigid motion"):
         latticemodel.stiffness(loose, 1.0, 0.3)
+
+
+def test_buckling_of_a_fixed_free_strut(tmp_path):
+    lattice = latticemodel.Lattice()
+    lattice.add_nodes(np.arange(2), [[0, 0, 0], [0, 0, 4.0]])
+    lattice.add_beams([0], [[0, 1]], [[0.04, 0.04]])
+    loads = tmp_path / "strut.json"
+    loads.write_text(json.dumps({"sets": [
+        {"plane": {"axis": "z", "at": 0}, "fix": ["ux", "uy", "uz", "rx", "ry", "rz"]},
+        {"plane": {"axis": "z", "at": 4}, "force": [0, 0, -1]}]}))
+    result = latticemodel.stiffness(lattice, 1000.0, 0.3, loads=str(loads), buckling=2,
+                                    euler_bernoulli=True)
+    euler = np.pi ** 2 * 1000.0 * np.pi * 0.04 ** 4 / 4 / (4 * 4.0 ** 2)
+    assert result.buckling_factors[0] == pytest.approx(euler, rel=0.01)
+    assert result.buckling_modes.shape == (2, 2, 3)
+    assert np.abs(result.buckling_modes[:, 1, :2]).max() == pytest.approx(1.0)

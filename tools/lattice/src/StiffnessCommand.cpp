@@ -56,6 +56,10 @@ StiffnessCommand::StiffnessCommand(CLI::App& app) {
                                  "Yield stress: report each beam's "
                                  "utilisation")
                     ->check(OptionChecks::PositiveFinite());
+  Command
+      ->add_option("--buckling", Buckling,
+                   "Find the K lowest linear buckling load factors and their modes")
+      ->check(CLI::Range(1U, 100U));
   Command->add_flag("--euler-bernoulli", EulerBernoulli,
                     "Beams without shear deformation (default: Timoshenko)");
   Command
@@ -80,6 +84,9 @@ void StiffnessCommand::Validate() const {
   if (!Loads.empty() && AxisOption->count() > 0) {
     throw CLI::ValidationError("--axis belongs to the axial and periodic cases, not to --loads");
   }
+  if (Periodic && Buckling > 0) {
+    throw CLI::ValidationError("--buckling belongs to the axial case and --loads, not --periodic");
+  }
   if (PerBeam && !Json) {
     throw CLI::ValidationError("--per-beam needs --json");
   }
@@ -103,6 +110,7 @@ void StiffnessCommand::Run(std::ostream& out) const {
   if (YieldOption->count() > 0) {
     settings.YieldStress = Yield;
   }
+  settings.BucklingModes = Buckling;
   settings.Solver = Solver == "direct" ? SolverChoice::Direct
                     : Solver == "cg"   ? SolverChoice::ConjugateGradient
                                        : SolverChoice::Automatic;
@@ -174,6 +182,15 @@ void StiffnessCommand::Run(std::ostream& out) const {
     out << ", utilisation " << *result.MaxUtilisation;
   }
   out << '\n';
+  if (!result.BucklingFactors.empty()) {
+    out << "buckling load factors:";
+    for (double factor : result.BucklingFactors) {
+      out << ' ' << factor;
+    }
+    out << '\n';
+  } else if (Buckling > 0) {
+    out << "no buckling: the loads compress no beam enough to find a factor\n";
+  }
   if (!Output.empty()) {
     out << "wrote " << Output << ": " << lattice->NumNodes() << " points, " << lattice->NumBeams()
         << " lines with forces and stresses\n";

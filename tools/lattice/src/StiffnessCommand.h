@@ -33,6 +33,7 @@ private:
   bool Periodic = false;
   std::string Loads;
   double Yield = 0.0;
+  unsigned Buckling = 0;
   bool EulerBernoulli = false;
   std::string Solver = "auto";
   bool Json = false;

@@ -40,7 +40,10 @@ TEST(StiffnessToolTest, AxisCaseAndMaterialReachTheSolver) {
     return json::parse(RunOk(folder, arguments).Out);
   };
   const json alongX = modulus({"--axis", "x"});
-  const json alongZ = modulus({"--axis", "z", "--strain", "-0.02"});
+  const json alongZ = modulus({"--axis", "z", "--strain", "-0.02", "--buckling", "2"});
+  ASSERT_EQ(alongZ["buckling_factors"].size(), 2U);
+  EXPECT_LE(alongZ["buckling_factors"][0].get<double>(),
+            alongZ["buckling_factors"][1].get<double>());
   EXPECT_EQ(alongX["case"], "axial");
   EXPECT_LT(alongX["effective_modulus"].get<double>(), alongZ["effective_modulus"].get<double>());
   EXPECT_DOUBLE_EQ(alongZ["strain"].get<double>(), -0.02);
