@@ -121,7 +121,7 @@ BeamElement::BeamElement(const Eigen::Vector3d& start, const Eigen::Vector3d& en
 
 BeamElement::Matrix12 BeamElement::GlobalStiffness() const {
   Matrix12 transform = Matrix12::Zero();
-  for (int block = 0; block < 4; ++block) {
+  for (Eigen::Index block = 0; block < 4; ++block) {
     transform.block<3, 3>(3 * block, 3 * block) = Rotation;
   }
   Matrix12 global = transform.transpose() * Local * transform;
@@ -130,7 +130,7 @@ BeamElement::Matrix12 BeamElement::GlobalStiffness() const {
 
 BeamElement::Vector12 BeamElement::ToLocal(const Vector12& global) const {
   Vector12 local;
-  for (int block = 0; block < 4; ++block) {
+  for (Eigen::Index block = 0; block < 4; ++block) {
     local.segment<3>(3 * block) = Rotation * global.segment<3>(3 * block);
   }
   return local;
@@ -138,7 +138,7 @@ BeamElement::Vector12 BeamElement::ToLocal(const Vector12& global) const {
 
 BeamElement::Vector12 BeamElement::ToGlobal(const Vector12& local) const {
   Vector12 global;
-  for (int block = 0; block < 4; ++block) {
+  for (Eigen::Index block = 0; block < 4; ++block) {
     global.segment<3>(3 * block) = Rotation.transpose() * local.segment<3>(3 * block);
   }
   return global;

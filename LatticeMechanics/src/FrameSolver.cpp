@@ -126,7 +126,7 @@ Assembled Assemble(const FrameModel& frame, const DofMap& map, const MechanicsSe
   Assembled system;
   system.Upper = UpperMatrix(frame, map, progress, [&](std::size_t beam) {
     const FrameModel::Beam& record = frame.BeamAt(beam);
-    const BeamElement::Matrix12 k = ElementOf(frame, record, settings).GlobalStiffness();
+    BeamElement::Matrix12 k = ElementOf(frame, record, settings).GlobalStiffness();
     beamLoads.middleRows<12>(12 * static_cast<Eigen::Index>(beam)) =
         k * BeamColumns(map.Offsets, record);
     return k;
@@ -196,7 +196,7 @@ DofMap PeriodicMap(const FrameModel& frame, const PeriodicTies& ties) {
       map.Unknowns += rep == pinned ? 3 : 6;
     }
   }
-  const Eigen::Vector3d origin = frame.Min();
+  const Eigen::Vector3d& origin = frame.Min();
   Eigen::Matrix3d strains[6];
   for (int c = 0; c < 6; ++c) {
     strains[c] = UnitStrain(c);
@@ -463,7 +463,7 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
     }
   } else if (settings.Case == LoadCase::Custom) {
     for (std::size_t node = 0; node < nodes; ++node) {
-      const Eigen::Vector3d p = frame.Position(node);
+      const Eigen::Vector3d& p = frame.Position(node);
       Eigen::Matrix<double, 6, 1> applied;
       Eigen::Matrix<double, 6, 1> reaction = Eigen::Matrix<double, 6, 1>::Zero();
       for (std::size_t k = 0; k < 6; ++k) {
@@ -532,7 +532,7 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
       const BeamElement::Matrix12 local = BucklingSolver::LocalGeometricStiffness(
           element.Length(), axialForce, 0.5 * (record.StartRadius + record.EndRadius));
       BeamElement::Matrix12 transform = BeamElement::Matrix12::Zero();
-      for (int block = 0; block < 4; ++block) {
+      for (Eigen::Index block = 0; block < 4; ++block) {
         transform.block<3, 3>(3 * block, 3 * block) = element.Axes();
       }
       return BeamElement::Matrix12(transform.transpose() * local * transform);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 namespace LatticeMechanics {
@@ -15,6 +16,15 @@ namespace {
 using Json = nlohmann::json;
 
 const char* const ComponentNames[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
+
+// The parts joined into one line.
+std::string Line(std::initializer_list<std::string> parts) {
+  std::string line;
+  for (const std::string& part : parts) {
+    line += part;
+  }
+  return line;
+}
 
 std::size_t ComponentIndex(const std::string& name, const std::string& where) {
   for (std::size_t k = 0; k < 6; ++k) {
@@ -57,7 +67,7 @@ NodeSetLoad ParseSet(const Json& entry, const std::string& name) {
   set.Name = name;
   bool placed = false;
   for (const auto& [key, value] : entry.items()) {
-    const std::string where = name + "." + key;
+    const std::string where = Line({name, ".", key});
     if (key == "box") {
       if (!value.is_array() || value.size() != 6) {
         throw MechanicsError(where + " must be [xmin, ymin, zmin, xmax, ymax, zmax]");
@@ -85,7 +95,7 @@ NodeSetLoad ParseSet(const Json& entry, const std::string& name) {
           set.Where.PlaneAt = Number(planeValue, where + ".at");
           hasAt = true;
         } else {
-          throw MechanicsError(where + ": unknown key '" + planeKey + "' (use axis and at)");
+          throw MechanicsError(Line({where, ": unknown key '", planeKey, "' (use axis and at)"}));
         }
       }
       if (!hasAxis || !hasAt) {
@@ -115,10 +125,10 @@ NodeSetLoad ParseSet(const Json& entry, const std::string& name) {
       for (const auto& [component, amount] : value.items()) {
         const std::size_t k = ComponentIndex(component, where);
         if (set.Held[k]) {
-          throw MechanicsError(where + ": " + component +
-                               " is both fixed and displaced, or fixed twice");
+          throw MechanicsError(
+              Line({where, ": ", component, " is both fixed and displaced, or fixed twice"}));
         }
-        set.Held[k] = Number(amount, where + "." + component);
+        set.Held[k] = Number(amount, Line({where, ".", component}));
       }
     } else if (key == "force" || key == "moment") {
       const std::array<double, 3> triple = Triple(value, where);
@@ -126,8 +136,8 @@ NodeSetLoad ParseSet(const Json& entry, const std::string& name) {
         set.Force[(key == "force" ? 0 : 3) + k] = triple[k];
       }
     } else {
-      throw MechanicsError(name + ": unknown key '" + key +
-                           "' (use box, plane, fix, displace, force, moment)");
+      throw MechanicsError(
+          Line({name, ": unknown key '", key, "' (use box, plane, fix, displace, force, moment)"}));
     }
   }
   if (!placed) {
@@ -151,7 +161,7 @@ LoadSpec LoadFile::Parse(const std::string& text, const std::string& source) {
   LoadSpec spec;
   for (const auto& [key, value] : document.items()) {
     if (key != "sets") {
-      throw MechanicsError(source + ": unknown key '" + key + "' (use sets)");
+      throw MechanicsError(Line({source, ": unknown key '", key, "' (use sets)"}));
     }
     if (!value.is_array() || value.empty()) {
       throw MechanicsError(source + ": sets must be a non-empty array");

@@ -24,7 +24,8 @@ using namespace LatticeMechanics;
 namespace {
 
 // A numpy copy of values shaped as shape.
-py::array_t<double> ArrayOf(const std::vector<double>& values, std::vector<py::ssize_t> shape) {
+py::array_t<double> ArrayOf(const std::vector<double>& values,
+                            const std::vector<py::ssize_t>& shape) {
   py::array_t<double> array(shape);
   std::copy(values.begin(), values.end(), array.mutable_data());
   return array;
