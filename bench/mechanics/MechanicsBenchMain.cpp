@@ -150,6 +150,8 @@ void LargeBlock(unsigned n, SolverChoice solver, const char* label) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // Each row as soon as it is measured, also into a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   unsigned large = 30;
   unsigned iterative = 16;
   for (int i = 1; i < argc; ++i) {
