@@ -2,6 +2,8 @@
 // settings, beams a frame cannot hold, lattices without faces or periodicity, loose parts,
 // load files with unknown keys or empty node sets.
 #include "FrameSolver.h"
+#include "Interrupted.h"
+#include "Interrupter.h"
 #include "LoadFile.h"
 #include "MechanicsError.h"
 #include "MechanicsFixtures.h"
@@ -150,6 +152,28 @@ TEST(Input, LoadFilesAreReadOrRefused) {
                 "load set loads.json: sets[0] selects no node");
   ExpectRefused([] { LoadFile::Read("/nonexistent/loads.json"); },
                 "cannot read the load file /nonexistent/loads.json");
+}
+
+// Stops at the first question, and counts the stages it sees opened and closed.
+class Stopper : public LatticeProgress::Interrupter {
+public:
+  void start(const char* name) override {
+    ++Open;
+    Names += std::string(Names.empty() ? "" : " ") + name;
+  }
+  void end() override { --Open; }
+  bool wasInterrupted(int) override { return true; }
+  int Open = 0;
+  std::string Names;
+};
+
+TEST(Input, AnInterruptionStopsTheSolveAndClosesItsStages) {
+  const auto lattice = MechanicsFixtures::Block("bcc", 2, 0.05);
+  MechanicsSettings settings;
+  Stopper stopper;
+  EXPECT_THROW(FrameSolver::Solve(*lattice, settings, stopper), LatticeProgress::Interrupted);
+  EXPECT_EQ(stopper.Open, 0);
+  EXPECT_EQ(stopper.Names, "assembling");
 }
 
 } // namespace
