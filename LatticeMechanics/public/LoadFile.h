@@ -20,9 +20,9 @@ namespace LoadFile {
 
 // The load sets of the JSON text. Throws MechanicsError, its line starting with source, for
 // text that is not JSON, an unknown key, a missing or malformed value.
-LATTICEMECHANICS_API LoadSpec Parse(const std::string& text, const std::string& source);
+LATTICEMECHANICS_API LoadSets Parse(const std::string& text, const std::string& source);
 // Parse on the contents of the file at path; a file that cannot be read is refused by name.
-LATTICEMECHANICS_API LoadSpec Read(const std::string& path);
+LATTICEMECHANICS_API LoadSets Read(const std::string& path);
 
 } // namespace LoadFile
 

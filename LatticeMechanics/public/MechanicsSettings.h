@@ -63,7 +63,7 @@ struct NodeSetLoad {
 };
 
 // Everything a load file says.
-struct LoadSpec {
+struct LoadSets {
   std::vector<NodeSetLoad> Sets;
 };
 
@@ -77,7 +77,7 @@ struct MechanicsSettings {
   // magnitude below 1.
   double Strain = 0.01;
   // The custom case's node sets.
-  LoadSpec Loads;
+  LoadSets Loads;
   SolverChoice Solver = SolverChoice::Automatic;
   // The bytes the solve may take; empty: what the machine has available.
   std::optional<std::uint64_t> MemoryLimitBytes;

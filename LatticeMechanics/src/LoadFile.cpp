@@ -148,7 +148,7 @@ NodeSetLoad ParseSet(const Json& entry, const std::string& name) {
 
 } // namespace
 
-LoadSpec LoadFile::Parse(const std::string& text, const std::string& source) {
+LoadSets LoadFile::Parse(const std::string& text, const std::string& source) {
   Json document;
   try {
     document = Json::parse(text);
@@ -158,7 +158,7 @@ LoadSpec LoadFile::Parse(const std::string& text, const std::string& source) {
   if (!document.is_object()) {
     throw MechanicsError(source + ": must be an object {\"sets\": [...]}");
   }
-  LoadSpec spec;
+  LoadSets loads;
   for (const auto& [key, value] : document.items()) {
     if (key != "sets") {
       throw MechanicsError(Line({source, ": unknown key '", key, "' (use sets)"}));
@@ -167,16 +167,16 @@ LoadSpec LoadFile::Parse(const std::string& text, const std::string& source) {
       throw MechanicsError(source + ": sets must be a non-empty array");
     }
     for (std::size_t i = 0; i < value.size(); ++i) {
-      spec.Sets.push_back(ParseSet(value[i], source + ": sets[" + std::to_string(i) + "]"));
+      loads.Sets.push_back(ParseSet(value[i], source + ": sets[" + std::to_string(i) + "]"));
     }
   }
-  if (spec.Sets.empty()) {
+  if (loads.Sets.empty()) {
     throw MechanicsError(source + ": names no node set (\"sets\" is missing)");
   }
-  return spec;
+  return loads;
 }
 
-LoadSpec LoadFile::Read(const std::string& path) {
+LoadSets LoadFile::Read(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     throw MechanicsError("cannot read the load file " + path);

@@ -110,18 +110,18 @@ TEST(Input, LatticesAFrameCannotHoldAreRefused) {
 }
 
 TEST(Input, LoadFilesAreReadOrRefused) {
-  const LoadSpec spec = LoadFile::Parse(
+  const LoadSets parsed = LoadFile::Parse(
       R"({"sets": [{"plane": {"axis": "z", "at": 0}, "fix": ["ux", "uy", "uz", "rz"]},
                    {"box": [0, 0, 1, 1, 1, 1], "displace": {"uz": -0.01}, "force": [1, 2, 3],
                     "moment": [4, 5, 6]}]})",
       "loads.json");
-  ASSERT_EQ(spec.Sets.size(), 2U);
-  EXPECT_EQ(spec.Sets[0].Where.Shape, NodeSelection::Kind::Plane);
-  EXPECT_EQ(spec.Sets[0].Where.PlaneAxis, 2);
-  EXPECT_TRUE(spec.Sets[0].Held[3 + 2].has_value());
-  EXPECT_FALSE(spec.Sets[0].Held[3].has_value());
-  EXPECT_DOUBLE_EQ(*spec.Sets[1].Held[2], -0.01);
-  EXPECT_DOUBLE_EQ(spec.Sets[1].Force[5], 6.0);
+  ASSERT_EQ(parsed.Sets.size(), 2U);
+  EXPECT_EQ(parsed.Sets[0].Where.Shape, NodeSelection::Kind::Plane);
+  EXPECT_EQ(parsed.Sets[0].Where.PlaneAxis, 2);
+  EXPECT_TRUE(parsed.Sets[0].Held[3 + 2].has_value());
+  EXPECT_FALSE(parsed.Sets[0].Held[3].has_value());
+  EXPECT_DOUBLE_EQ(*parsed.Sets[1].Held[2], -0.01);
+  EXPECT_DOUBLE_EQ(parsed.Sets[1].Force[5], 6.0);
 
   struct Bad {
     const char* Text;
