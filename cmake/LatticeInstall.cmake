@@ -9,6 +9,7 @@
 #   share/LatticeModel/profiles/*.json                     the example printer profiles
 #   lib/libLatticeMemory.so*, include/LatticeMemory/       the memory budget
 #   lib/libLatticeJobs.so*, include/LatticeJobs/           the jobs the tool and Python share
+#   lib/libLatticeMechanics.so*, include/LatticeMechanics/ the frame solver, where it is built
 #   include/LatticeModel/*.h                               both libraries' public headers
 #   lib/cmake/LatticeModel/                                find_package(LatticeModel CONFIG)
 #   lib/pkgconfig/LatticeModel.pc                          pkg-config --cflags --libs LatticeModel
@@ -54,6 +55,12 @@ if(TARGET LatticeCheck)
   list(APPEND _lattice_installed_targets LatticeCheck)
   if(NOT WIN32 AND NOT APPLE)
     set_target_properties(LatticeCheck PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
+endif()
+if(TARGET LatticeMechanics)
+  list(APPEND _lattice_installed_targets LatticeMechanics)
+  if(NOT WIN32 AND NOT APPLE)
+    set_target_properties(LatticeMechanics PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
 endif()
 foreach(_lattice_target IN LISTS _lattice_installed_targets)
@@ -103,6 +110,9 @@ if(TARGET LatticeMesh)
 endif()
 if(TARGET LatticeCheck)
   lattice_install_library(LatticeCheck LatticeCheck)
+endif()
+if(TARGET LatticeMechanics)
+  lattice_install_library(LatticeMechanics LatticeMechanics)
 endif()
 if(TARGET lattice)
   install(TARGETS lattice RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)

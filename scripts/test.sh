@@ -26,7 +26,7 @@ stage() {
 }
 
 stage "installing what is missing"
-bash scripts/install-deps.sh build tools mesh abi python check fuzz windows
+bash scripts/install-deps.sh build tools mesh mechanics abi python check fuzz windows
 
 stage "native build (warnings are errors)"
 cmake -S . -B build/test-native -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -33,9 +33,10 @@ __all__ = [
     "from_bytes",
 ]
 
-# The design, mesh and check functions exist where the module was built with those libraries.
+# The design, mesh, check and mechanics functions exist where the module was built with those
+# libraries.
 _OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes", "check",
-             "CheckResult", "conform", "voronoi")
+             "CheckResult", "conform", "voronoi", "stiffness", "StiffnessResult")
 for _name in _OPTIONAL:
     if hasattr(_latticemodel, _name):
         globals()[_name] = getattr(_latticemodel, _name)

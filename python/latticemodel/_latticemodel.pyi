@@ -243,3 +243,114 @@ def check(
     plate_tolerance: float = 1e-3,
 ) -> CheckResult:
     """The lattice checked against a printer profile (a JSON file's path or a dict)."""
+# Present where the module was built with the mechanics library.
+class StiffnessResult:
+    """What stiffness found: its load case's figures, the solver, arrays per node and beam."""
+
+    @property
+    def case(self) -> str:
+        """'axial', 'periodic' or 'custom'."""
+    @property
+    def solver(self) -> str:
+        """The linear solver chosen."""
+    @property
+    def iterations(self) -> int:
+        """Conjugate-gradient iterations (0 for the direct solver)."""
+    @property
+    def unknowns(self) -> int:
+        """Unknowns of the system solved."""
+    @property
+    def factor_bytes(self) -> int:
+        """Bytes of the Cholesky factor."""
+    @property
+    def relative_density(self) -> float:
+        """Beam volume over the volume of the nodes' extent."""
+    @property
+    def mass(self) -> float:
+        """Beam volume times density."""
+    @property
+    def effective_modulus(self) -> float:
+        """Axial case: E*."""
+    @property
+    def poisson_ratio(self) -> Tuple[float, float]:
+        """Axial case: Poisson's ratio towards the two lateral axes."""
+    @property
+    def reaction(self) -> float:
+        """Axial case: total force on the moved face along the axis."""
+    @property
+    def specific_stiffness(self) -> float:
+        """Axial case: E* over the mass."""
+    @property
+    def stiffness_matrix(self) -> npt.NDArray[np.float64]:
+        """Periodic case: the 6 x 6 effective elasticity matrix."""
+    @property
+    def youngs_moduli(self) -> Tuple[float, float, float]:
+        """Periodic case: E* along x, y, z."""
+    @property
+    def shear_moduli(self) -> Tuple[float, float, float]:
+        """Periodic case: G* in yz, xz, xy."""
+    @property
+    def poisson_ratios(self) -> Tuple[float, ...]:
+        """Periodic case: nu* xy, xz, yx, yz, zx, zy."""
+    @property
+    def zener_ratio(self) -> float:
+        """Periodic case: 2 C44 / (C11 - C12)."""
+    @property
+    def applied(self) -> Tuple[float, ...]:
+        """Custom case: total applied force and moment."""
+    @property
+    def reactions(self) -> Tuple[float, ...]:
+        """Custom case: total reaction force and moment."""
+    @property
+    def imbalance(self) -> float:
+        """Largest relative imbalance of the nodal forces."""
+    @property
+    def max_displacement(self) -> float:
+        """Largest node displacement."""
+    @property
+    def max_von_mises(self) -> float:
+        """Largest von Mises stress at a beam end."""
+    @property
+    def max_utilisation(self) -> Optional[float]:
+        """Largest von Mises stress over the yield stress, or None."""
+    @property
+    def node_displacement(self) -> npt.NDArray[np.float64]:
+        """Displacement by vertex, (num_nodes, 3)."""
+    @property
+    def node_rotation(self) -> npt.NDArray[np.float64]:
+        """Rotation by vertex, (num_nodes, 3)."""
+    @property
+    def node_force(self) -> npt.NDArray[np.float64]:
+        """Force and moment on each vertex from supports and loads, (num_nodes, 6)."""
+    @property
+    def beam_end_forces(self) -> npt.NDArray[np.float64]:
+        """Per beam and end: N, Vy, Vz, T, My, Mz in the beam's axes, (num_beams, 2, 6)."""
+    @property
+    def beam_von_mises(self) -> npt.NDArray[np.float64]:
+        """Largest von Mises stress of each beam, (num_beams,)."""
+    @property
+    def beam_utilisation(self) -> Optional[npt.NDArray[np.float64]]:
+        """Each beam's von Mises stress over the yield stress, or None."""
+    @property
+    def buckling_factors(self) -> List[float]:
+        """The lowest linear buckling load factors found, ascending."""
+    @property
+    def buckling_modes(self) -> npt.NDArray[np.float64]:
+        """Each buckling mode's displacement by vertex, (modes, num_nodes, 3)."""
+
+def stiffness(
+    lattice: Lattice,
+    modulus: float,
+    poisson: float,
+    density: float = 1.0,
+    axis: str = "z",
+    strain: float = 0.01,
+    periodic: bool = False,
+    loads: Optional[_Path] = None,
+    euler_bernoulli: bool = False,
+    solver: str = "auto",
+    yield_stress: Optional[float] = None,
+    memory_limit: int = 0,
+    buckling: int = 0,
+) -> StiffnessResult:
+    """The lattice solved as a 3-D frame: axial, periodic or from a JSON load file."""

@@ -13,6 +13,9 @@
 #if defined(LATTICEMODEL_PYTHON_CHECK)
 #include "CheckBindings.h"
 #endif
+#if defined(LATTICEMODEL_PYTHON_MECHANICS)
+#include "MechanicsBindings.h"
+#endif
 
 #include <pybind11/pybind11.h>
 
@@ -31,5 +34,8 @@ PYBIND11_MODULE(_latticemodel, module) {
 #endif
 #if defined(LATTICEMODEL_PYTHON_CHECK)
   CheckBindings::Bind(module);
+#endif
+#if defined(LATTICEMODEL_PYTHON_MECHANICS)
+  MechanicsBindings::Bind(module);
 #endif
 }

@@ -10,6 +10,10 @@
 #if defined(LATTICE_TOOL_HAS_MESH)
 #include "MeshCommand.h"
 #endif
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+#include "CalculixExport.h"
+#include "StiffnessCommand.h"
+#endif
 #include "ToolError.h"
 #include "UnitCell.h"
 #include "ViewCommand.h"
@@ -245,6 +249,11 @@ int main(int argc, char** argv) {
   // conform, voronoi
   const ConformCommand conform(app);
   const VoronoiCommand voronoi(app);
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+  // stiffness, and export's CalculiX deck
+  const StiffnessCommand stiffness(app);
+  const CalculixExport calculix(*exporting);
+#endif
 
   try {
     std::vector<std::string> commands = {"generate", "fill",   "weld",  "clean",
@@ -252,6 +261,9 @@ int main(int argc, char** argv) {
     commands.insert(commands.end(), {"check", "view", "conform", "voronoi"});
 #if defined(LATTICE_TOOL_HAS_MESH)
     commands.emplace_back("mesh");
+#endif
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+    commands.emplace_back("stiffness");
 #endif
     if (argc > 1 && argv[1][0] != '-' &&
         std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
@@ -277,6 +289,11 @@ int main(int argc, char** argv) {
     if (voronoi.Parsed()) {
       voronoi.Validate();
     }
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+    if (stiffness.Parsed()) {
+      stiffness.Validate();
+    }
+#endif
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
     return status == 0 ? 0 : UsageStatus;
@@ -312,6 +329,12 @@ int main(int argc, char** argv) {
     } else if (meshing->parsed()) {
       meshOptions.NodeSpheres = !noNodeSpheres;
       MeshCommand::Mesh(meshInput, meshOutput, meshOptions, std::cout);
+#endif
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+    } else if (stiffness.Parsed()) {
+      stiffness.Run(std::cout);
+    } else if (exporting->parsed() && CalculixExport::Chosen(exportOutput, exportFormat)) {
+      calculix.Run(exportInput, exportOutput, std::cout);
 #endif
     } else if (info->parsed()) {
       LatticeCommands::Info(infoInput, infoJson, std::cout);

@@ -1,0 +1,198 @@
+#include "StiffnessCommand.h"
+
+#include "AtomicOutputFile.h"
+#include "FileNames.h"
+#include "FrameSolver.h"
+#include "LatticeFile.h"
+#include "LatticeNBModel.h"
+#include "LoadFile.h"
+#include "OptionChecks.h"
+#include "ResultWriter.h"
+#include "StageProgress.h"
+#include "ToolError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+
+namespace {
+
+const char* const AxisNames[3] = {"x", "y", "z"};
+
+} // namespace
+
+StiffnessCommand::StiffnessCommand(CLI::App& app) {
+  Command = app.add_subcommand(
+      "stiffness", "Solve a lattice file as a 3-D frame: effective modulus, Poisson's ratio, "
+                   "the periodic stiffness matrix, beam forces.");
+  Command->add_option("file", Input, "Lattice file to read")->required();
+  Command->add_option("--modulus", Modulus, "Young's modulus of the solid")
+      ->required()
+      ->check(OptionChecks::PositiveFinite());
+  Command->add_option("--poisson", Poisson, "Poisson's ratio of the solid, inside (-1, 0.5)")
+      ->required()
+      ->check(OptionChecks::Finite());
+  Command
+      ->add_option("--density", Density,
+                   "Density of the solid (for mass and specific "
+                   "stiffness)")
+      ->check(OptionChecks::PositiveFinite())
+      ->capture_default_str();
+  AxisOption = Command->add_option("--axis", Axis, "Loading axis of the axial case: x, y or z")
+                   ->check(CLI::IsMember({"x", "y", "z"}, CLI::ignore_case))
+                   ->capture_default_str();
+  StrainOption = Command
+                     ->add_option("--strain", Strain,
+                                  "Strain of the axial case: positive stretches, negative "
+                                  "compresses")
+                     ->check(OptionChecks::Finite())
+                     ->capture_default_str();
+  Command->add_flag("--periodic", Periodic,
+                    "Tie opposite faces and give the 6 x 6 effective elasticity matrix");
+  Command->add_option("--loads", Loads, "Supports and loads from a JSON file (node sets)");
+  YieldOption = Command
+                    ->add_option("--yield", Yield,
+                                 "Yield stress: report each beam's "
+                                 "utilisation")
+                    ->check(OptionChecks::PositiveFinite());
+  Command
+      ->add_option("--buckling", Buckling,
+                   "Find the K lowest linear buckling load factors and their modes")
+      ->check(CLI::Range(1U, 100U));
+  Command->add_flag("--euler-bernoulli", EulerBernoulli,
+                    "Beams without shear deformation (default: Timoshenko)");
+  Command
+      ->add_option("--solver", Solver,
+                   "auto (direct where its factor fits, else conjugate gradients), direct "
+                   "or cg")
+      ->check(CLI::IsMember({"auto", "direct", "cg"}))
+      ->capture_default_str();
+  Command->add_option("-o,--output", Output,
+                      "Write the result as VTK (.vtu): displacements, beam forces, stresses");
+  Command->add_flag("--json", Json, "Print the figures as one JSON object");
+  Command->add_flag("--per-beam", PerBeam, "With --json: the per-node and per-beam arrays too");
+}
+
+void StiffnessCommand::Validate() const {
+  if (Periodic && !Loads.empty()) {
+    throw CLI::ValidationError("--periodic and --loads are two load cases: give one");
+  }
+  if ((Periodic || !Loads.empty()) && StrainOption->count() > 0) {
+    throw CLI::ValidationError("--strain belongs to the axial case, not to --periodic or --loads");
+  }
+  if (!Loads.empty() && AxisOption->count() > 0) {
+    throw CLI::ValidationError("--axis belongs to the axial and periodic cases, not to --loads");
+  }
+  if (Periodic && Buckling > 0) {
+    throw CLI::ValidationError("--buckling belongs to the axial case and --loads, not --periodic");
+  }
+  if (PerBeam && !Json) {
+    throw CLI::ValidationError("--per-beam needs --json");
+  }
+  if (!Output.empty() && FileNames::LoweredExtension(Output) != "vtu") {
+    throw CLI::ValidationError("the result is written as VTK XML: name it .vtu");
+  }
+}
+
+void StiffnessCommand::Run(std::ostream& out) const {
+  using namespace LatticeMechanics;
+  MechanicsSettings settings;
+  settings.Solid = {Modulus, Poisson, Density};
+  settings.Theory = EulerBernoulli ? BeamTheory::EulerBernoulli : BeamTheory::Timoshenko;
+  settings.Axis = FileNames::Lowered(Axis)[0] - 'x';
+  settings.Strain = Strain;
+  settings.Case = Periodic ? LoadCase::Periodic : LoadCase::Axial;
+  if (!Loads.empty()) {
+    settings.Case = LoadCase::Custom;
+    settings.Loads = LoadFile::Read(Loads);
+  }
+  if (YieldOption->count() > 0) {
+    settings.YieldStress = Yield;
+  }
+  settings.BucklingModes = Buckling;
+  settings.Solver = Solver == "direct" ? SolverChoice::Direct
+                    : Solver == "cg"   ? SolverChoice::ConjugateGradient
+                                       : SolverChoice::Automatic;
+  FrameSolver::CheckSettings(settings);
+
+  const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(Input);
+  MechanicsResult result;
+  {
+    StageProgress progress(Input);
+    result = FrameSolver::Solve(*lattice, settings, progress);
+  }
+  if (!Output.empty()) {
+    AtomicOutputFile file(Output);
+    {
+      std::ofstream stream(file.TemporaryPath(), std::ios::binary | std::ios::trunc);
+      ResultWriter::WriteVtu(*lattice, result, stream);
+      stream.flush();
+      if (!stream) {
+        throw ToolError("cannot write " + Output + ": " + std::strerror(errno));
+      }
+    }
+    file.Commit();
+  }
+  if (Json) {
+    out << ResultWriter::ToJson(result, PerBeam) << '\n';
+    return;
+  }
+  out << std::setprecision(6);
+  out << Input << ": " << lattice->NumNodes() << " nodes, " << lattice->NumBeams() << " beams, "
+      << result.Memory.Unknowns << " unknowns, solved by " << result.Solver;
+  if (result.Iterations > 0) {
+    out << " in " << result.Iterations << " iterations";
+  }
+  out << "\nrelative density " << result.RelativeDensity << ", mass " << result.Mass << '\n';
+  const char* axis = AxisNames[settings.Axis];
+  if (settings.Case == LoadCase::Axial) {
+    const AxialFigures& a = result.Axial;
+    out << (settings.Strain < 0 ? "compression" : "tension") << " along " << axis << ", strain "
+        << a.Strain << ": E* = " << a.EffectiveModulus
+        << " (E*/Es = " << a.EffectiveModulus / Modulus << "), reaction " << a.Reaction << '\n'
+        << "Poisson's ratio nu_" << axis << AxisNames[a.LateralAxes[0]] << " = "
+        << a.PoissonRatio[0] << ", nu_" << axis << AxisNames[a.LateralAxes[1]] << " = "
+        << a.PoissonRatio[1] << ", specific stiffness E*/mass = " << a.SpecificStiffness << '\n';
+  } else if (settings.Case == LoadCase::Periodic) {
+    const PeriodicFigures& p = result.Periodic;
+    out << "effective elasticity matrix (xx, yy, zz, yz, xz, xy):\n";
+    for (std::size_t row = 0; row < 6; ++row) {
+      out << ' ';
+      for (std::size_t column = 0; column < 6; ++column) {
+        out << ' ' << std::setw(13) << p.Stiffness[6 * row + column];
+      }
+      out << '\n';
+    }
+    out << "E* = " << p.YoungsModulus[0] << ", " << p.YoungsModulus[1] << ", " << p.YoungsModulus[2]
+        << " (x, y, z); G* = " << p.ShearModulus[0] << ", " << p.ShearModulus[1] << ", "
+        << p.ShearModulus[2] << " (yz, xz, xy)\n"
+        << "nu* = " << p.PoissonRatio[0] << " (xy), " << p.PoissonRatio[1] << " (xz), "
+        << p.PoissonRatio[3] << " (yz); Zener ratio " << p.ZenerRatio
+        << ", largest over smallest E* " << p.ModulusRatio << '\n';
+  } else {
+    const CustomFigures& c = result.Custom;
+    out << "applied force (" << c.Applied[0] << ", " << c.Applied[1] << ", " << c.Applied[2]
+        << "), reaction (" << c.Reaction[0] << ", " << c.Reaction[1] << ", " << c.Reaction[2]
+        << ")\n";
+  }
+  out << "largest displacement " << result.MaxDisplacement << ", largest von Mises stress "
+      << result.MaxVonMises;
+  if (result.MaxUtilisation) {
+    out << ", utilisation " << *result.MaxUtilisation;
+  }
+  out << '\n';
+  if (!result.BucklingFactors.empty()) {
+    out << "buckling load factors:";
+    for (double factor : result.BucklingFactors) {
+      out << ' ' << factor;
+    }
+    out << '\n';
+  } else if (Buckling > 0) {
+    out << "no buckling: the loads compress no beam enough to find a factor\n";
+  }
+  if (!Output.empty()) {
+    out << "wrote " << Output << ": " << lattice->NumNodes() << " points, " << lattice->NumBeams()
+        << " lines with forces and stresses\n";
+  }
+}
