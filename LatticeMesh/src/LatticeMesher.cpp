@@ -2,20 +2,60 @@
 
 #include "LatticeLevelSet.h"
 #include "LatticeNBModel.h"
+#include "MeshError.h"
+#include "ShellSorter.h"
+
+#include <cmath>
+#include <sstream>
 
 namespace LatticeMesh {
+
+namespace {
+
+void CheckMeshSettings(const MeshSettings& settings) {
+  if (!(settings.MaxError >= 0.0) || !std::isfinite(settings.MaxError)) {
+    throw MeshError("the largest error must be a finite number of voxels, at least 0");
+  }
+  if (std::isnan(settings.MinPieceVolume) || std::isinf(settings.MinPieceVolume)) {
+    throw MeshError("the smallest piece volume must be a finite number");
+  }
+}
+
+} // namespace
 
 SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
                                 Report& report, const ProgressCallback& progress) {
   report = Report();
+  CheckMeshSettings(settings);
   report.VoxelSize = LatticeLevelSet::VoxelSizeFor(lattice, settings);
   report.EstimatedBytes = LatticeLevelSet::EstimateBytes(lattice, report.VoxelSize, settings);
+  const double voxel = report.VoxelSize;
+  const double minVolume =
+      settings.MinPieceVolume == 0.0 ? voxel * voxel * voxel : settings.MinPieceVolume;
   SurfaceMesh mesh;
   {
     const LatticeLevelSet field = LatticeLevelSet::Rasterise(lattice, settings, progress);
     report.ActiveVoxels = field.ActiveVoxels();
     report.FieldBytes = field.MemoryBytes();
-    mesh = field.Extract(settings.Adaptivity, progress);
+    SurfaceMesh extracted = field.Extract(settings.Adaptivity, progress);
+    report.ExtractedTriangles = extracted.NumTriangles();
+    ShellSorter::Sorted sorted = ShellSorter::Sort(extracted, minVolume);
+    extracted = SurfaceMesh();
+    report.DroppedPieces = sorted.DroppedPieces;
+    report.DroppedPieceVolume = sorted.DroppedPieceVolume;
+    report.FilledVoids = sorted.FilledVoids;
+    report.FilledVoidVolume = sorted.FilledVoidVolume;
+    report.Voids = std::move(sorted.Voids);
+    mesh = field.OnSurface(std::move(sorted.Mesh));
+    if (settings.MaxError > 0.0 && mesh.NumTriangles() > 0) {
+      report.MaxError = settings.MaxError * voxel;
+      mesh = field.Decimated(mesh, report.MaxError, progress);
+    }
+    mesh = field.VolumeBalanced(std::move(mesh));
+    report.MeasuredError = field.LargestDeviation(mesh);
+  }
+  if (mesh.NumTriangles() == 0) {
+    throw MeshError("the mesh has no triangles: the voxel size is too coarse for the beams");
   }
   if (progress) {
     progress("checking", 0, 1);
@@ -38,6 +78,22 @@ SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSetting
     progress("checking", 1, 1);
   }
   return mesh;
+}
+
+std::vector<std::string> LatticeMesher::Report::Warnings() const {
+  std::vector<std::string> warnings;
+  if (Check.Shells > 1) {
+    const std::uint64_t voids = Voids.size();
+    std::ostringstream text;
+    text << "the mesh has " << Check.Shells << " shells: " << Check.Shells - voids
+         << (Check.Shells - voids == 1 ? " piece" : " separate pieces") << " and " << voids
+         << (voids == 1 ? " enclosed void" : " enclosed voids");
+    warnings.push_back(text.str());
+  }
+  if (!Check.IsClosedManifold()) {
+    warnings.push_back("the mesh is " + Check.Describe());
+  }
+  return warnings;
 }
 
 } // namespace LatticeMesh

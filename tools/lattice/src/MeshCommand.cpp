@@ -66,6 +66,8 @@ LatticeMesh::MeshSettings SettingsOf(const MeshCommand::Options& options) {
   settings.VoxelSize = options.Voxel;
   settings.Adaptivity = options.Adaptivity;
   settings.NodeSpheres = options.NodeSpheres;
+  settings.MaxError = options.MaxError;
+  settings.MinPieceVolume = options.MinPieceVolume;
   return settings;
 }
 
@@ -109,10 +111,33 @@ std::string Figures(const LatticeMesh::LatticeMesher::Report& report) {
   return text.str();
 }
 
-void WarnUnlessSound(const LatticeMesh::LatticeMesher::Report& report, const std::string& what) {
-  if (!report.Check.IsClosedManifold()) {
-    std::cerr << "lattice: warning: " << what << " is " << report.Check.Describe() << '\n';
+void WarnUnlessSound(const LatticeMesh::LatticeMesher::Report& report) {
+  for (const std::string& warning : report.Warnings()) {
+    std::cerr << "lattice: warning: " << warning << '\n';
   }
+}
+
+// The shells dropped and the decimation's bound, when there are any.
+std::string Cleaning(const LatticeMesh::LatticeMesher::Report& report) {
+  std::ostringstream text;
+  text.precision(4);
+  text << "  " << report.ExtractedTriangles << " triangles extracted";
+  if (report.MaxError > 0.0) {
+    text << ", decimated within " << report.MaxError << " (measured " << report.MeasuredError
+         << ")";
+  }
+  if (report.DroppedPieces > 0) {
+    text << "; dropped " << report.DroppedPieces << " separate pieces under the smallest volume ("
+         << report.DroppedPieceVolume << " in all)";
+  }
+  if (report.FilledVoids > 0) {
+    text << "; filled " << report.FilledVoids << " enclosed voids under the smallest volume ("
+         << report.FilledVoidVolume << " in all)";
+  }
+  for (const double volume : report.Voids) {
+    text << "\n  enclosed void of volume " << volume;
+  }
+  return text.str();
 }
 
 } // namespace
@@ -182,13 +207,14 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
   }
   writing.Finish();
   out << "wrote " << output << ": " << kind << ", " << report.Triangles << " triangles, "
-      << report.Check.Describe() << "\n  " << Figures(report) << '\n';
+      << report.Check.Describe() << "\n  " << Figures(report) << '\n'
+      << Cleaning(report) << '\n';
   if (leftOut > 0) {
     std::cerr << "lattice: warning: " << leftOut
               << " beams with both ends at one node were left out of the beam lattice (3MF "
                  "cannot hold them); the mesh has them\n";
   }
-  WarnUnlessSound(report, "the mesh written");
+  WarnUnlessSound(report);
 }
 
 void MeshCommand::Info(const std::string& input, bool json, const Options& options,
@@ -217,5 +243,5 @@ void MeshCommand::Info(const std::string& input, bool json, const Options& optio
     out << "meshed: " << report.Triangles << " triangles, " << report.Check.Describe() << "\n  "
         << Figures(report) << '\n';
   }
-  WarnUnlessSound(report, "the mesh");
+  WarnUnlessSound(report);
 }

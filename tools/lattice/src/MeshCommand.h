@@ -3,6 +3,8 @@
 #ifndef LATTICE_TOOL_MESHCOMMAND_H
 #define LATTICE_TOOL_MESHCOMMAND_H
 
+#include "MeshSettings.h"
+
 #include <ostream>
 #include <string>
 
@@ -12,10 +14,13 @@ public:
   struct Options {
     // 0: a quarter of the smallest beam radius.
     double Voxel = 0.0;
-    double Adaptivity = 0.0;
+    double Adaptivity = LatticeMesh::MeshSettings().Adaptivity;
     bool NodeSpheres = true;
     // For 3MF: a beam lattice whose representation is the mesh, in place of the mesh alone.
     bool BeamLattice = false;
+    // The largest error of decimation in voxels (0: none), and the smallest piece or void kept.
+    double MaxError = LatticeMesh::MeshSettings().MaxError;
+    double MinPieceVolume = LatticeMesh::MeshSettings().MinPieceVolume;
   };
 
   // Meshes the lattice file input and writes output, binary STL (.stl), 3MF (.3mf) or an SVG

@@ -182,13 +182,22 @@ int main(int argc, char** argv) {
       ->check(OptionChecks::PositiveFinite());
   meshing
       ->add_option("--adaptivity", meshOptions.Adaptivity,
-                   "0 to 1: merge flat regions into fewer, larger triangles")
+                   "0 to 0.5: merge flat regions into fewer, larger polygons before decimation")
       ->check(OptionChecks::UnitFraction())
       ->capture_default_str();
   meshing->add_flag("--no-node-spheres", noNodeSpheres,
                     "Leave out the sphere of each node's radius");
   meshing->add_flag("--beam-lattice", meshOptions.BeamLattice,
                     "3MF only: a beam lattice with the mesh as its representation");
+  meshing
+      ->add_option("--max-error", meshOptions.MaxError,
+                   "Largest distance decimation may move the surface, in voxels (0: no decimation)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  meshing
+      ->add_option("--min-piece", meshOptions.MinPieceVolume,
+                   "Drop separate pieces and fill voids of a smaller volume (default: one voxel's; "
+                   "negative: keep all)");
 #endif
 
   // export
