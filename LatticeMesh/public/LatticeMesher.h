@@ -47,7 +47,8 @@ public:
     // The largest distance decimation was allowed to move the surface (0: not decimated).
     double MaxError = 0.0;
     // The largest distance of the mesh from the field's zero surface, measured at every vertex,
-    // edge midpoint and triangle centre.
+    // edge midpoint and triangle centre after the volume balance (which moves vertices off the
+    // surface by their triangles' depth, so that the surface straddles it).
     double MeasuredError = 0.0;
 
     // Warnings for the user, one line each without a trailing newline: more than one shell (with

@@ -21,7 +21,9 @@ struct LATTICEMESH_API MeshSettings {
   double HalfWidth = 3.0;
   // From 0 (every voxel gets its own polygons) to 0.5 (flat regions merged into larger ones;
   // beyond it whole struts lose their shape): fewer polygons for the decimation to start from.
-  double Adaptivity = 0.3;
+  // Up to 0.1 the decimated mesh keeps within MaxError of the beams; at 0.3 to 0.5 its polygons
+  // reach farther (up to half a voxel) while its volume stays within 1 % of theirs.
+  double Adaptivity = 0.1;
   // Whether each node carries a sphere of its radius (the largest beam end radius there).
   bool NodeSpheres = true;
   // The memory the work may take, in bytes; 0 allows half of the machine's physical memory.

@@ -88,7 +88,8 @@ TEST(MeshToolTest, StampedAndJoinedLatticesBecomeSoundStlAnd3mf) {
     EXPECT_NE(stl.Out.find("binary STL"), std::string::npos) << stl.Out;
     EXPECT_NE(stl.Out.find("closed and manifold, 1 shell"), std::string::npos) << stl.Out;
     const long triangles = TrianglesOf(stl.Out);
-    ASSERT_GT(triangles, 1000) << stl.Out;
+    // Decimated: a few hundred triangles for these few beams.
+    ASSERT_GT(triangles, 500) << stl.Out;
     EXPECT_EQ(folder.Read(name + ".stl").size(), 84u + 50u * static_cast<std::size_t>(triangles));
 
     const std::string admesh = LATTICE_TOOL_ADMESH;
