@@ -39,7 +39,7 @@ public:
     // Pieces apart from the body under the smallest volume kept, dropped, and their volume.
     std::uint64_t DroppedPieces = 0;
     double DroppedPieceVolume = 0.0;
-    // Enclosed voids under the smallest volume kept, filled, and their volume.
+    // Enclosed voids under the smallest void volume kept, filled, and their volume.
     std::uint64_t FilledVoids = 0;
     double FilledVoidVolume = 0.0;
     // The volume of every enclosed void left in the mesh (no path to the outside), largest first.

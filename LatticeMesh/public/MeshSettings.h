@@ -3,6 +3,7 @@
 #define LATTICEMESH_MESHSETTINGS_H
 
 #include "LatticeMeshExport.h"
+#include "SurfaceMesh.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,9 +35,24 @@ struct LATTICEMESH_API MeshSettings {
   // collapse bounded by the distance of every removed vertex); 0 keeps every triangle of the
   // extraction.
   double MaxError = 0.25;
-  // Pieces apart from the body and enclosed voids whose volume is under this are dropped (the
-  // voids filled) and counted; 0 takes one voxel's volume, a negative value keeps them all.
+  // Pieces apart from the body whose volume is under this are dropped and counted; 0 takes one
+  // voxel's volume, a negative value keeps them all.
   double MinPieceVolume = 0.0;
+  // Enclosed voids whose volume is under this are filled and counted: pockets where beams meet
+  // each other or the skin at a sharp angle, too narrow for the voxels to open to the outside;
+  // 0 takes eight voxels' volume (a cube of two voxels), a negative value keeps them all.
+  double MinVoidVolume = 0.0;
+  // The part the lattice fills, a closed triangle soup (orientation free); empty for none. The
+  // lattice is clipped to it, so the mesh lies within the part (to a voxel).
+  SurfaceMesh Part;
+  // With a part: the thickness of a solid skin inside its surface, united with the lattice; 0
+  // for none (at least two voxels otherwise).
+  double SkinThickness = 0.0;
+  // With a skin: holes of this diameter through it at its lowest points along BuildDirection,
+  // so that powder or resin can drain from the lattice's space.
+  int DrainHoles = 0;
+  double DrainDiameter = 0.0;
+  double BuildDirection[3] = {0.0, 0.0, 1.0};
 };
 
 } // namespace LatticeMesh

@@ -5,6 +5,7 @@
 #include "FieldProbe.h"
 #include "LatticeNBModel.h"
 #include "MeshError.h"
+#include "PartShaper.h"
 #include "RoundCone.h"
 
 #include <openvdb/openvdb.h>
@@ -219,7 +220,8 @@ double LatticeLevelSet::VoxelSizeFor(const LatticeNBModel& lattice, const MeshSe
 
 std::uint64_t LatticeLevelSet::EstimateBytes(const LatticeNBModel& lattice, double voxelSize,
                                              const MeshSettings& settings) {
-  return Estimate(SegmentsOf(lattice, settings.NodeSpheres), voxelSize, settings.HalfWidth);
+  return Estimate(SegmentsOf(lattice, settings.NodeSpheres), voxelSize, settings.HalfWidth) +
+         PartShaper::EstimateBytes(settings, voxelSize, settings.HalfWidth);
 }
 
 LatticeLevelSet LatticeLevelSet::Rasterise(const LatticeNBModel& lattice,
@@ -233,13 +235,19 @@ LatticeLevelSet LatticeLevelSet::Rasterise(const LatticeNBModel& lattice,
 
   const std::uint64_t limit =
       settings.MemoryLimit > 0 ? settings.MemoryLimit : DefaultMemoryLimit();
-  const std::uint64_t estimate = Estimate(segments, voxel, settings.HalfWidth);
+  PartShaper::Check(settings, voxel);
+  const auto total = [&](double at) {
+    const std::uint64_t part = PartShaper::EstimateBytes(settings, at, settings.HalfWidth);
+    const std::uint64_t beams = Estimate(segments, at, settings.HalfWidth);
+    return beams > UINT64_MAX - part ? UINT64_MAX : beams + part;
+  };
+  const std::uint64_t estimate = total(voxel);
   if (estimate > limit) {
     // A coarser voxel is suggested only while it still resolves the thinnest beam.
     const double smallest = SmallestRadius(lattice);
     const double coarsest = smallest > 0.0 ? smallest / 2.0 : HUGE_VAL;
     double fitting = voxel;
-    while (Estimate(segments, fitting, settings.HalfWidth) > limit && fitting <= coarsest) {
+    while (total(fitting) > limit && fitting <= coarsest) {
       fitting *= 1.05;
     }
     std::ostringstream message;
@@ -276,6 +284,7 @@ LatticeLevelSet LatticeLevelSet::Rasterise(const LatticeNBModel& lattice,
   auto state = std::make_unique<State>();
   state->Voxel = voxel;
   state->Grid = BandRasterizer(voxel, settings.HalfWidth).Rasterise(cones, progress);
+  state->Grid = PartShaper::Shape(state->Grid, settings, voxel, settings.HalfWidth);
   return LatticeLevelSet(std::move(state));
 }
 

@@ -16,8 +16,8 @@ void CheckMeshSettings(const MeshSettings& settings) {
   if (!(settings.MaxError >= 0.0) || !std::isfinite(settings.MaxError)) {
     throw MeshError("the largest error must be a finite number of voxels, at least 0");
   }
-  if (std::isnan(settings.MinPieceVolume) || std::isinf(settings.MinPieceVolume)) {
-    throw MeshError("the smallest piece volume must be a finite number");
+  if (!std::isfinite(settings.MinPieceVolume) || !std::isfinite(settings.MinVoidVolume)) {
+    throw MeshError("the smallest piece and void volumes must be finite numbers");
   }
 }
 
@@ -30,8 +30,10 @@ SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSetting
   report.VoxelSize = LatticeLevelSet::VoxelSizeFor(lattice, settings);
   report.EstimatedBytes = LatticeLevelSet::EstimateBytes(lattice, report.VoxelSize, settings);
   const double voxel = report.VoxelSize;
-  const double minVolume =
+  const double minPiece =
       settings.MinPieceVolume == 0.0 ? voxel * voxel * voxel : settings.MinPieceVolume;
+  const double minVoid =
+      settings.MinVoidVolume == 0.0 ? 8.0 * voxel * voxel * voxel : settings.MinVoidVolume;
   SurfaceMesh mesh;
   {
     const LatticeLevelSet field = LatticeLevelSet::Rasterise(lattice, settings, progress);
@@ -39,7 +41,7 @@ SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSetting
     report.FieldBytes = field.MemoryBytes();
     SurfaceMesh extracted = field.Extract(settings.Adaptivity, progress);
     report.ExtractedTriangles = extracted.NumTriangles();
-    ShellSorter::Sorted sorted = ShellSorter::Sort(extracted, minVolume);
+    ShellSorter::Sorted sorted = ShellSorter::Sort(extracted, minPiece, minVoid);
     extracted = SurfaceMesh();
     report.DroppedPieces = sorted.DroppedPieces;
     report.DroppedPieceVolume = sorted.DroppedPieceVolume;

@@ -29,7 +29,7 @@ double SixVolume(const SurfaceMesh& mesh, std::size_t t) {
 
 } // namespace
 
-ShellSorter::Sorted ShellSorter::Sort(const SurfaceMesh& mesh, double minVolume) {
+ShellSorter::Sorted ShellSorter::Sort(const SurfaceMesh& mesh, double minPiece, double minVoid) {
   const std::size_t triangles = mesh.NumTriangles();
   std::vector<std::uint32_t> parents(mesh.NumPoints());
   std::iota(parents.begin(), parents.end(), 0u);
@@ -67,11 +67,11 @@ ShellSorter::Sorted ShellSorter::Sort(const SurfaceMesh& mesh, double minVolume)
   std::vector<bool> drop(volumes.size(), false);
   for (std::size_t s = 0; s < volumes.size(); ++s) {
     const double volume = volumes[s];
-    if (volume > 0.0 && volume < minVolume && volumes.begin() + static_cast<long>(s) != largest) {
+    if (volume > 0.0 && volume < minPiece && volumes.begin() + static_cast<long>(s) != largest) {
       drop[s] = true;
       ++sorted.DroppedPieces;
       sorted.DroppedPieceVolume += volume;
-    } else if (volume <= 0.0 && -volume < minVolume) {
+    } else if (volume <= 0.0 && -volume < minVoid) {
       drop[s] = true;
       ++sorted.FilledVoids;
       sorted.FilledVoidVolume -= volume;

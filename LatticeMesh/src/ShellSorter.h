@@ -27,9 +27,10 @@ struct Sorted {
   std::vector<double> Voids;
 };
 
-// Splits mesh into shells (triangles joined through shared vertices) and drops every shell whose
-// enclosed volume is under minVolume in size, keeping always the largest piece.
-Sorted Sort(const SurfaceMesh& mesh, double minVolume);
+// Splits mesh into shells (triangles joined through shared vertices) and drops every piece
+// whose volume is under minPiece, keeping always the largest, and every void wall whose volume
+// is under minVoid in size.
+Sorted Sort(const SurfaceMesh& mesh, double minPiece, double minVoid);
 
 } // namespace ShellSorter
 

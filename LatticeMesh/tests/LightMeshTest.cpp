@@ -130,22 +130,23 @@ TEST(LightMeshTest, ShellsAreSortedIntoTheBodyPiecesAndVoids) {
   struct Case {
     const char* Name;
     std::vector<Beam> Beams;
-    double MinPieceVolume;
+    double MinPieceVolume, MinVoidVolume;
     std::uint64_t Shells, DroppedPieces;
     bool FilledVoids;
     std::size_t Warnings;
   };
   const Case cases[] = {
-      {"crevices filled", CutEnds, 0.0, 1, 0, true, 0},
-      {"crevices kept", CutEnds, -1.0, 0, 0, false, 1},
-      {"a piece apart kept", apart, 0.0, 2, 0, true, 1},
-      {"a piece apart dropped", apart, 0.1, 1, 1, true, 0},
+      {"crevices filled", CutEnds, 0.0, 0.0, 1, 0, true, 0},
+      {"crevices kept", CutEnds, 0.0, -1.0, 0, 0, false, 1},
+      {"a piece apart kept", apart, 0.0, 0.0, 2, 0, true, 1},
+      {"a piece apart dropped", apart, 0.1, 0.0, 1, 1, true, 0},
   };
   for (const Case& c : cases) {
     const auto lattice = LatticeOf(c.Beams);
     MeshSettings settings;
     settings.VoxelSize = 0.1;
     settings.MinPieceVolume = c.MinPieceVolume;
+    settings.MinVoidVolume = c.MinVoidVolume;
     LatticeMesher::Report report;
     const LatticeMesh::SurfaceMesh mesh = LatticeMesher::Mesh(*lattice, settings, report);
     EXPECT_TRUE(report.Check.IsClosedManifold()) << c.Name << ": " << report.Check.Describe();

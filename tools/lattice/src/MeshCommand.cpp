@@ -11,12 +11,16 @@
 #include "MeshError.h"
 #include "MeshSvgWriter.h"
 #include "ProgressReporter.h"
+#include "StlReader.h"
 #include "StlWriter.h"
+#include "ThreeMfMeshReader.h"
 #include "ToolError.h"
+#include "TriangleMesh.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -61,13 +65,60 @@ private:
   std::uint64_t Reported = 0;
 };
 
+// The part a lattice is shaped by, read as fill reads its solid.
+LatticeMesh::SurfaceMesh PartOf(const std::string& path) {
+  const std::string extension = FileNames::LoweredExtension(path);
+  LatticeDesign::TriangleMesh mesh;
+  if (extension == "stl") {
+    mesh = LatticeDesign::StlReader::ReadFile(path);
+  } else if (extension == "3mf") {
+    mesh = LatticeDesign::ThreeMfMeshReader::ReadFile(path);
+  } else {
+    throw ToolError(path + ": a part is read from .stl or .3mf files, not ." + extension);
+  }
+  mesh.Check(path);
+  LatticeMesh::SurfaceMesh part;
+  part.Points.reserve(3 * mesh.Vertices().size());
+  for (const LatticeDesign::TriangleMesh::Point& p : mesh.Vertices()) {
+    part.Points.insert(part.Points.end(), {static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                           static_cast<float>(p[2])});
+  }
+  part.Triangles.reserve(3 * mesh.Triangles().size());
+  for (const LatticeDesign::TriangleMesh::Triangle& t : mesh.Triangles()) {
+    part.Triangles.insert(part.Triangles.end(), t.begin(), t.end());
+  }
+  return part;
+}
+
 LatticeMesh::MeshSettings SettingsOf(const MeshCommand::Options& options) {
   LatticeMesh::MeshSettings settings;
+  if (!options.Part.empty() && !options.Skin.empty()) {
+    throw ToolError("give the part once: --part clips the lattice, --skin adds a skin too");
+  }
+  if (!options.Skin.empty() && !(options.SkinThickness > 0.0)) {
+    throw ToolError("--skin needs --skin-thickness");
+  }
+  if (options.Skin.empty() && (options.SkinThickness > 0.0 || options.DrainHoles > 0)) {
+    throw ToolError("--skin-thickness and --drain-holes need --skin PART");
+  }
+  if (options.BuildDirection.size() != 3) {
+    throw ToolError("--build-direction takes three numbers: x,y,z");
+  }
+  const std::string& part = options.Skin.empty() ? options.Part : options.Skin;
+  if (!part.empty()) {
+    settings.Part = PartOf(part);
+    settings.SolidVolume = std::fabs(settings.Part.EnclosedVolume());
+  }
+  settings.SkinThickness = options.Skin.empty() ? 0.0 : options.SkinThickness;
+  settings.DrainHoles = options.DrainHoles;
+  settings.DrainDiameter = options.DrainDiameter;
+  std::copy(options.BuildDirection.begin(), options.BuildDirection.end(), settings.BuildDirection);
   settings.VoxelSize = options.Voxel;
   settings.Adaptivity = options.Adaptivity;
   settings.NodeSpheres = options.NodeSpheres;
   settings.MaxError = options.MaxError;
   settings.MinPieceVolume = options.MinPieceVolume;
+  settings.MinVoidVolume = options.MinVoidVolume;
   return settings;
 }
 
@@ -102,12 +153,12 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
   output.Commit();
 }
 
-std::string Figures(const LatticeMesh::LatticeMesher::Report& report) {
+std::string Figures(const LatticeMesh::LatticeMesher::Report& report, const char* against = "box") {
   std::ostringstream text;
   text.precision(6);
   text << "voxel " << report.VoxelSize << ", volume " << report.Volume << ", surface area "
-       << report.Area << ", relative density " << report.RelativeDensity << " of the box's "
-       << report.ReferenceVolume;
+       << report.Area << ", relative density " << report.RelativeDensity << " of the " << against
+       << "'s " << report.ReferenceVolume;
   return text.str();
 }
 
@@ -207,7 +258,8 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
   }
   writing.Finish();
   out << "wrote " << output << ": " << kind << ", " << report.Triangles << " triangles, "
-      << report.Check.Describe() << "\n  " << Figures(report) << '\n'
+      << report.Check.Describe() << "\n  "
+      << Figures(report, options.Part.empty() && options.Skin.empty() ? "box" : "part") << '\n'
       << Cleaning(report) << '\n';
   if (leftOut > 0) {
     std::cerr << "lattice: warning: " << leftOut

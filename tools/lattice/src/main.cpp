@@ -198,6 +198,24 @@ int main(int argc, char** argv) {
       ->add_option("--min-piece", meshOptions.MinPieceVolume,
                    "Drop separate pieces and fill voids of a smaller volume (default: one voxel's; "
                    "negative: keep all)");
+  meshing->add_option("--min-void", meshOptions.MinVoidVolume,
+                      "Fill enclosed voids of a smaller volume (default: eight voxels'; negative: "
+                      "keep all)");
+  meshing->add_option("--part", meshOptions.Part, "Clip the lattice to this part (.stl or .3mf)");
+  meshing->add_option("--skin", meshOptions.Skin,
+                      "Clip the lattice to this part (.stl or .3mf) and add a skin inside it");
+  meshing->add_option("--skin-thickness", meshOptions.SkinThickness, "The skin's thickness")
+      ->check(OptionChecks::PositiveFinite());
+  meshing->add_option("--drain-holes", meshOptions.DrainHoles,
+                      "Holes through the skin at its lowest points")
+      ->check(CLI::Range(0, 1000));
+  meshing->add_option("--drain-diameter", meshOptions.DrainDiameter, "The drain holes' diameter")
+      ->check(OptionChecks::PositiveFinite());
+  meshing
+      ->add_option("--build-direction", meshOptions.BuildDirection,
+                   "x,y,z: up while printing (default 0,0,1)")
+      ->delimiter(',')
+      ->expected(3);
 #endif
 
   // export
