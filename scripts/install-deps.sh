@@ -4,7 +4,7 @@
 #   build    compiler, CMake, Boost, GoogleTest, Google Benchmark, clang-tidy, and the design
 #            library's muparser and nlohmann-json
 #   tools    the lattice tool's libraries: CLI11, nlohmann-json, lib3mf 1.x and zlib
-#   mesh     OpenVDB, TBB and OpenMesh for the mesh library, admesh for its tests
+#   mesh     OpenVDB, TBB and OpenMesh for the mesh library, admesh and prusa-slicer for its tests
 #   python   the Python module's headers, pybind11, numpy and pytest
 #   abi      abidw and abidiff, for scripts/abi-check.sh
 #   bench    python3, which prints the benchmark table; Google Benchmark's compare.py with the
@@ -16,7 +16,7 @@ set -euo pipefail
 declare -A groups=(
   [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy libmuparser-dev nlohmann-json3-dev"
   [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev zlib1g-dev"
-  [mesh]="libopenvdb-dev libtbb-dev libopenmesh-dev admesh"
+  [mesh]="libopenvdb-dev libtbb-dev libopenmesh-dev admesh prusa-slicer"
   [python]="python3 python3-dev pybind11-dev python3-numpy python3-pytest"
   [abi]="abigail-tools"
   [bench]="python3 libbenchmark-tools python3-scipy python3-networkx"

@@ -29,7 +29,8 @@ struct LATTICEMESH_API MeshSettings {
   bool NodeSpheres = true;
   // The memory the work may take, in bytes; 0 allows half of the machine's physical memory.
   std::uint64_t MemoryLimit = 0;
-  // The volume the relative density is taken against; 0 takes the lattice's bounding box.
+  // The volume the relative density is taken against; 0 takes the part's, or without one the
+  // lattice's bounding box.
   double SolidVolume = 0.0;
   // The largest distance, in voxels, that decimation may move the surface (quadric edge
   // collapse bounded by the distance of every removed vertex); 0 keeps every triangle of the

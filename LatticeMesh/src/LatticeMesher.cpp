@@ -68,6 +68,8 @@ SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSetting
   report.Area = mesh.SurfaceArea();
   if (settings.SolidVolume > 0.0) {
     report.ReferenceVolume = settings.SolidVolume;
+  } else if (!settings.Part.Triangles.empty()) {
+    report.ReferenceVolume = std::fabs(settings.Part.EnclosedVolume());
   } else {
     double low[3];
     double high[3];
