@@ -179,8 +179,8 @@ TEST(LightMeshTest, DefaultMeshIsFiveTimesLighterThanTheExtractionAndWithinOnePe
   // Every voxel's polygons, as the extraction alone gives them.
   MeshSettings full;
   full.Adaptivity = 0.0;
-  const LatticeMesh::SurfaceMesh extracted =
-      LatticeMesh::LatticeLevelSet::Rasterise(*block, full).Extract(0.0);
+  const LatticeMesh::LatticeLevelSet field = LatticeMesh::LatticeLevelSet::Rasterise(*block, full);
+  const LatticeMesh::SurfaceMesh extracted = field.Extract(0.0);
 
   LatticeMesher::Report report;
   const LatticeMesh::SurfaceMesh mesh = LatticeMesher::Mesh(*block, MeshSettings(), report);
@@ -204,6 +204,17 @@ TEST(LightMeshTest, DefaultMeshIsFiveTimesLighterThanTheExtractionAndWithinOnePe
               report.MaxError, 100.0 * theirs.Beyond);
   EXPECT_LT(ours.Vertices, report.MaxError);
   EXPECT_LT(ours.Centres, report.MaxError);
+
+  // So many triangles are decimated in slabs apart, their shared vertices held, then as a whole:
+  // still one closed shell, within the bound of the field (which rounds the creases between beams
+  // as the extraction's own triangles show) before the volume balance.
+  const LatticeMesh::SurfaceMesh slabbed =
+      field.Decimated(field.OnSurface(extracted), report.MaxError);
+  const LatticeMesh::MeshCheck slabbedCheck = LatticeMesh::MeshCheck::Of(slabbed);
+  EXPECT_TRUE(slabbedCheck.IsClosedManifold()) << slabbedCheck.Describe();
+  EXPECT_EQ(slabbedCheck.Shells, 1u);
+  EXPECT_GE(static_cast<double>(extracted.NumTriangles()) / slabbed.NumTriangles(), 5.0);
+  EXPECT_LT(DeviationOf(slabbed, beams, report.MaxError).Centres, theirs.Centres + report.MaxError);
 
   // Debian's admesh reads it as one part with nothing to repair.
   const std::string admesh = LATTICEMESH_ADMESH;
