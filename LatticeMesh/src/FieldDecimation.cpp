@@ -1,3 +1,9 @@
+// GCC 12 takes OpenMesh's default-constructed property vectors for uninitialised once inlined; the
+// standard headers are included after this so that it covers them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "FieldDecimation.h"
 
 #include "FieldProbe.h"
