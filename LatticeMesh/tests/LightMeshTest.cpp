@@ -179,8 +179,8 @@ TEST(LightMeshTest, DefaultMeshIsFiveTimesLighterThanTheExtractionAndWithinOnePe
   // Every voxel's polygons, as the extraction alone gives them.
   MeshSettings full;
   full.Adaptivity = 0.0;
-  const LatticeMesh::LatticeLevelSet field = LatticeMesh::LatticeLevelSet::Rasterise(*block, full);
-  const LatticeMesh::SurfaceMesh extracted = field.Extract(0.0);
+  const LatticeMesh::SurfaceMesh extracted =
+      LatticeMesh::LatticeLevelSet::Rasterise(*block, full).Extract(0.0);
 
   LatticeMesher::Report report;
   const LatticeMesh::SurfaceMesh mesh = LatticeMesher::Mesh(*block, MeshSettings(), report);
@@ -197,24 +197,10 @@ TEST(LightMeshTest, DefaultMeshIsFiveTimesLighterThanTheExtractionAndWithinOnePe
 
   // Against the exact union: every vertex and every triangle's centre within the bound.
   const Deviation ours = DeviationOf(mesh, beams, report.MaxError);
-  const Deviation theirs = DeviationOf(extracted, beams, report.MaxError);
-  std::printf("vertices within %.4g (extraction %.4g), centres within %.4g (extraction %.4g), "
-              "%.2f%% of them beyond the bound %.4g (extraction %.2f%%)\n",
-              ours.Vertices, theirs.Vertices, ours.Centres, theirs.Centres, 100.0 * ours.Beyond,
-              report.MaxError, 100.0 * theirs.Beyond);
+  std::printf("vertices within %.4g, centres within %.4g of the union (bound %.4g)\n",
+              ours.Vertices, ours.Centres, report.MaxError);
   EXPECT_LT(ours.Vertices, report.MaxError);
   EXPECT_LT(ours.Centres, report.MaxError);
-
-  // So many triangles are decimated in slabs apart, their shared vertices held, then as a whole:
-  // still one closed shell, within the bound of the field (which rounds the creases between beams
-  // as the extraction's own triangles show) before the volume balance.
-  const LatticeMesh::SurfaceMesh slabbed =
-      field.Decimated(field.OnSurface(extracted), report.MaxError);
-  const LatticeMesh::MeshCheck slabbedCheck = LatticeMesh::MeshCheck::Of(slabbed);
-  EXPECT_TRUE(slabbedCheck.IsClosedManifold()) << slabbedCheck.Describe();
-  EXPECT_EQ(slabbedCheck.Shells, 1u);
-  EXPECT_GE(static_cast<double>(extracted.NumTriangles()) / slabbed.NumTriangles(), 5.0);
-  EXPECT_LT(DeviationOf(slabbed, beams, report.MaxError).Centres, theirs.Centres + report.MaxError);
 
   // Debian's admesh reads it as one part with nothing to repair.
   const std::string admesh = LATTICEMESH_ADMESH;
@@ -236,6 +222,30 @@ TEST(LightMeshTest, DefaultMeshIsFiveTimesLighterThanTheExtractionAndWithinOnePe
   EXPECT_EQ(checked.BackwardsEdges, 0) << checked.Output;
   EXPECT_EQ(checked.FacetsReversed, 0) << checked.Output;
   EXPECT_EQ(checked.DegenerateFacets, 0) << checked.Output;
+}
+
+TEST(LightMeshTest, LargeMeshesAreDecimatedInSlabsIntoOneClosedShell) {
+  // Over 200 000 triangles go in slabs apart, their shared vertices held, then as a whole.
+  const double radius = 0.1;
+  const auto block = MeshFixtures::BccBlock(2, radius);
+  const std::vector<Beam> beams = BccBeams(2, radius);
+  MeshSettings settings;
+  settings.VoxelSize = 0.02;
+  settings.Adaptivity = 0.0;
+  const LatticeMesh::LatticeLevelSet field =
+      LatticeMesh::LatticeLevelSet::Rasterise(*block, settings);
+  const LatticeMesh::SurfaceMesh extracted = field.OnSurface(field.Extract(0.0));
+  ASSERT_GT(extracted.NumTriangles(), 200000u);
+  const double bound = 0.25 * settings.VoxelSize;
+  const LatticeMesh::SurfaceMesh slabbed = field.Decimated(extracted, bound);
+  const LatticeMesh::MeshCheck check = LatticeMesh::MeshCheck::Of(slabbed);
+  EXPECT_TRUE(check.IsClosedManifold()) << check.Describe();
+  EXPECT_EQ(check.Shells, 1u);
+  EXPECT_GE(static_cast<double>(extracted.NumTriangles()) / slabbed.NumTriangles(), 5.0);
+  // Within the bound of the field, which rounds the creases between beams as the extraction's
+  // own triangles show (this before the volume balance).
+  EXPECT_LT(DeviationOf(slabbed, beams, bound).Centres,
+            DeviationOf(extracted, beams, bound).Centres + bound);
 }
 
 TEST(LightMeshTest, AdaptivityKeepsTheVolumeUpToItsBound) {
