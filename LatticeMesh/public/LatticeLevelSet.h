@@ -48,6 +48,26 @@ public:
   SurfaceMesh Extract(double adaptivity,
                       const ProgressCallback& progress = ProgressCallback()) const;
 
+  // mesh with every vertex moved onto the zero surface along the field's gradient (two Newton
+  // steps on the field interpolated between voxels), where the extraction leaves it inside
+  // convex surfaces by a fraction of a voxel.
+  SurfaceMesh OnSurface(SurfaceMesh mesh) const;
+  // mesh (its vertices on the zero surface) with every vertex moved along its normal by the
+  // mean depth of its triangles below the surface, each taken at the triangle's edge midpoints
+  // (exact for a surface that is quadratic over the triangle): flat triangles cut inside curved
+  // surfaces, and the enclosed volume falls short by their depth unless so balanced.
+  SurfaceMesh VolumeBalanced(SurfaceMesh mesh) const;
+  // mesh (closed and manifold, its vertices on the surface) with its edges collapsed, least
+  // quadric error first, as long as every triangle changed stays within maxError of the zero
+  // surface (the field at its centre and edge midpoints) and no normal turns by more than 60
+  // degrees. The result is closed and manifold, its vertices a subset of mesh's. Throws
+  // MeshError for a mesh that is not a manifold or a maxError that is not positive and finite.
+  SurfaceMesh Decimated(const SurfaceMesh& mesh, double maxError,
+                        const ProgressCallback& progress = ProgressCallback()) const;
+  // The largest distance from the zero surface, as the field gives it, of mesh's vertices and
+  // its triangles' centres and edge midpoints.
+  double LargestDeviation(const SurfaceMesh& mesh) const;
+
 private:
   class State;
   explicit LatticeLevelSet(std::unique_ptr<State> state);

@@ -8,6 +8,8 @@
 #include "SurfaceMesh.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class LatticeNBModel;
 
@@ -32,10 +34,32 @@ public:
     double RelativeDensity = 0.0;
     // Whether the mesh is closed and manifold.
     MeshCheck Check;
+    // The triangles the extraction made, before small shells were dropped and before decimation.
+    std::uint64_t ExtractedTriangles = 0;
+    // Pieces apart from the body under the smallest volume kept, dropped, and their volume.
+    std::uint64_t DroppedPieces = 0;
+    double DroppedPieceVolume = 0.0;
+    // Enclosed voids under the smallest void volume kept, filled, and their volume.
+    std::uint64_t FilledVoids = 0;
+    double FilledVoidVolume = 0.0;
+    // The volume of every enclosed void left in the mesh (no path to the outside), largest first.
+    std::vector<double> Voids;
+    // The largest distance decimation was allowed to move the surface (0: not decimated).
+    double MaxError = 0.0;
+    // The largest distance of the mesh from the field's zero surface, measured at every vertex,
+    // edge midpoint and triangle centre after the volume balance (which moves vertices off the
+    // surface by their triangles' depth, so that the surface straddles it).
+    double MeasuredError = 0.0;
+
+    // Warnings for the user, one line each without a trailing newline: more than one shell (with
+    // the count of pieces and voids) and a mesh that is not closed and manifold.
+    std::vector<std::string> Warnings() const;
   };
 
-  // Rasterises lattice, extracts its surface, checks and measures it into report. Throws
-  // MeshError (see LatticeLevelSet::Rasterise).
+  // Rasterises lattice, extracts its surface, drops shells under the smallest volume kept,
+  // moves the vertices onto the surface, decimates within the largest error, balances the
+  // volume, then checks and measures it into report. Throws MeshError (see
+  // LatticeLevelSet::Rasterise) and for a mesh left without triangles.
   static SurfaceMesh Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
                           Report& report, const ProgressCallback& progress = ProgressCallback());
 };

@@ -78,8 +78,11 @@ TEST(AccuracyTest, BccBlockIsOneShellApproachingTheExactUnion) {
   double lastError = 0.0;
   LatticeMesh::SurfaceMesh finest;
   for (const double voxel : {0.05, 0.035, 0.025}) {
+    // The extraction itself, every voxel's polygons kept.
     MeshSettings settings;
     settings.VoxelSize = voxel;
+    settings.Adaptivity = 0.0;
+    settings.MaxError = 0.0;
     LatticeMesher::Report report;
     finest = LatticeMesher::Mesh(*block, settings, report);
     ASSERT_TRUE(report.Check.IsClosedManifold()) << voxel << ": " << report.Check.Describe();

@@ -3,6 +3,7 @@
 //
 //   lattice_mesh_bench [--cells=N] [any Google Benchmark flag]
 #include "LatticeLevelSet.h"
+#include "LatticeMesher.h"
 #include "LatticeNBModel.h"
 #include "TubeUnionBaseline.h"
 
@@ -86,6 +87,19 @@ void TubeUnion(benchmark::State& state) {
   }
 }
 
+// The whole job as the tool runs it: field, extraction, shells, decimation, checks.
+void Mesh(benchmark::State& state) {
+  const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                                    static_cast<std::size_t>(state.range(0)));
+  LatticeMesh::MeshSettings settings = Settings();
+  settings.NodeSpheres = true;
+  for (auto _ : state) {
+    LatticeMesh::LatticeMesher::Report report;
+    benchmark::DoNotOptimize(LatticeMesh::LatticeMesher::Mesh(Block(), settings, report));
+  }
+}
+
+BENCHMARK(Mesh)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Rasterise)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TubeUnion)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -191,6 +205,24 @@ int main(int argc, char** argv) {
   std::printf("%-44s %12.2f %12s\n", "estimated / peak bytes",
               static_cast<double>(estimate) / (static_cast<double>(peak - before) * 1024.0),
               ">= 1");
+  // The whole job's throughput, and how much lighter its mesh is than the extraction's.
+  LatticeMesh::MeshSettings whole = Settings();
+  whole.NodeSpheres = true;
+  LatticeMesh::LatticeMesher::Report report;
+  LatticeMesh::LatticeMesher::Mesh(block, whole, report);
+  for (int threads : {1, 2, 8}) {
+    const double tn = collector.Time("Mesh/" + std::to_string(threads) + "/");
+    std::printf("%-44s %12.3g %12s\n",
+                ("meshing, voxels per second, " + std::to_string(threads) + " threads").c_str(),
+                static_cast<double>(report.ActiveVoxels) / tn, "");
+    std::printf("%-44s %12.3g %12s\n",
+                ("meshing, triangles per second, " + std::to_string(threads) + " threads").c_str(),
+                static_cast<double>(report.Triangles) / tn, "");
+  }
+  std::printf("%-44s %12.1f %12s\n", "extraction's triangles / written triangles",
+              static_cast<double>(field.Extract(0.0).NumTriangles()) /
+                  static_cast<double>(report.Triangles),
+              ">= 5");
   std::printf("volumes: %.6f (round cones), %.6f (tube meshes); %llu active voxels\n", ours, theirs,
               static_cast<unsigned long long>(field.ActiveVoxels()));
   return 0;

@@ -185,11 +185,18 @@ def mesh(
     lattice: Lattice,
     voxel: float = 0.0,
     half_width: float = 3.0,
-    adaptivity: float = 0.0,
+    adaptivity: float = 0.1,
     node_spheres: bool = True,
     memory_limit: int = 0,
     solid_volume: float = 0.0,
     with_report: bool = False,
+    max_error: float = 0.25,
+    part_vertices: Optional[_Reals] = None,
+    part_triangles: Optional[_Ids] = None,
+    skin_thickness: float = 0.0,
+    drain_holes: int = 0,
+    drain_diameter: float = 0.0,
+    build_direction: Tuple[float, float, float] = (0.0, 0.0, 1.0),
 ) -> Tuple[Any, ...]:
     """(vertices float32 (V, 3), triangles uint32 (T, 3)[, report dict]) of the lattice's solid."""
 

@@ -49,12 +49,47 @@ py::dict ReportOf(const LatticeMesher::Report& report) {
   figures["relative_density"] = report.RelativeDensity;
   figures["closed_manifold"] = report.Check.IsClosedManifold();
   figures["check"] = report.Check.Describe();
+  figures["shells"] = report.Check.Shells;
+  figures["extracted_triangles"] = report.ExtractedTriangles;
+  figures["max_error"] = report.MaxError;
+  figures["measured_error"] = report.MeasuredError;
+  figures["dropped_pieces"] = report.DroppedPieces;
+  figures["filled_voids"] = report.FilledVoids;
+  py::list voids;
+  for (const double volume : report.Voids) {
+    voids.append(volume);
+  }
+  figures["voids"] = voids;
+  py::list warnings;
+  for (const std::string& warning : report.Warnings()) {
+    warnings.append(warning);
+  }
+  figures["warnings"] = warnings;
   return figures;
 }
 
 py::tuple Mesh(const LatticeHandle& lattice, double voxel, double halfWidth, double adaptivity,
-               bool nodeSpheres, std::uint64_t memoryLimit, double solidVolume, bool withReport) {
+               bool nodeSpheres, std::uint64_t memoryLimit, double solidVolume, bool withReport,
+               double maxError, py::handle partVertices, py::handle partTriangles,
+               double skinThickness, int drainHoles, double drainDiameter,
+               const py::sequence& buildDirection) {
   MeshSettings settings;
+  settings.MaxError = maxError;
+  if (!partVertices.is_none() || !partTriangles.is_none()) {
+    const auto points = ArrayInput::Reals(partVertices, "part_vertices", ArrayInput::AnyRows, 3);
+    const auto corners = ArrayInput::Ids(partTriangles, "part_triangles", ArrayInput::AnyRows, 3);
+    settings.Part.Points.assign(points.data(), points.data() + points.size());
+    settings.Part.Triangles.assign(corners.data(), corners.data() + corners.size());
+  }
+  settings.SkinThickness = skinThickness;
+  settings.DrainHoles = drainHoles;
+  settings.DrainDiameter = drainDiameter;
+  if (py::len(buildDirection) != 3) {
+    throw py::value_error("build_direction must hold three numbers");
+  }
+  for (std::size_t c = 0; c < 3; ++c) {
+    settings.BuildDirection[c] = py::cast<double>(buildDirection[c]);
+  }
   settings.VoxelSize = voxel;
   settings.HalfWidth = halfWidth;
   settings.Adaptivity = adaptivity;
@@ -100,18 +135,26 @@ void MeshBindings::Bind(py::module_& module) {
   PythonErrors::TranslateToValueError<MeshError>();
 
   module.def("mesh", &Mesh, py::arg("lattice"), py::arg("voxel") = 0.0, py::arg("half_width") = 3.0,
-             py::arg("adaptivity") = 0.0, py::arg("node_spheres") = true,
+             py::arg("adaptivity") = MeshSettings().Adaptivity, py::arg("node_spheres") = true,
              py::arg("memory_limit") = 0, py::arg("solid_volume") = 0.0,
-             py::arg("with_report") = false, R"doc(
+             py::arg("with_report") = false, py::arg("max_error") = MeshSettings().MaxError,
+             py::arg("part_vertices") = py::none(), py::arg("part_triangles") = py::none(),
+             py::arg("skin_thickness") = 0.0, py::arg("drain_holes") = 0,
+             py::arg("drain_diameter") = 0.0,
+             py::arg("build_direction") = py::make_tuple(0.0, 0.0, 1.0), R"doc(
 The lattice's solid as one closed triangle mesh: (vertices, triangles), float32 of shape
 (V, 3) and uint32 of shape (T, 3), counter-clockwise seen from outside; with with_report, a
 third item, a dict of the mesh's figures (voxel_size, triangles, volume, area,
 relative_density, closed_manifold, check, ...).
 
 voxel: the voxel edge (0: a quarter of the smallest radius); half_width: the narrow band's half
-width in voxels; adaptivity: 0 to 1, how far flat regions are merged; node_spheres: a sphere of
+width in voxels; adaptivity: 0 to 0.5, how far flat regions are merged; node_spheres: a sphere of
 its radius at each node; memory_limit: bytes the work may take (0: half the machine's memory);
-solid_volume: the volume density is taken against (0: the bounding box). Raises ValueError when
+solid_volume: the volume density is taken against (0: the part's or the bounding box);
+max_error: how far decimation may move the surface, in voxels (0: no decimation);
+part_vertices, part_triangles: a closed part (V, 3) and (T, 3) the lattice is clipped to;
+skin_thickness: a skin that thick inside the part; drain_holes, drain_diameter, build_direction:
+holes through the skin at its lowest points. Raises ValueError when
 the lattice cannot be meshed within the memory allowed or settings are out of range.
 )doc");
   module.def("stl_bytes", &StlBytes, py::arg("vertices"), py::arg("triangles"),

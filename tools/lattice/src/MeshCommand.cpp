@@ -11,12 +11,16 @@
 #include "MeshError.h"
 #include "MeshSvgWriter.h"
 #include "ProgressReporter.h"
+#include "StlReader.h"
 #include "StlWriter.h"
+#include "ThreeMfMeshReader.h"
 #include "ToolError.h"
+#include "TriangleMesh.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -61,11 +65,60 @@ private:
   std::uint64_t Reported = 0;
 };
 
+// The part a lattice is shaped by, read as fill reads its solid.
+LatticeMesh::SurfaceMesh PartOf(const std::string& path) {
+  const std::string extension = FileNames::LoweredExtension(path);
+  LatticeDesign::TriangleMesh mesh;
+  if (extension == "stl") {
+    mesh = LatticeDesign::StlReader::ReadFile(path);
+  } else if (extension == "3mf") {
+    mesh = LatticeDesign::ThreeMfMeshReader::ReadFile(path);
+  } else {
+    throw ToolError(path + ": a part is read from .stl or .3mf files, not ." + extension);
+  }
+  mesh.Check(path);
+  LatticeMesh::SurfaceMesh part;
+  part.Points.reserve(3 * mesh.Vertices().size());
+  for (const LatticeDesign::TriangleMesh::Point& p : mesh.Vertices()) {
+    part.Points.insert(part.Points.end(), {static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                           static_cast<float>(p[2])});
+  }
+  part.Triangles.reserve(3 * mesh.Triangles().size());
+  for (const LatticeDesign::TriangleMesh::Triangle& t : mesh.Triangles()) {
+    part.Triangles.insert(part.Triangles.end(), t.begin(), t.end());
+  }
+  return part;
+}
+
 LatticeMesh::MeshSettings SettingsOf(const MeshCommand::Options& options) {
   LatticeMesh::MeshSettings settings;
+  if (!options.Part.empty() && !options.Skin.empty()) {
+    throw ToolError("give the part once: --part clips the lattice, --skin adds a skin too");
+  }
+  if (!options.Skin.empty() && !(options.SkinThickness > 0.0)) {
+    throw ToolError("--skin needs --skin-thickness");
+  }
+  if (options.Skin.empty() && (options.SkinThickness > 0.0 || options.DrainHoles > 0)) {
+    throw ToolError("--skin-thickness and --drain-holes need --skin PART");
+  }
+  if (options.BuildDirection.size() != 3) {
+    throw ToolError("--build-direction takes three numbers: x,y,z");
+  }
+  const std::string& part = options.Skin.empty() ? options.Part : options.Skin;
+  if (!part.empty()) {
+    settings.Part = PartOf(part);
+    settings.SolidVolume = std::fabs(settings.Part.EnclosedVolume());
+  }
+  settings.SkinThickness = options.Skin.empty() ? 0.0 : options.SkinThickness;
+  settings.DrainHoles = options.DrainHoles;
+  settings.DrainDiameter = options.DrainDiameter;
+  std::copy(options.BuildDirection.begin(), options.BuildDirection.end(), settings.BuildDirection);
   settings.VoxelSize = options.Voxel;
   settings.Adaptivity = options.Adaptivity;
   settings.NodeSpheres = options.NodeSpheres;
+  settings.MaxError = options.MaxError;
+  settings.MinPieceVolume = options.MinPieceVolume;
+  settings.MinVoidVolume = options.MinVoidVolume;
   return settings;
 }
 
@@ -100,19 +153,42 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
   output.Commit();
 }
 
-std::string Figures(const LatticeMesh::LatticeMesher::Report& report) {
+std::string Figures(const LatticeMesh::LatticeMesher::Report& report, const char* against = "box") {
   std::ostringstream text;
   text.precision(6);
   text << "voxel " << report.VoxelSize << ", volume " << report.Volume << ", surface area "
-       << report.Area << ", relative density " << report.RelativeDensity << " of the box's "
-       << report.ReferenceVolume;
+       << report.Area << ", relative density " << report.RelativeDensity << " of the " << against
+       << "'s " << report.ReferenceVolume;
   return text.str();
 }
 
-void WarnUnlessSound(const LatticeMesh::LatticeMesher::Report& report, const std::string& what) {
-  if (!report.Check.IsClosedManifold()) {
-    std::cerr << "lattice: warning: " << what << " is " << report.Check.Describe() << '\n';
+void WarnUnlessSound(const LatticeMesh::LatticeMesher::Report& report) {
+  for (const std::string& warning : report.Warnings()) {
+    std::cerr << "lattice: warning: " << warning << '\n';
   }
+}
+
+// The shells dropped and the decimation's bound, when there are any.
+std::string Cleaning(const LatticeMesh::LatticeMesher::Report& report) {
+  std::ostringstream text;
+  text.precision(4);
+  text << "  " << report.ExtractedTriangles << " triangles extracted";
+  if (report.MaxError > 0.0) {
+    text << ", decimated within " << report.MaxError << " (measured " << report.MeasuredError
+         << ")";
+  }
+  if (report.DroppedPieces > 0) {
+    text << "; dropped " << report.DroppedPieces << " separate pieces under the smallest volume ("
+         << report.DroppedPieceVolume << " in all)";
+  }
+  if (report.FilledVoids > 0) {
+    text << "; filled " << report.FilledVoids << " enclosed voids under the smallest volume ("
+         << report.FilledVoidVolume << " in all)";
+  }
+  for (const double volume : report.Voids) {
+    text << "\n  enclosed void of volume " << volume;
+  }
+  return text.str();
 }
 
 } // namespace
@@ -183,13 +259,15 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
   }
   writing.Finish();
   out << "wrote " << output << ": " << kind << ", " << report.Triangles << " triangles, "
-      << report.Check.Describe() << "\n  " << Figures(report) << '\n';
+      << report.Check.Describe() << "\n  "
+      << Figures(report, options.Part.empty() && options.Skin.empty() ? "box" : "part") << '\n'
+      << Cleaning(report) << '\n';
   if (leftOut > 0) {
     std::cerr << "lattice: warning: " << leftOut
               << " beams with both ends at one node were left out of the beam lattice (3MF "
                  "cannot hold them); the mesh has them\n";
   }
-  WarnUnlessSound(report, "the mesh written");
+  WarnUnlessSound(report);
 }
 
 void MeshCommand::Info(const std::string& input, bool json, const Options& options,
@@ -218,5 +296,5 @@ void MeshCommand::Info(const std::string& input, bool json, const Options& optio
     out << "meshed: " << report.Triangles << " triangles, " << report.Check.Describe() << "\n  "
         << Figures(report) << '\n';
   }
-  WarnUnlessSound(report, "the mesh");
+  WarnUnlessSound(report);
 }

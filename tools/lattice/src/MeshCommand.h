@@ -3,8 +3,11 @@
 #ifndef LATTICE_TOOL_MESHCOMMAND_H
 #define LATTICE_TOOL_MESHCOMMAND_H
 
+#include "MeshSettings.h"
+
 #include <ostream>
 #include <string>
+#include <vector>
 
 class MeshCommand {
 public:
@@ -12,10 +15,23 @@ public:
   struct Options {
     // 0: a quarter of the smallest beam radius.
     double Voxel = 0.0;
-    double Adaptivity = 0.0;
+    double Adaptivity = LatticeMesh::MeshSettings().Adaptivity;
     bool NodeSpheres = true;
     // For 3MF: a beam lattice whose representation is the mesh, in place of the mesh alone.
     bool BeamLattice = false;
+    // The largest error of decimation in voxels (0: none), and the smallest piece or void kept.
+    double MaxError = LatticeMesh::MeshSettings().MaxError;
+    double MinPieceVolume = LatticeMesh::MeshSettings().MinPieceVolume;
+    double MinVoidVolume = LatticeMesh::MeshSettings().MinVoidVolume;
+    // The part (.stl or .3mf) the lattice is clipped to, or with a skin of the given thickness
+    // around it; empty for none.
+    std::string Part;
+    std::string Skin;
+    double SkinThickness = 0.0;
+    // Drain holes through the skin at its lowest points along the build direction.
+    int DrainHoles = 0;
+    double DrainDiameter = 0.0;
+    std::vector<double> BuildDirection = {0.0, 0.0, 1.0};
   };
 
   // Meshes the lattice file input and writes output, binary STL (.stl), 3MF (.3mf) or an SVG

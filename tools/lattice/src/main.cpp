@@ -195,13 +195,40 @@ int main(int argc, char** argv) {
       ->check(OptionChecks::PositiveFinite());
   meshing
       ->add_option("--adaptivity", meshOptions.Adaptivity,
-                   "0 to 1: merge flat regions into fewer, larger triangles")
+                   "0 to 0.5: merge flat regions into fewer, larger polygons before decimation")
       ->check(OptionChecks::UnitFraction())
       ->capture_default_str();
   meshing->add_flag("--no-node-spheres", noNodeSpheres,
                     "Leave out the sphere of each node's radius");
   meshing->add_flag("--beam-lattice", meshOptions.BeamLattice,
                     "3MF only: a beam lattice with the mesh as its representation");
+  meshing
+      ->add_option("--max-error", meshOptions.MaxError,
+                   "Largest distance decimation may move the surface, in voxels (0: no decimation)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  meshing
+      ->add_option("--min-piece", meshOptions.MinPieceVolume,
+                   "Drop separate pieces and fill voids of a smaller volume (default: one voxel's; "
+                   "negative: keep all)");
+  meshing->add_option("--min-void", meshOptions.MinVoidVolume,
+                      "Fill enclosed voids of a smaller volume (default: eight voxels'; negative: "
+                      "keep all)");
+  meshing->add_option("--part", meshOptions.Part, "Clip the lattice to this part (.stl or .3mf)");
+  meshing->add_option("--skin", meshOptions.Skin,
+                      "Clip the lattice to this part (.stl or .3mf) and add a skin inside it");
+  meshing->add_option("--skin-thickness", meshOptions.SkinThickness, "The skin's thickness")
+      ->check(OptionChecks::PositiveFinite());
+  meshing->add_option("--drain-holes", meshOptions.DrainHoles,
+                      "Holes through the skin at its lowest points")
+      ->check(CLI::Range(0, 1000));
+  meshing->add_option("--drain-diameter", meshOptions.DrainDiameter, "The drain holes' diameter")
+      ->check(OptionChecks::PositiveFinite());
+  meshing
+      ->add_option("--build-direction", meshOptions.BuildDirection,
+                   "x,y,z: up while printing (default 0,0,1)")
+      ->delimiter(',')
+      ->expected(3);
 #endif
 
   // export

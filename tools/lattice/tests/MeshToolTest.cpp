@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -88,7 +89,8 @@ TEST(MeshToolTest, StampedAndJoinedLatticesBecomeSoundStlAnd3mf) {
     EXPECT_NE(stl.Out.find("binary STL"), std::string::npos) << stl.Out;
     EXPECT_NE(stl.Out.find("closed and manifold, 1 shell"), std::string::npos) << stl.Out;
     const long triangles = TrianglesOf(stl.Out);
-    ASSERT_GT(triangles, 1000) << stl.Out;
+    // Decimated: a few hundred triangles for these few beams.
+    ASSERT_GT(triangles, 500) << stl.Out;
     EXPECT_EQ(folder.Read(name + ".stl").size(), 84u + 50u * static_cast<std::size_t>(triangles));
 
     const std::string admesh = LATTICE_TOOL_ADMESH;
@@ -182,3 +184,70 @@ TEST(MeshToolTest, BadValuesAreRefusedWithoutAFileLeft) {
 }
 
 } // namespace
+
+namespace {
+
+// An ASCII STL cube from 0 to edge.
+std::string CubeStl(double edge) {
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::ostringstream text;
+  text << "solid cube\n";
+  const auto corner = [&](int v) {
+    std::ostringstream point;
+    point << "vertex " << edge * (v & 1) << ' ' << edge * (v >> 1 & 1) << ' ' << edge * (v >> 2 & 1)
+          << '\n';
+    return point.str();
+  };
+  for (const auto& face : faces) {
+    for (const int* t : {face, face + 1}) {
+      text << "facet normal 0 0 0\nouter loop\n"
+           << corner(face[0]) << corner(t[1]) << corner(t[2]) << "endloop\nendfacet\n";
+    }
+  }
+  text << "endsolid cube\n";
+  return text.str();
+}
+
+} // namespace
+
+TEST(MeshToolTest, SkinnedPartsReportTheirVoidsUntilDrainedAndCoarseVoxelsAreRefused) {
+  ScratchFolder folder;
+  folder.Write("cube.stl", CubeStl(2.0));
+  RunOk(folder, {"generate", "--cells", "2", "--radius", "0.1", "-o", "block.zms"});
+  const std::vector<std::string> skin = {"mesh",   "block.zms", "--voxel",          "0.04",
+                                         "--skin", "cube.stl",  "--skin-thickness", "0.2"};
+  std::vector<std::string> closed = skin;
+  closed.insert(closed.end(), {"-o", "closed.stl"});
+  const ToolRun enclosed = ToolRun::Of(closed, folder.Path());
+  EXPECT_EQ(enclosed.Status, 0) << enclosed.Err;
+  EXPECT_NE(enclosed.Err.find("warning: the mesh has 2 shells: 1 piece and 1 enclosed void"),
+            std::string::npos)
+      << enclosed.Err;
+  EXPECT_NE(enclosed.Out.find("enclosed void of volume "), std::string::npos) << enclosed.Out;
+  EXPECT_NE(enclosed.Out.find("of the part's 8"), std::string::npos) << enclosed.Out;
+
+  std::vector<std::string> drained = skin;
+  drained.insert(drained.end(),
+                 {"--drain-holes", "2", "--drain-diameter", "0.4", "-o", "drained.stl"});
+  const ToolRun open = RunOk(folder, drained);
+  EXPECT_NE(open.Out.find("closed and manifold, 1 shell"), std::string::npos) << open.Out;
+  EXPECT_EQ(open.Out.find("enclosed void"), std::string::npos) << open.Out;
+
+  struct Case {
+    std::vector<std::string> Arguments;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {{"mesh", "block.zms", "--voxel", "0.1", "-o", "x.stl"}, "not below the smallest beam"},
+      {{"mesh", "block.zms", "--voxel", "1e300", "-o", "x.stl"}, "would break apart"},
+      {{"mesh", "block.zms", "--skin", "cube.stl", "-o", "x.stl"}, "--skin needs --skin-thickness"},
+      {{"mesh", "block.zms", "--drain-holes", "1", "-o", "x.stl"}, "need --skin PART"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = ToolRun::Of(c.Arguments, folder.Path());
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+    EXPECT_EQ(folder.Entries().count("x.stl"), 0u);
+  }
+}
