@@ -15,7 +15,7 @@ namespace QuadGridFile {
 namespace {
 
 constexpr std::uint64_t BytesPerPoint = 256;
-constexpr std::uint64_t SlackBytes = 64 * 1024;
+constexpr std::uint64_t SlackBytes = std::uint64_t{64} * 1024;
 
 // Reads three finite numbers and nothing else from the line, or returns false.
 bool ReadPoint(const std::string& line, HexMesh::Point& point) {

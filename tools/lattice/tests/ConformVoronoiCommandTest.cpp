@@ -90,6 +90,8 @@ TEST(ConformCommandTest, GridsFromFilesGiveTheSlabOfTheSameSurfaces) {
 
   folder.Write("bad.txt", "0 0 0\n1 0 zero\n");
   folder.Write("short.txt", "0 0 0\n1 0 0\n");
+  // Refused by its size before it is read: 256 bytes a point and 64 KiB over.
+  folder.Write("huge.txt", "#" + std::string(12 * 256 + 64 * 1024, ' ') + "\n");
   const struct {
     std::vector<std::string> Arguments;
     int Status;
@@ -101,6 +103,9 @@ TEST(ConformCommandTest, GridsFromFilesGiveTheSlabOfTheSameSurfaces) {
       {{"conform", "--grids", "lower.txt", "short.txt", "--cells", "2,3,2", "-o", "x.zms"},
        1,
        "lattice: short.txt: holds 2 points, the grid 12"},
+      {{"conform", "--grids", "lower.txt", "huge.txt", "--cells", "2,3,2", "-o", "x.zms"},
+       1,
+       "lattice: huge.txt: too large for a grid of 12 points"},
       {{"conform", "--grids", "lower.txt", "upper.txt", "--cells", "2,2,2", "-o", "x.zms"},
        1,
        "lattice: lower.txt: holds more than the 9 points of the grid (line 11)"},
