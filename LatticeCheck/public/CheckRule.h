@@ -37,6 +37,15 @@ constexpr std::uint8_t FlagOf(CheckRule rule) {
 // short_beam, floating_part, blob_node.
 LATTICECHECK_API const char* RuleName(CheckRule rule);
 
+// The rules in the order legends list them; an item that breaks several is shown in the colour
+// of the first of them in this order.
+constexpr CheckRule LegendOrder[RuleCount] = {CheckRule::ThinStrut,   CheckRule::Overhang,
+                                              CheckRule::ShortBeam,   CheckRule::Floating,
+                                              CheckRule::Unsupported, CheckRule::Blob};
+
+// The rule's colour in the view and in pictures, as #rrggbb.
+LATTICECHECK_API const char* RuleColour(CheckRule rule);
+
 } // namespace LatticeCheck
 
 #endif

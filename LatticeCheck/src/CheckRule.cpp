@@ -20,4 +20,22 @@ const char* RuleName(CheckRule rule) {
   return "unknown";
 }
 
+const char* RuleColour(CheckRule rule) {
+  switch (rule) {
+  case CheckRule::ThinStrut:
+    return "#e6194b";
+  case CheckRule::Overhang:
+    return "#f58231";
+  case CheckRule::Unsupported:
+    return "#ffe119";
+  case CheckRule::ShortBeam:
+    return "#911eb4";
+  case CheckRule::Floating:
+    return "#3cb44b";
+  case CheckRule::Blob:
+    return "#f032e6";
+  }
+  return "#000000";
+}
+
 } // namespace LatticeCheck

@@ -19,16 +19,7 @@ namespace {
 
 using nlohmann::json;
 
-// The colours of the rules, in the legend's order, and of everything else.
-struct RuleColour {
-  CheckRule Rule;
-  const char* Colour;
-};
-constexpr RuleColour RuleColours[] = {
-    {CheckRule::ThinStrut, "#e6194b"},   {CheckRule::Overhang, "#f58231"},
-    {CheckRule::ShortBeam, "#911eb4"},   {CheckRule::Floating, "#3cb44b"},
-    {CheckRule::Unsupported, "#ffe119"}, {CheckRule::Blob, "#f032e6"},
-};
+// The colours of everything but the rules' findings.
 constexpr const char* PlainColour = "#9aa7b8";
 constexpr const char* SolidColour = "#4363d8";
 constexpr const char* Background = "#1e2229";
@@ -185,10 +176,9 @@ void WriteViewPage(const LatticeNBModel& lattice, const ViewInput& input, std::o
   }
 
   json rules = json::array();
-  for (const RuleColour& entry : RuleColours) {
-    rules.push_back({{"name", RuleName(entry.Rule)},
-                     {"bit", static_cast<int>(entry.Rule)},
-                     {"color", entry.Colour}});
+  for (const CheckRule rule : LegendOrder) {
+    rules.push_back(
+        {{"name", RuleName(rule)}, {"bit", static_cast<int>(rule)}, {"color", RuleColour(rule)}});
   }
   const std::array<double, 3> up =
       check != nullptr ? check->BuildDirection : std::array<double, 3>{0.0, 0.0, 1.0};

@@ -165,8 +165,10 @@ def conform(
     inner_radius: Optional[float] = None,
     scale_radius: bool = False,
     min_radius: Optional[float] = None,
+    grids: Optional[Tuple[_Reals, _Reals]] = None,
 ) -> Lattice:
-    """The cell mapped into every hexahedron of a mesh file, a cylinder, a sphere shell or a slab."""
+    """The cell mapped into every hexahedron of a mesh file, a cylinder, a sphere shell, a slab or
+    the space between two matching quad grids."""
 
 def voronoi(
     solid_path: Optional[_Path] = None,

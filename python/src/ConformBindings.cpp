@@ -17,6 +17,7 @@
 
 #include <Interrupter.h>
 
+#include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
@@ -31,6 +32,22 @@ namespace py = pybind11;
 using namespace LatticeDesign;
 
 namespace {
+
+using PointArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// The points of one grid: an array whose last axis holds x, y, z, read in C order (u fastest).
+std::vector<HexMesh::Point> GridPoints(const PointArray& grid, const char* name) {
+  if (grid.ndim() < 1 || grid.shape(grid.ndim() - 1) != 3) {
+    throw py::value_error(std::string(name) + " grid must be an array of points x, y, z (last "
+                                              "axis of length 3)");
+  }
+  std::vector<HexMesh::Point> points(static_cast<std::size_t>(grid.size() / 3));
+  const double* data = grid.data();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    points[i] = {data[3 * i], data[3 * i + 1], data[3 * i + 2]};
+  }
+  return points;
+}
 
 UnitCell CellOf(const std::string& cell) {
   const auto& names = UnitCell::BuiltInNames();
@@ -47,10 +64,21 @@ py::object Conform(const std::optional<std::filesystem::path>& meshPath,
                    const std::optional<std::vector<double>>& rect,
                    const std::optional<std::vector<std::uint32_t>>& cells,
                    std::optional<double> radius, std::optional<double> innerRadius,
-                   bool scaleRadius, std::optional<double> minRadius) {
-  const int sources = (meshPath ? 1 : 0) + (cylinder ? 1 : 0) + (sphere ? 1 : 0) + (slab ? 1 : 0);
+                   bool scaleRadius, std::optional<double> minRadius,
+                   const std::optional<std::pair<PointArray, PointArray>>& grids) {
+  const int sources =
+      (meshPath ? 1 : 0) + (cylinder ? 1 : 0) + (sphere ? 1 : 0) + (slab ? 1 : 0) + (grids ? 1 : 0);
   if (sources != 1) {
-    throw py::value_error("conform takes one of mesh_path, cylinder, sphere and slab");
+    throw py::value_error("conform takes one of mesh_path, cylinder, sphere, slab and grids");
+  }
+  if (grids && (!cells || cells->size() != 3)) {
+    throw py::value_error("grids is (lower, upper) arrays of (nu + 1) x (nv + 1) points, u "
+                          "fastest, with cells (nu, nv, layers)");
+  }
+  std::vector<HexMesh::Point> lower, upper;
+  if (grids) {
+    lower = GridPoints(grids->first, "the lower");
+    upper = GridPoints(grids->second, "the upper");
   }
   if (slab && (slab->size() != 2 || !rect || rect->size() != 4 || !cells || cells->size() != 3)) {
     throw py::value_error("slab is (lower, upper) expressions of x and y, with rect (x0, x1, y0, "
@@ -73,6 +101,7 @@ py::object Conform(const std::optional<std::filesystem::path>& meshPath,
     const py::gil_scoped_release release;
     const HexMesh mesh =
         meshPath   ? HexMeshReader::ReadFile(meshPath->string())
+        : grids    ? HexMeshMaps::BetweenGrids(lower, upper, (*cells)[0], (*cells)[1], (*cells)[2])
         : slab     ? HexMeshMaps::BetweenSurfaces((*slab)[0], (*slab)[1], (*rect)[0], (*rect)[1],
                                                   (*rect)[2], (*rect)[3], (*cells)[0], (*cells)[1],
                                                   (*cells)[2])
@@ -156,11 +185,13 @@ void ConformBindings::Bind(py::module_& module) {
              py::arg("slab") = py::none(), py::arg("rect") = py::none(),
              py::arg("cells") = py::none(), py::arg("radius") = py::none(),
              py::arg("inner_radius") = py::none(), py::arg("scale_radius") = false,
-             py::arg("min_radius") = py::none(),
+             py::arg("min_radius") = py::none(), py::arg("grids") = py::none(),
              "The unit cell mapped into every hexahedron of a mesh (.msh, .inp, .vtk, .vtu), of "
              "cylinder=(r0, r1, h) with cells=(nr, nt, nz), of sphere=(r0, r1) with "
-             "cells=(n, nr) or of slab=(lower, upper) with rect=(x0, x1, y0, y1) and "
-             "cells=(nx, ny, nz), as one Lattice. Without radius, the radii are 5 % of each "
+             "cells=(n, nr), of slab=(lower, upper) with rect=(x0, x1, y0, y1) and "
+             "cells=(nx, ny, nz) or of grids=(lower, upper), two arrays of (nu + 1) x (nv + 1) "
+             "points (u fastest), with cells=(nu, nv, layers), as one Lattice. Without radius, the "
+             "radii are 5 % of each "
              "hexahedron's size.");
   module.def("voronoi", &Voronoi, py::arg("solid_path") = py::none(), py::arg("box") = py::none(),
              py::arg("spacing") = 1.0, py::arg("spacing_expr") = py::none(), py::arg("seed") = 1,

@@ -92,6 +92,47 @@ def test_slab_lies_between_its_height_fields():
     assert len(bottom) == 5 * 4
 
 
+def arc_grid(radius, nu, nv):
+    """Points on the quarter cylinder of that radius about the y axis, u around from +x to +z, v
+    along -y (so that u, v and the outward normal are right-handed): shape (nv + 1, nu + 1, 3),
+    so u runs fastest."""
+    angle = np.linspace(0, np.pi / 2, nu + 1)
+    y = np.linspace(2, 0, nv + 1)
+    grid = np.empty((nv + 1, nu + 1, 3))
+    grid[..., 0] = radius * np.cos(angle)[None, :]
+    grid[..., 1] = y[:, None]
+    grid[..., 2] = radius * np.sin(angle)[None, :]
+    return grid
+
+
+def test_grids_give_the_shell_between_two_curved_quad_grids():
+    # Not a height field: the quarter shell between radii 2 and 3 around the y axis.
+    nu, nv, layers = 6, 2, 3
+    shell = latticemodel.conform(grids=(arc_grid(2, nu, nv), arc_grid(3, nu, nv)),
+                                 cells=(nu, nv, layers), radius=0.05)
+    assert part_count(shell) == 1
+    # bcc: every grid corner once (shared faces, edges and corners are one node), one centre
+    # per hexahedron.
+    assert shell.num_nodes == (nu + 1) * (nv + 1) * (layers + 1) + nu * nv * layers
+    assert latticemodel.weld(shell, 1e-9)[1]["merged_nodes"] == 0
+    p = np.asarray(shell.positions)
+    distance = np.hypot(p[:, 0], p[:, 2])
+    assert distance.min() == pytest.approx(2) and distance.max() == pytest.approx(3)
+    # Each corner column runs straight out along its radius: the layers sit at 2, 2 1/3, ...
+    corners = p[np.isclose(p[:, 1], 0) & np.isclose(np.arctan2(p[:, 2], p[:, 0]), np.pi / 4)]
+    assert sorted(np.hypot(corners[:, 0], corners[:, 2])) == pytest.approx(
+        np.linspace(2, 3, layers + 1))
+    # Flat grids written as lists give the slab of the same height fields.
+    x, y = np.meshgrid([0.0, 1.0, 2.0], [0.0, 1.5, 3.0])
+    lower = np.stack([x, y, 0.25 * x], axis=-1)
+    upper = np.stack([x, y, 1 + 0.5 * y], axis=-1)
+    flat = latticemodel.conform(grids=(lower.tolist(), upper.tolist()), cells=(2, 2, 2))
+    slab = latticemodel.conform(slab=("0.25 * x", "1 + 0.5 * y"), rect=(0, 2, 0, 3),
+                                cells=(2, 2, 2))
+    np.testing.assert_allclose(sorted_positions(flat), sorted_positions(slab), atol=1e-12)
+    assert flat.num_beams == slab.num_beams
+
+
 def test_voronoi_repeats_for_a_seed_and_hits_its_density():
     first, figures = latticemodel.voronoi(box=(0, 0, 0, 4, 4, 4), seed=3, density=0.1)
     again, _ = latticemodel.voronoi(box=(0, 0, 0, 4, 4, 4), seed=3, density=0.1)
@@ -111,6 +152,12 @@ def test_voronoi_repeats_for_a_seed_and_hits_its_density():
     (lambda: latticemodel.conform(cylinder=(2.0, 1.0, 1.0), cells=(1, 8, 1)),
      "the radii must be 0 < inner < outer"),
     (lambda: latticemodel.conform(), "conform takes one of"),
+    (lambda: latticemodel.conform(grids=(arc_grid(2, 2, 2), arc_grid(3, 2, 2))),
+     "grids is (lower, upper) arrays"),
+    (lambda: latticemodel.conform(grids=(arc_grid(2, 2, 2), arc_grid(3, 2, 1)), cells=(2, 2, 1)),
+     "the grids must hold (nu + 1) x (nv + 1) = 9 points each, not 9 and 6"),
+    (lambda: latticemodel.conform(grids=(np.zeros((9, 2)), np.zeros((9, 2))), cells=(2, 2, 1)),
+     "the lower grid must be an array of points"),
 ])
 def test_bad_input_raises_one_line(call, message):
     with pytest.raises(ValueError) as error:

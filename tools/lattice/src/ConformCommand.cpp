@@ -8,6 +8,7 @@
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
 #include "OptionChecks.h"
+#include "QuadGridFile.h"
 #include "RadiusExpression.h"
 #include "ReporterInterrupter.h"
 #include "ToolError.h"
@@ -58,6 +59,12 @@ ConformCommand::ConformCommand(CLI::App& app) {
                    "Instead of a mesh: between the height fields LOWER and UPPER (expressions of "
                    "x and y), with --rect X0,X1,Y0,Y1 and --cells NX,NY,NZ")
       ->expected(2);
+  Command
+      ->add_option("--grids", Grids,
+                   "Instead of a mesh: between two matching quad grids, text files LOWER and "
+                   "UPPER of (NU + 1) x (NV + 1) points x y z, u fastest, with --cells NU,NV,NW "
+                   "(NW layers from each lower point to its upper point)")
+      ->expected(2);
   Command->add_option("--rect", Rectangle, "The slab's rectangle X0,X1,Y0,Y1")
       ->delimiter(',')
       ->expected(4)
@@ -95,21 +102,22 @@ ConformCommand::ConformCommand(CLI::App& app) {
 
 void ConformCommand::Validate() const {
   const int sources = (Mesh.empty() ? 0 : 1) + (Cylinder.empty() ? 0 : 1) +
-                      (Sphere.empty() ? 0 : 1) + (Slab.empty() ? 0 : 1);
+                      (Sphere.empty() ? 0 : 1) + (Slab.empty() ? 0 : 1) + (Grids.empty() ? 0 : 1);
   if (sources != 1) {
-    throw CLI::ValidationError("conform takes one of: a mesh file, --cylinder, --sphere or --slab");
+    throw CLI::ValidationError(
+        "conform takes one of: a mesh file, --cylinder, --sphere, --slab or --grids");
   }
   if (!CellFile.empty() && Command->count("--cell") > 0) {
     throw CLI::ValidationError("--cell and --cell-file name the cell twice: give one");
   }
   if (Mesh.empty() && Cells.empty()) {
-    throw CLI::ValidationError("--cylinder, --sphere and --slab need --cells");
+    throw CLI::ValidationError("--cylinder, --sphere, --slab and --grids need --cells");
   }
   if (!Mesh.empty() && !Cells.empty()) {
     throw CLI::ValidationError("--cells is for the built meshes, not a mesh file");
   }
-  if ((!Cylinder.empty() || !Slab.empty()) && Cells.size() != 3) {
-    throw CLI::ValidationError("--cylinder and --slab take three --cells counts");
+  if ((!Cylinder.empty() || !Slab.empty() || !Grids.empty()) && Cells.size() != 3) {
+    throw CLI::ValidationError("--cylinder, --slab and --grids take three --cells counts");
   }
   if (!Sphere.empty() && Cells.size() != 2) {
     throw CLI::ValidationError("--sphere takes two --cells counts: N,NR");
@@ -142,6 +150,13 @@ void ConformCommand::Run(std::ostream& out) const {
   } else if (!Sphere.empty()) {
     mesh = HexMeshMaps::SphereShell(Sphere[0], Sphere[1], Cells[0], Cells[1]);
     source = "the sphere shell";
+  } else if (!Grids.empty()) {
+    const std::uint64_t points = (std::uint64_t{Cells[0]} + 1) * (std::uint64_t{Cells[1]} + 1);
+    // Read in order, so that an error names the first bad file.
+    const std::vector<HexMesh::Point> lower = QuadGridFile::ReadFile(Grids[0], points);
+    const std::vector<HexMesh::Point> upper = QuadGridFile::ReadFile(Grids[1], points);
+    mesh = HexMeshMaps::BetweenGrids(lower, upper, Cells[0], Cells[1], Cells[2]);
+    source = "the space between " + Grids[0] + " and " + Grids[1];
   } else {
     mesh = HexMeshMaps::BetweenSurfaces(Slab[0], Slab[1], Rectangle[0], Rectangle[1], Rectangle[2],
                                         Rectangle[3], Cells[0], Cells[1], Cells[2]);

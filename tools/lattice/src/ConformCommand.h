@@ -31,6 +31,7 @@ private:
   std::vector<double> Cylinder;
   std::vector<double> Sphere;
   std::vector<std::string> Slab;
+  std::vector<std::string> Grids;
   std::vector<double> Rectangle;
   std::vector<std::uint32_t> Cells;
   double Radius = 0.0;

@@ -1,10 +1,13 @@
 #include "LatticeCommands.h"
 
 #include "AtomicOutputFile.h"
+#include "AvailableMemory.h"
+#include "CheckRule.h"
 #include "DesignSummary.h"
 #include "FileNames.h"
 #include "Lattice3mfExporter.h"
 #include "Lattice3mfImporter.h"
+#include "LatticeChecker.h"
 #include "LatticeFile.h"
 #include "LatticeFormatCheck.h"
 #include "LatticeNBModel.h"
@@ -14,9 +17,12 @@
 #include "LatticeVtkWriter.h"
 #include "NumberText.h"
 #include "OutputText.h"
+#include "PrinterProfile.h"
 #include "ProgressReporter.h"
 #include "ToolError.h"
 #include "UnitCell.h"
+
+#include "Interrupter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,6 +84,57 @@ std::vector<std::string> CaptionOf(const LatticeSummary& summary, const std::str
   return caption;
 }
 
+// Checks the lattice and sets the picture's marks from what it finds: each beam in the colour of
+// the first rule it breaks in the legend's order, each node ringed in that of the first node rule
+// it breaks (a floating part shows through its beams), and one legend line per rule.
+void MarkFindings(const LatticeNBModel& lattice, const LatticeCommands::PictureCheck& check,
+                  const std::string& input, LatticeSvgWriter::Settings& settings) {
+  const LatticeCheck::PrinterProfile profile = LatticeCheck::ProfileFromFile(check.Profile);
+  LatticeMemory::Require(LatticeCheck::CheckBytes(lattice.NumNodes(), lattice.NumBeams()),
+                         "checking " + input);
+  LatticeCheck::CheckOptions options;
+  if (check.BuildDirection.size() == 3) {
+    options.BuildDirection = {check.BuildDirection[0], check.BuildDirection[1],
+                              check.BuildDirection[2]};
+  }
+  LatticeProgress::Interrupter progress;
+  const LatticeCheck::CheckResult result =
+      LatticeCheck::CheckLattice(lattice, profile, options, progress);
+
+  settings.LegendTitle =
+      "checked against " + profile.Name + ": " + (result.Passed() ? "passes" : "fails");
+  const auto markOf = [](std::uint8_t flags, bool nodes) -> std::uint8_t {
+    for (std::size_t line = 0; line < std::size(LatticeCheck::LegendOrder); ++line) {
+      const LatticeCheck::CheckRule rule = LatticeCheck::LegendOrder[line];
+      if (nodes && rule == LatticeCheck::CheckRule::Floating) {
+        continue;
+      }
+      if ((flags & LatticeCheck::FlagOf(rule)) != 0) {
+        return static_cast<std::uint8_t>(line + 1);
+      }
+    }
+    return 0;
+  };
+  for (const LatticeCheck::CheckRule rule : LatticeCheck::LegendOrder) {
+    const std::uint64_t count = result.Counts[static_cast<std::size_t>(rule)];
+    const char* unit = rule == LatticeCheck::CheckRule::Floating      ? "part"
+                       : rule == LatticeCheck::CheckRule::Unsupported ? "node"
+                       : rule == LatticeCheck::CheckRule::Blob        ? "node"
+                                                                      : "beam";
+    settings.Marks.push_back({LatticeCheck::RuleColour(rule),
+                              std::string(LatticeCheck::RuleName(rule)) + ": " +
+                                  LatticeSummary::Counted(static_cast<long long>(count), unit)});
+  }
+  settings.BeamMarks.reserve(result.BeamFlags.size());
+  for (const std::uint8_t flags : result.BeamFlags) {
+    settings.BeamMarks.push_back(markOf(flags, false));
+  }
+  settings.NodeMarks.reserve(result.NodeFlags.size());
+  for (const std::uint8_t flags : result.NodeFlags) {
+    settings.NodeMarks.push_back(markOf(flags, true));
+  }
+}
+
 } // namespace
 
 void LatticeCommands::Generate(const GeneratorSettings& settings, const std::string& output,
@@ -134,8 +191,14 @@ LatticeCommands::ExportFormat LatticeCommands::FormatOf(const std::string& outpu
 
 void LatticeCommands::Export(const std::string& input, const std::string& output,
                              const std::string& format, const LatticeSvgWriter::Settings& svg,
-                             std::ostream& out) {
+                             const PictureCheck& check, std::ostream& out) {
   const ExportFormat chosen = FormatOf(output, format);
+  if (!check.BuildDirection.empty() && check.Profile.empty()) {
+    throw ToolError("--build-direction needs --check");
+  }
+  if (!check.Profile.empty() && chosen != ExportFormat::Svg) {
+    throw ToolError("--check draws its findings in an SVG picture: use .svg or --format svg");
+  }
   FileNames::RefuseOutputOverInput(output, {input});
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   // Checked before any output exists (the 3MF writer checks its own).
@@ -168,12 +231,22 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
   case ExportFormat::Svg: {
     LatticeSvgWriter::Settings settings = svg;
     settings.Caption = CaptionOf(LatticeSummary::Of(*lattice), input, ViewText(svg));
+    if (!check.Profile.empty()) {
+      MarkFindings(*lattice, check, input, settings);
+    }
     ProgressReporter progress("drawing " + output, lattice->NumBeams());
     WriteTextFile(output, [&](std::ostream& file) {
       LatticeSvgWriter::Write(*lattice, settings, file, progress);
     });
     progress.Finish();
-    out << "wrote " << output << ": SVG picture of " << lattice->NumBeams() << " beams\n";
+    out << "wrote " << output << ": SVG picture of " << lattice->NumBeams() << " beams";
+    if (!check.Profile.empty()) {
+      const std::size_t marked = static_cast<std::size_t>(
+          std::count_if(settings.BeamMarks.begin(), settings.BeamMarks.end(),
+                        [](std::uint8_t m) { return m != 0; }));
+      out << ", " << marked << " of them flagged";
+    }
+    out << '\n';
     break;
   }
   }

@@ -3,6 +3,7 @@
 #include "LatticeNBModel.h"
 #include "OutputText.h"
 #include "ProgressReporter.h"
+#include "ToolError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,8 @@ private:
 
 struct DrawnBeam {
   double Depth;
+  std::uint32_t Index;
+  std::uint32_t Id;
   std::uint32_t From;
   std::uint32_t To;
   double FromRadius;
@@ -80,6 +83,36 @@ std::string ShadeColour(int shade, double darkening) {
   }
   std::snprintf(text, sizeof(text), "#%02lx%02lx%02lx", channel[0], channel[1], channel[2]);
   return text;
+}
+
+// A #rrggbb colour darkened by the factor given, for outlines.
+std::string Darkened(const std::string& colour, double darkening) {
+  long channel[3] = {0, 0, 0};
+  if (colour.size() == 7 && colour[0] == '#') {
+    for (int i = 0; i < 3; ++i) {
+      channel[i] = std::lround(
+          static_cast<double>(std::stol(colour.substr(1 + 2 * i, 2), nullptr, 16)) * darkening);
+    }
+  }
+  char text[8];
+  std::snprintf(text, sizeof(text), "#%02lx%02lx%02lx", channel[0], channel[1], channel[2]);
+  return text;
+}
+
+// Refuses marks that do not fit the lattice.
+void CheckMarks(const std::vector<std::uint8_t>& marks, std::size_t items, const char* what,
+                std::size_t markCount) {
+  if (marks.empty()) {
+    return;
+  }
+  if (marks.size() != items) {
+    throw ToolError(std::string("the picture's ") + what + " marks do not fit the lattice");
+  }
+  for (const std::uint8_t mark : marks) {
+    if (mark > markCount) {
+      throw ToolError(std::string("a ") + what + " mark names no legend line");
+    }
+  }
 }
 
 } // namespace
@@ -112,6 +145,8 @@ std::string LatticeSvgWriter::Escaped(const std::string& text) {
 
 void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& settings,
                              std::ostream& out, ProgressReporter& progress) {
+  CheckMarks(settings.BeamMarks, lattice.NumBeams(), "beam", settings.Marks.size());
+  CheckMarks(settings.NodeMarks, lattice.NumNodes(), "node", settings.Marks.size());
   const View view(settings.Azimuth, settings.Elevation);
   const std::uint32_t nodeCount = lattice.NumNodes();
   std::vector<ScreenPoint> points(nodeCount);
@@ -137,14 +172,16 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
   std::vector<DrawnBeam> beams;
   beams.reserve(lattice.NumBeams());
   LatticeNBModel::edge_iterator beam, beamsEnd;
-  for (boost::tie(beam, beamsEnd) = lattice.GetBeams(); beam != beamsEnd; ++beam) {
+  std::uint32_t beamIndex = 0;
+  for (boost::tie(beam, beamsEnd) = lattice.GetBeams(); beam != beamsEnd; ++beam, ++beamIndex) {
     const LatticeNBModel::Beam<double>& record = lattice[*beam];
     const std::pair<std::size_t, std::size_t> ends = lattice.GetNodes(*beam);
     hasBeam[ends.first] = true;
     hasBeam[ends.second] = true;
-    beams.push_back(DrawnBeam{
-        0.5 * (depths[ends.first] + depths[ends.second]), static_cast<std::uint32_t>(ends.first),
-        static_cast<std::uint32_t>(ends.second), record.StartRadius, record.EndRadius});
+    beams.push_back(DrawnBeam{0.5 * (depths[ends.first] + depths[ends.second]), beamIndex,
+                              record.Id, static_cast<std::uint32_t>(ends.first),
+                              static_cast<std::uint32_t>(ends.second), record.StartRadius,
+                              record.EndRadius});
   }
   std::sort(beams.begin(), beams.end(),
             [](const DrawnBeam& a, const DrawnBeam& b) { return a.Depth < b.Depth; });
@@ -160,10 +197,12 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
   const double offsetX = Margin + (room - spanX * scale) / 2 - (minX - pad) * scale;
   const double offsetY = Margin - (minY - pad) * scale;
   const double captionTop = Margin + drawnHeight + Margin;
-  const double height =
+  const bool hasLegend = !settings.LegendTitle.empty() || !settings.Marks.empty();
+  const double legendTop =
       captionTop +
-      CaptionLineHeight * static_cast<double>(std::max<std::size_t>(settings.Caption.size(), 3)) +
-      Margin / 2;
+      CaptionLineHeight * static_cast<double>(std::max<std::size_t>(settings.Caption.size(), 3));
+  const double legendLines = hasLegend ? 1.0 + static_cast<double>(settings.Marks.size()) : 0.0;
+  const double height = legendTop + CaptionLineHeight * legendLines + Margin / 2;
   const auto screenX = [&](std::uint32_t v) { return offsetX + points[v].X * scale; };
   const auto screenY = [&](std::uint32_t v) { return offsetY + points[v].Y * scale; };
 
@@ -223,20 +262,28 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
     const double wa = std::max(ThinnestHalfWidth, drawn.FromRadius * scale);
     const double wb = std::max(ThinnestHalfWidth, drawn.ToRadius * scale);
     const double length = std::hypot(bx - ax, by - ay);
-    const int shade = shadeOf(drawn.Depth);
+    const std::uint8_t mark = settings.BeamMarks.empty() ? 0 : settings.BeamMarks[drawn.Index];
+    std::string paint;
+    if (mark == 0) {
+      paint = "class=\"s" + std::to_string(shadeOf(drawn.Depth)) + "\"";
+    } else {
+      const std::string& colour = settings.Marks[mark - 1].Colour;
+      paint = "fill=\"" + colour + "\" stroke=\"" + Darkened(colour, 0.55) + "\" data-beam=\"" +
+              std::to_string(drawn.Id) + "\"";
+    }
     if (length < 1e-9) {
       // A beam along the line of sight shows as its cross-section.
-      out << "<circle class=\"s" << shade << "\" cx=\"" << Number(ax) << "\" cy=\"" << Number(ay)
-          << "\" r=\"" << Number(std::max(wa, wb)) << "\"/>\n";
+      out << "<circle " << paint << " cx=\"" << Number(ax) << "\" cy=\"" << Number(ay) << "\" r=\""
+          << Number(std::max(wa, wb)) << "\"/>\n";
     } else {
       // A capsule: the two long sides, each end closed by a half circle of that end's radius.
       const double nx = -(by - ay) / length, ny = (bx - ax) / length;
-      out << "<path class=\"s" << shade << "\" d=\"M" << Number(ax + nx * wa) << ' '
-          << Number(ay + ny * wa) << "L" << Number(bx + nx * wb) << ' ' << Number(by + ny * wb)
-          << "A" << Number(wb) << ' ' << Number(wb) << " 0 0 0 " << Number(bx - nx * wb) << ' '
-          << Number(by - ny * wb) << "L" << Number(ax - nx * wa) << ' ' << Number(ay - ny * wa)
-          << "A" << Number(wa) << ' ' << Number(wa) << " 0 0 0 " << Number(ax + nx * wa) << ' '
-          << Number(ay + ny * wa) << "Z\"/>\n";
+      out << "<path " << paint << " d=\"M" << Number(ax + nx * wa) << ' ' << Number(ay + ny * wa)
+          << "L" << Number(bx + nx * wb) << ' ' << Number(by + ny * wb) << "A" << Number(wb) << ' '
+          << Number(wb) << " 0 0 0 " << Number(bx - nx * wb) << ' ' << Number(by - ny * wb) << "L"
+          << Number(ax - nx * wa) << ' ' << Number(ay - ny * wa) << "A" << Number(wa) << ' '
+          << Number(wa) << " 0 0 0 " << Number(ax + nx * wa) << ' ' << Number(ay + ny * wa)
+          << "Z\"/>\n";
     }
     progress.Advance();
   }
@@ -244,6 +291,15 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
     if (!hasBeam[v]) {
       out << "<circle class=\"s" << shadeOf(depths[v]) << "\" cx=\"" << Number(screenX(v))
           << "\" cy=\"" << Number(screenY(v)) << "\" r=\"1.5\"/>\n";
+    }
+  }
+  // Marked nodes are ringed, over the beams, at least a few pixels wide.
+  for (std::uint32_t v = 0; v < nodeCount && !settings.NodeMarks.empty(); ++v) {
+    if (settings.NodeMarks[v] != 0) {
+      out << "<circle fill=\"none\" stroke=\"" << settings.Marks[settings.NodeMarks[v] - 1].Colour
+          << "\" stroke-width=\"2\" data-node=\"" << lattice[v].Id << "\" cx=\""
+          << Number(screenX(v)) << "\" cy=\"" << Number(screenY(v)) << "\" r=\""
+          << Number(std::max(4.0, lattice[v].Radius * scale + 2.0)) << "\"/>\n";
     }
   }
   out << "</g>\n";
@@ -269,5 +325,22 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
         << "<text x=\"" << Number(tx + tip.X * 10 - 4) << "\" y=\"" << Number(ty + tip.Y * 10 + 5)
         << "\">" << axis.Name << "</text>\n";
   }
-  out << "</g>\n</svg>\n";
+  out << "</g>\n";
+  if (hasLegend) {
+    const double x = Margin + CaptionIndent;
+    out << "<g id=\"legend\">\n<text x=\"" << Number(x) << "\" y=\""
+        << Number(legendTop + CaptionLineHeight * 0.7) << "\">" << Escaped(settings.LegendTitle)
+        << "</text>\n";
+    for (std::size_t line = 0; line < settings.Marks.size(); ++line) {
+      const double top = legendTop + CaptionLineHeight * static_cast<double>(line + 1);
+      const std::string& colour = settings.Marks[line].Colour;
+      out << "<rect x=\"" << Number(x) << "\" y=\"" << Number(top + 3) << "\" width=\"12\" "
+          << "height=\"12\" fill=\"" << colour << "\" stroke=\"" << Darkened(colour, 0.55)
+          << "\"/>\n<text x=\"" << Number(x + 18) << "\" y=\""
+          << Number(top + CaptionLineHeight * 0.7) << "\">" << Escaped(settings.Marks[line].Label)
+          << "</text>\n";
+    }
+    out << "</g>\n";
+  }
+  out << "</svg>\n";
 }

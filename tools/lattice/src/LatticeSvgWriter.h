@@ -1,10 +1,12 @@
 // Draws a lattice as an SVG picture that needs no 3-D viewer: an isometric view (x to the lower
 // right, y to the lower left, z up), beams drawn far to near as capsules whose widths follow
 // their two end radii and whose shade darkens with nearness, scaled to fit, with caption lines
-// and an axis key underneath. Nodes without beams are drawn as dots.
+// and an axis key underneath. Nodes without beams are drawn as dots. Marked beams (findings)
+// are drawn in their mark's colour, marked nodes ringed in it, with a legend under the caption.
 #ifndef LATTICE_TOOL_LATTICESVGWRITER_H
 #define LATTICE_TOOL_LATTICESVGWRITER_H
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,9 +25,26 @@ public:
     double Elevation = 35.26438968275465;
     // Lines of plain text under the picture.
     std::vector<std::string> Caption;
+
+    // A colour that beams or nodes are drawn in, and its line in the legend.
+    struct Mark {
+      // #rrggbb.
+      std::string Colour;
+      std::string Label;
+    };
+    // The legend's first line; the legend is drawn when this or Marks is not empty.
+    std::string LegendTitle;
+    // The legend's lines below its title, one swatch each.
+    std::vector<Mark> Marks;
+    // Empty, or per beam in GetBeams order: 0 draws the beam in its shade, m > 0 in the colour
+    // of Marks[m - 1], with the beam's id in a data-beam attribute.
+    std::vector<std::uint8_t> BeamMarks;
+    // Empty, or per node in vertex order: m > 0 rings the node in the colour of Marks[m - 1].
+    std::vector<std::uint8_t> NodeMarks;
   };
 
-  // Draws the lattice on out; every node and beam must be within LatticeFormatCheck::Svg.
+  // Draws the lattice on out; every node and beam must be within LatticeFormatCheck::Svg. Throws
+  // ToolError when the marks do not fit the lattice (other counts, a mark beyond Marks).
   static void Write(const LatticeNBModel& lattice, const Settings& settings, std::ostream& out,
                     ProgressReporter& progress);
 

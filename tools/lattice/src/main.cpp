@@ -258,6 +258,16 @@ int main(int argc, char** argv) {
       ->check(OptionChecks::Finite())
       ->check(CLI::Range(-90.0, 90.0))
       ->capture_default_str();
+  LatticeCommands::PictureCheck exportCheck;
+  exporting->add_option("--check", exportCheck.Profile,
+                        "SVG only: printer profile (JSON); beams that break its rules are drawn "
+                        "in their rule's colour, with a legend");
+  exporting
+      ->add_option("--build-direction", exportCheck.BuildDirection,
+                   "With --check: direction layers stack in, x,y,z (default: the profile's)")
+      ->delimiter(',')
+      ->expected(3)
+      ->check(OptionChecks::Finite());
 
   // import
   CLI::App* importing =
@@ -366,7 +376,7 @@ int main(int argc, char** argv) {
     } else if (info->parsed()) {
       LatticeCommands::Info(infoInput, infoJson, std::cout);
     } else if (exporting->parsed()) {
-      LatticeCommands::Export(exportInput, exportOutput, exportFormat, svg, std::cout);
+      LatticeCommands::Export(exportInput, exportOutput, exportFormat, svg, exportCheck, std::cout);
     } else if (fill.Parsed()) {
       fill.Run(std::cout);
     } else if (check.Parsed()) {

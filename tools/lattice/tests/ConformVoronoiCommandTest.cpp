@@ -57,6 +57,75 @@ TEST(ConformCommandTest, MeshFilesAndBuiltShapesGiveJoinedLattices) {
   EXPECT_EQ(cylinder["connected_parts"]["count"], 1);
 }
 
+TEST(ConformCommandTest, GridsFromFilesGiveTheSlabOfTheSameSurfaces) {
+  // The height fields z = 0.25 x and z = 1 + 0.5 y written out as 3 x 4 point grids (u = x
+  // fastest) describe the same slab as --slab over the same rectangle and counts.
+  ScratchFolder folder;
+  std::string lower = "# lower surface\n", upper;
+  for (int j = 0; j <= 3; ++j) {
+    for (int i = 0; i <= 2; ++i) {
+      lower += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(0.25 * i) + "\n";
+      upper +=
+          std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(1 + 0.5 * j) + "\n\n";
+    }
+  }
+  folder.Write("lower.txt", lower);
+  folder.Write("upper.txt", upper);
+  const ToolRun grids = ToolRun::Of({"conform", "--grids", "lower.txt", "upper.txt", "--cells",
+                                     "2,3,2", "-r", "0.05", "-o", "grids.zms"},
+                                    folder.Path());
+  ASSERT_EQ(grids.Status, 0) << grids.Err;
+  EXPECT_NE(grids.Out.find("12 hexahedra of the space between lower.txt and upper.txt"),
+            std::string::npos)
+      << grids.Out;
+  ASSERT_EQ(ToolRun::Of({"conform", "--slab", "0.25 * x", "1 + 0.5 * y", "--rect", "0,2,0,3",
+                         "--cells", "2,3,2", "-r", "0.05", "-o", "slab.zms"},
+                        folder.Path())
+                .Status,
+            0);
+  EXPECT_EQ(folder.Read("grids.zms"), folder.Read("slab.zms"));
+  const json info = Info(folder, "grids.zms");
+  EXPECT_EQ(info["nodes"], 3 * 4 * 3 + 2 * 3 * 2);
+  EXPECT_EQ(info["connected_parts"]["count"], 1);
+
+  folder.Write("bad.txt", "0 0 0\n1 0 zero\n");
+  folder.Write("short.txt", "0 0 0\n1 0 0\n");
+  // Refused by its size before it is read: 256 bytes a point and 64 KiB over.
+  folder.Write("huge.txt", "#" + std::string(12 * 256 + 64 * 1024, ' ') + "\n");
+  const struct {
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Expected;
+  } cases[] = {
+      {{"conform", "--grids", "bad.txt", "upper.txt", "--cells", "2,3,2", "-o", "x.zms"},
+       1,
+       "lattice: bad.txt: line 2: expected three finite numbers x y z"},
+      {{"conform", "--grids", "lower.txt", "short.txt", "--cells", "2,3,2", "-o", "x.zms"},
+       1,
+       "lattice: short.txt: holds 2 points, the grid 12"},
+      {{"conform", "--grids", "lower.txt", "huge.txt", "--cells", "2,3,2", "-o", "x.zms"},
+       1,
+       "lattice: huge.txt: too large for a grid of 12 points"},
+      {{"conform", "--grids", "lower.txt", "upper.txt", "--cells", "2,2,2", "-o", "x.zms"},
+       1,
+       "lattice: lower.txt: holds more than the 9 points of the grid (line 11)"},
+      {{"conform", "--grids", "upper.txt", "lower.txt", "--cells", "2,3,2", "-o", "x.zms"},
+       1,
+       "lattice: element 1 is inverted: its corners are in left-handed order"},
+      {{"conform", "--grids", "lower.txt", "upper.txt", "--cells", "2,3", "-o", "x.zms"},
+       2,
+       "lattice: --cylinder, --slab and --grids take three --cells counts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    const ToolRun run = ToolRun::Of(c.Arguments, folder.Path());
+    EXPECT_EQ(run.Status, c.Status);
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_EQ(run.ErrLines()[0].rfind(c.Expected, 0), 0u) << run.Err;
+    EXPECT_EQ(folder.Entries().count("x.zms"), 0u);
+  }
+}
+
 TEST(VoronoiCommandTest, SameSeedSameFileAndTheDensityAsked) {
   ScratchFolder folder;
   const std::vector<std::string> common = {"voronoi", "--box",     "0", "0",         "0",  "4", "4",
