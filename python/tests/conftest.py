@@ -87,7 +87,8 @@ def lattice_tool():
     named = os.environ.get("LATTICEMODEL_TOOL")
     if named:
         assert os.access(named, os.X_OK), f"LATTICEMODEL_TOOL={named} is not a program"
-        return named
+        # Absolute, as tests run it from their own scratch folders.
+        return os.path.abspath(named)
     package = pathlib.Path(latticemodel.__file__).resolve().parent
     beside = package.parent.parent / "tools" / "lattice" / "lattice"
     if not os.access(beside, os.X_OK):

@@ -2,7 +2,6 @@
 on a trimmed, turned and graded fill is the one numpy finds from the lattice's own arrays."""
 
 import json
-import os
 import pathlib
 import subprocess
 
@@ -66,8 +65,8 @@ def expected_findings(lattice, profile, plate_tolerance=1e-3):
     return found, len(floating)
 
 
-def test_check_of_a_filled_part_finds_what_the_arrays_show(tmp_path):
-    tool = os.environ["LATTICEMODEL_TOOL"]
+def test_check_of_a_filled_part_finds_what_the_arrays_show(lattice_tool, tmp_path):
+    tool = lattice_tool
     box_stl(tmp_path / "part.stl", (0.0, 0.0, 0.0), (6.0, 5.0, 4.0))
     # Turned 20 deg about x, bcc struts fall on both sides of 35 deg; graded, the lower ones are
     # thinner than 0.3 mm; cut at the skin, some pieces are shorter than 0.3 mm.

@@ -2,7 +2,6 @@
 in the rule's colour (the colours of `lattice view`'s legend), rings the nodes that break a node
 rule, and lists the rules in a legend. The picture is read back with an XML parser."""
 
-import os
 import pathlib
 import subprocess
 import xml.etree.ElementTree as ElementTree
@@ -41,14 +40,14 @@ def planted_lattice():
     return lattice
 
 
-def run_tool(*arguments, cwd):
-    return subprocess.run([os.environ["LATTICEMODEL_TOOL"], *arguments], cwd=cwd,
+def run_tool(tool, *arguments, cwd):
+    return subprocess.run([tool, *arguments], cwd=cwd,
                           capture_output=True, text=True)
 
 
-def test_flagged_beams_are_drawn_in_their_rules_colour_with_a_legend(tmp_path):
+def test_flagged_beams_are_drawn_in_their_rules_colour_with_a_legend(lattice_tool, tmp_path):
     planted_lattice().save(str(tmp_path / "planted.zms"))
-    run = run_tool("export", "planted.zms", "--check", str(PROFILES / "powder-bed-metal.json"),
+    run = run_tool(lattice_tool, "export", "planted.zms", "--check", str(PROFILES / "powder-bed-metal.json"),
                    "-o", "planted.svg", cwd=tmp_path)
     assert run.returncode == 0, run.stderr
     assert run.stdout == "wrote planted.svg: SVG picture of 7 beams, 5 of them flagged\n"
@@ -74,13 +73,13 @@ def test_flagged_beams_are_drawn_in_their_rules_colour_with_a_legend(tmp_path):
     assert swatches == [THIN, OVERHANG, SHORT, FLOATING, UNSUPPORTED, "#f032e6"]
 
 
-def test_a_passing_lattice_and_a_plain_picture_carry_no_marks(tmp_path):
-    subprocess.run([os.environ["LATTICEMODEL_TOOL"], "generate", "-c", "bcc", "-n", "2", "-s",
+def test_a_passing_lattice_and_a_plain_picture_carry_no_marks(lattice_tool, tmp_path):
+    subprocess.run([lattice_tool, "generate", "-c", "bcc", "-n", "2", "-s",
                     "2", "-r", "0.2", "-o", str(tmp_path / "bcc.zms")], check=True,
                    capture_output=True)
     metal = str(PROFILES / "powder-bed-metal.json")
     for arguments, legend in [(["--check", metal], True), ([], False)]:
-        run = run_tool("export", "bcc.zms", *arguments, "-o", "bcc.svg", cwd=tmp_path)
+        run = run_tool(lattice_tool, "export", "bcc.zms", *arguments, "-o", "bcc.svg", cwd=tmp_path)
         assert run.returncode == 0, run.stderr
         root = ElementTree.parse(tmp_path / "bcc.svg").getroot()
         assert not [e for e in root.iter() if e.get("data-beam") or e.get("data-node")]
@@ -89,7 +88,7 @@ def test_a_passing_lattice_and_a_plain_picture_carry_no_marks(tmp_path):
         if legend:
             assert found.find(f"{SVG}text").text.endswith(": passes")
     # Built along (1, 1, 0), the half of the bcc struts along (1, -1, +-1) lie flat, 1.73 long.
-    run = run_tool("export", "bcc.zms", "--check", metal, "--build-direction", "1,1,0", "-o",
+    run = run_tool(lattice_tool, "export", "bcc.zms", "--check", metal, "--build-direction", "1,1,0", "-o",
                    "tilted.svg", cwd=tmp_path)
     assert run.returncode == 0, run.stderr
     root = ElementTree.parse(tmp_path / "tilted.svg").getroot()
@@ -103,10 +102,10 @@ def test_a_passing_lattice_and_a_plain_picture_carry_no_marks(tmp_path):
     (["--build-direction", "1,0,0", "-o", "out.svg"], "lattice: --build-direction needs --check"),
     (["--check", "none.json", "-o", "out.svg"], "lattice: none.json: cannot be read"),
 ])
-def test_refuses_a_check_it_cannot_draw_in_one_line(tmp_path, arguments, line):
+def test_refuses_a_check_it_cannot_draw_in_one_line(lattice_tool, tmp_path, arguments, line):
     planted_lattice().save(str(tmp_path / "planted.zms"))
     arguments = [str(PROFILES / "resin.json") if a == "PROFILE" else a for a in arguments]
-    run = run_tool("export", "planted.zms", *arguments, cwd=tmp_path)
+    run = run_tool(lattice_tool, "export", "planted.zms", *arguments, cwd=tmp_path)
     assert run.returncode == 1
     lines = run.stderr.splitlines()
     assert len(lines) == 1 and lines[0].startswith(line), run.stderr

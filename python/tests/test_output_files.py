@@ -38,11 +38,11 @@ def test_write_stl_mode_follows_the_umask_or_the_older_file(tmp_path, umask, old
     assert sorted(p.name for p in tmp_path.iterdir()) == ["part.stl"]
 
 
-def test_exported_vtk_reads_back_with_meshio(tmp_path):
+def test_exported_vtk_reads_back_with_meshio(lattice_tool, tmp_path):
     """The .vtk the tool exports is read by Debian's python3-meshio, points, line cells and
     every data array as the lattice holds them."""
     import meshio as reader  # python3-meshio, one of the test dependencies
-    tool = os.environ["LATTICEMODEL_TOOL"]
+    tool = lattice_tool
     subprocess.run([tool, "generate", "-n", "2", "--cell", "fcc", "-o", str(tmp_path / "l.zms")],
                    check=True, capture_output=True)
     subprocess.run([tool, "export", str(tmp_path / "l.zms"), "-o", str(tmp_path / "l.vtk")],
