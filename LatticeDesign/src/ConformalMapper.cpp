@@ -266,7 +266,7 @@ std::unique_ptr<LatticeNBModel> ConformalMapper::Map(const UnitCell& cell, const
                                                      LatticeProgress::Interrupter& progress) {
   Check(mesh, settings);
   const Estimate estimate = Plan(cell, mesh);
-  const ProgressStage stage(progress, "mapping cells into hexahedra");
+  const LatticeProgress::ProgressStage stage(progress, "mapping cells into hexahedra");
   const std::int32_t d = cell.Denominator();
   auto lattice = std::make_unique<LatticeNBModel>();
   std::unordered_map<EntityKey, std::uint32_t, EntityHash> shared;

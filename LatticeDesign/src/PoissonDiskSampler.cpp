@@ -109,7 +109,7 @@ PoissonDiskSampler::Sample(const Point& low, const Point& high, const InsideFunc
   if (cellCount > 2.0 * expected + 1e6) {
     throw DesignError("the sampling box is too long and thin for its spacing");
   }
-  const ProgressStage stage(progress, "placing seeds");
+  const LatticeProgress::ProgressStage stage(progress, "placing seeds");
   std::vector<std::uint32_t> head(static_cast<std::size_t>(cellCount), Empty);
   std::vector<std::uint32_t> next;
   std::vector<Point> points;

@@ -318,7 +318,7 @@ VoronoiResult Generate(const Domain& domain, const VoronoiSettings& settings,
   throw DesignError("this build of the design library has no Voronoi lattices (voro++ was not "
                     "found when it was built)");
 #else
-  const ProgressStage stage(progress, "building a Voronoi lattice");
+  const LatticeProgress::ProgressStage stage(progress, "building a Voronoi lattice");
   const double surfaceTolerance = 1e-9;
   PoissonDiskSampler::InsideFunction inside;
   if (domain.Solid != nullptr) {

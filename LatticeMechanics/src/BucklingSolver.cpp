@@ -84,7 +84,7 @@ BucklingSolver::Modes BucklingSolver::Solve(const LinearSolver::Matrix& stiffnes
                                             const LinearSolver::Matrix& geometric,
                                             LinearSolver& solver, unsigned count,
                                             LatticeProgress::Interrupter& progress) {
-  const ProgressStage stage(progress, "buckling");
+  const LatticeProgress::ProgressStage stage(progress, "buckling");
   const Eigen::Index n = stiffness.rows();
   const auto wanted = static_cast<Eigen::Index>(count);
   if (wanted + 2 > n) {

@@ -1,5 +1,6 @@
 #include "FrameSolver.h"
 
+#include "AvailableMemory.h"
 #include "BeamElement.h"
 #include "BucklingSolver.h"
 #include "FrameModel.h"
@@ -8,7 +9,6 @@
 #include "LinearSolver.h"
 #include "LoadPlan.h"
 #include "MechanicsError.h"
-#include "AvailableMemory.h"
 #include "PeriodicTies.h"
 #include "ProgressStage.h"
 
@@ -119,7 +119,7 @@ struct Assembled {
 // P^T K P and P^T (f - K g), element by element.
 Assembled Assemble(const FrameModel& frame, const DofMap& map, const MechanicsSettings& settings,
                    LatticeProgress::Interrupter& progress) {
-  const ProgressStage stage(progress, "assembling");
+  const LatticeProgress::ProgressStage stage(progress, "assembling");
   const std::size_t beams = frame.NumBeams();
   const Eigen::Index cases = map.Offsets.cols();
   Eigen::MatrixXd beamLoads(12 * static_cast<Eigen::Index>(beams), cases);
@@ -278,9 +278,8 @@ MemoryEstimate FrameSolver::Estimate(const LatticeNBModel& lattice,
   const double unknowns = static_cast<double>(memory.Unknowns);
   memory.DirectBytes = static_cast<std::uint64_t>(8.0 * 12.0 * std::pow(unknowns, 4.0 / 3.0));
   memory.IterativeBytes = 3 * memory.MatrixEntries * 12 + 8 * memory.Unknowns * 8;
-  memory.AvailableBytes = settings.MemoryLimitBytes
-                              ? *settings.MemoryLimitBytes
-                              : LatticeMemory::AvailableBytes();
+  memory.AvailableBytes =
+      settings.MemoryLimitBytes ? *settings.MemoryLimitBytes : LatticeMemory::AvailableBytes();
   return memory;
 }
 
@@ -288,10 +287,9 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
                                    LatticeProgress::Interrupter& progress) {
   MemoryEstimate memory = Estimate(lattice, settings);
   if (memory.AvailableBytes != 0 && memory.AssemblyBytes > memory.AvailableBytes) {
-    throw MechanicsError(
-        "assembling the frame needs about " +
-        LatticeMemory::BytesText(memory.AssemblyBytes) + ", more than the " +
-        LatticeMemory::BytesText(memory.AvailableBytes) + " available");
+    throw MechanicsError("assembling the frame needs about " +
+                         LatticeMemory::BytesText(memory.AssemblyBytes) + ", more than the " +
+                         LatticeMemory::BytesText(memory.AvailableBytes) + " available");
   }
   const FrameModel frame(lattice);
   const std::size_t nodes = frame.NumNodes();
@@ -352,7 +350,7 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
   tbb::combinable<Eigen::MatrixXd> energy(
       [&field] { return Eigen::MatrixXd::Zero(field.cols(), field.cols()).eval(); });
   {
-    const ProgressStage stage(progress, "forces");
+    const LatticeProgress::ProgressStage stage(progress, "forces");
     ForEachBeam(beams, progress, [&](std::size_t beam) {
       const FrameModel::Beam& record = frame.BeamAt(beam);
       const BeamElement element = ElementOf(frame, record, settings);

@@ -50,7 +50,7 @@ LinearSolver::LinearSolver(const Matrix& upper, const MechanicsSettings& setting
   memory.IterativeBytes = 2 * entries * 12 + entries * 12 + 8 * n * 8;
   bool direct = settings.Solver == SolverChoice::Direct;
   if (settings.Solver != SolverChoice::ConjugateGradient) {
-    const ProgressStage stage(progress, "analysing");
+    const LatticeProgress::ProgressStage stage(progress, "analysing");
     Self->Factor = std::make_unique<Implementation::Direct>();
     Self->Factor->cholmod().print = 0;
     Self->Factor->analyzePattern(upper);
@@ -70,7 +70,7 @@ LinearSolver::LinearSolver(const Matrix& upper, const MechanicsSettings& setting
                            " available: use the conjugate-gradient solver");
     }
     {
-      const ProgressStage stage(progress, "factorising");
+      const LatticeProgress::ProgressStage stage(progress, "factorising");
       Self->Factor->factorize(upper);
     }
     if (Self->Factor->info() != Eigen::Success) {
@@ -86,7 +86,7 @@ LinearSolver::LinearSolver(const Matrix& upper, const MechanicsSettings& setting
                          GigabytesText(memory.AvailableBytes) + " available");
   }
   {
-    const ProgressStage stage(progress, "factorising");
+    const LatticeProgress::ProgressStage stage(progress, "factorising");
     Self->Full = upper.selfadjointView<Eigen::Upper>();
     Self->Cg = std::make_unique<Implementation::Iterative>();
     Self->Cg->setTolerance(settings.IterativeTolerance);
@@ -112,7 +112,7 @@ Eigen::MatrixXd LinearSolver::Solve(const Eigen::MatrixXd& rhs,
                                     LatticeProgress::Interrupter& progress) {
   Eigen::MatrixXd solution(rhs.rows(), rhs.cols());
   {
-    const ProgressStage stage(progress, "solving");
+    const LatticeProgress::ProgressStage stage(progress, "solving");
     if (Self->Factor) {
       solution = Self->Factor->solve(rhs);
     } else {

@@ -1,9 +1,12 @@
 #include "Interrupter.h"
 #include "Interrupted.h"
+#include "ProgressStage.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,6 +58,28 @@ TEST(Interrupter, StepsBecomePercents) {
     ASSERT_EQ(host.Seen.size(), 1u);
     EXPECT_EQ(host.Seen[0], c.Percent) << c.Done << " of " << c.Total;
   }
+}
+
+// Keeps the order in which stages start and end.
+class StageLog : public LatticeProgress::Interrupter {
+public:
+  void start(const char* name) override { Log += std::string("+") + name; }
+  void end() override { Log += "-"; }
+  std::string Log;
+};
+
+TEST(ProgressStage, EndsItsStageHoweverTheWorkIsLeft) {
+  StageLog log;
+  {
+    const LatticeProgress::ProgressStage outer(log, "fill");
+    const LatticeProgress::ProgressStage inner(log, "weld");
+  }
+  try {
+    const LatticeProgress::ProgressStage failing(log, "mesh");
+    throw std::runtime_error("failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(log.Log, "+fill+weld--+mesh-");
 }
 
 } // namespace

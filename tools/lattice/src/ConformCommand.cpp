@@ -10,7 +10,7 @@
 #include "OptionChecks.h"
 #include "QuadGridFile.h"
 #include "RadiusExpression.h"
-#include "ReporterInterrupter.h"
+#include "StageProgress.h"
 #include "ToolError.h"
 #include "UnitCell.h"
 
@@ -184,7 +184,7 @@ void ConformCommand::Run(std::ostream& out) const {
   LatticeMemory::Require(plan.Bytes, "mapping cells into " + source);
   std::unique_ptr<LatticeNBModel> lattice;
   {
-    ReporterInterrupter progress("conform");
+    StageProgress progress("conform");
     lattice = ConformalMapper::Map(cell, mesh, settings, progress);
   }
   LatticeFile::Save(*lattice, Output);

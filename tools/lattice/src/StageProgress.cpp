@@ -1,5 +1,8 @@
 #include "StageProgress.h"
 
+#include <exception>
+#include <utility>
+
 StageProgress::StageProgress(std::string label) : Label(std::move(label)) {}
 
 StageProgress::~StageProgress() = default;
@@ -7,6 +10,7 @@ StageProgress::~StageProgress() = default;
 void StageProgress::start(const char* name) {
   Stage stage;
   stage.Line = std::make_unique<ProgressReporter>(Label + ": " + name, 100);
+  stage.ExceptionsAtStart = std::uncaught_exceptions();
   Stages.push_back(std::move(stage));
 }
 
@@ -14,7 +18,9 @@ void StageProgress::end() {
   if (Stages.empty()) {
     return;
   }
-  Stages.back().Line->Finish();
+  if (std::uncaught_exceptions() <= Stages.back().ExceptionsAtStart) {
+    Stages.back().Line->Finish();
+  }
   Stages.pop_back();
 }
 

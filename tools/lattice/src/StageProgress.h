@@ -1,5 +1,7 @@
 // StageProgress: a library operation's stages (start, wasInterrupted, end) shown as the tool's
 // progress lines on standard error, one line per stage, only when standard error is a terminal.
+// A stage that ends normally says "done"; one left by an exception (a failure, an interruption)
+// does not.
 #ifndef LATTICE_TOOL_STAGEPROGRESS_H
 #define LATTICE_TOOL_STAGEPROGRESS_H
 
@@ -27,6 +29,8 @@ private:
   struct Stage {
     std::unique_ptr<ProgressReporter> Line;
     int Shown = 0;
+    // Exceptions in flight when the stage began: more at its end means it was left by one.
+    int ExceptionsAtStart = 0;
   };
   std::string Label;
   std::vector<Stage> Stages;

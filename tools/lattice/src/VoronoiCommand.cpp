@@ -9,7 +9,7 @@
 #include "MeshSolid.h"
 #include "OptionChecks.h"
 #include "PoissonDiskSampler.h"
-#include "ReporterInterrupter.h"
+#include "StageProgress.h"
 #include "StlReader.h"
 #include "ThreeMfMeshReader.h"
 #include "ToolError.h"
@@ -121,7 +121,7 @@ void VoronoiCommand::Run(std::ostream& out) const {
       "a Voronoi lattice in " + (Solid.empty() ? std::string("the box") : Solid));
   VoronoiResult result;
   {
-    ReporterInterrupter progress("voronoi");
+    StageProgress progress("voronoi");
     result = solid ? VoronoiLattice::InSolid(*solid, volume, settings, progress)
                    : VoronoiLattice::InBox(low, high, settings, progress);
   }
