@@ -14,10 +14,13 @@ class LatticeNBModel;
 
 namespace LatticeCheck {
 
-// Lines of text: the profile, the count of each rule with "ok" or "FAIL", and "PASS" or "FAIL".
+// Lines of text: the profile, the count of each rule with "ok" or "FAIL" (with a skinned part:
+// trapped_void with each void's volume, and drain_hole), and "PASS" or "FAIL".
 LATTICECHECK_API void WriteSummaryText(const CheckResult& result, const PrinterProfile& profile,
                                        std::ostream& out);
-// One JSON object: profile, build_direction, parts, rules (name -> count) and passed.
+// One JSON object: profile, build_direction, parts, rules (name -> count) and passed; with a
+// skinned part also rules trapped_void and drain_hole_too_small (0 or 1), trapped_voids (the
+// volumes), skin_voxel and drain_holes {count, diameter, min_diameter, too_small}.
 LATTICECHECK_API std::string SummaryJson(const CheckResult& result, const PrinterProfile& profile);
 // CSV with a header line: kind (beam or node), id, the flagged rules joined by '|', and for
 // beams angle_deg and as_built_diameter. Only flagged beams and nodes are listed.

@@ -9,6 +9,7 @@
 #include "CheckRule.h"
 #include "LatticeCheckExport.h"
 #include "PrinterProfile.h"
+#include "SkinCheck.h"
 
 #include <array>
 #include <cstdint>
@@ -28,6 +29,8 @@ struct CheckOptions {
   std::optional<std::array<double, 3>> BuildDirection;
   // Nodes at most this far (mm) above the lowest node stand on the build plate.
   double PlateTolerance = 1e-3;
+  // When set, the lattice is checked inside this skinned part too (CheckSkin).
+  std::optional<SkinOptions> Skin;
 };
 
 struct CheckResult {
@@ -45,8 +48,13 @@ struct CheckResult {
   std::array<std::uint64_t, RuleCount> Counts{};
   // The connected parts of the lattice.
   std::uint64_t Parts = 0;
+  // The skinned part's trapped voids and drain holes, when the options gave a part.
+  std::optional<SkinResult> Skin;
   // Whether no rule is broken.
   bool Passed() const {
+    if (Skin && !Skin->Passed()) {
+      return false;
+    }
     for (const std::uint64_t count : Counts) {
       if (count != 0) {
         return false;
@@ -58,9 +66,9 @@ struct CheckResult {
 
 // The bytes CheckLattice allocates for a lattice of that size, result included.
 LATTICECHECK_API std::uint64_t CheckBytes(std::uint64_t nodes, std::uint64_t beams);
-// Checks every rule. Throws CheckError when the build direction is 0 or not finite, the
-// tolerance is negative, or a node or radius is not finite; LatticeProgress::Interrupted when
-// the interrupter asks to stop.
+// Checks every rule, and the skinned part's when options.Skin is set. Throws CheckError when the
+// build direction is 0 or not finite, the tolerance is negative, or a node or radius is not finite;
+// LatticeProgress::Interrupted when the interrupter asks to stop.
 LATTICECHECK_API CheckResult CheckLattice(const LatticeNBModel& lattice,
                                           const PrinterProfile& profile,
                                           const CheckOptions& options,

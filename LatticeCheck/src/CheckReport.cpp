@@ -73,7 +73,27 @@ void WriteSummaryText(const CheckResult& result, const PrinterProfile& profile, 
         << count << ' ' << std::left << std::setw(6) << CountedOf(rule) << std::right
         << (count == 0 ? "ok" : "FAIL") << '\n';
   }
-  out << "  trapped voids need a skinned part and are not checked here\n";
+  if (result.Skin) {
+    const SkinResult& skin = *result.Skin;
+    const std::size_t voids = skin.TrappedVoids.size();
+    out << "  " << std::left << std::setw(18) << "trapped_void" << std::right << std::setw(10)
+        << voids << ' ' << std::left << std::setw(6) << "voids" << std::right
+        << (voids == 0 ? "ok" : "FAIL") << '\n';
+    for (const double volume : skin.TrappedVoids) {
+      out << "    trapped void of volume " << volume << " mm3\n";
+    }
+    if (skin.DrainHoles > 0) {
+      out << "  " << std::left << std::setw(18) << "drain_hole" << std::right << std::setw(10)
+          << skin.DrainHoles << ' ' << std::left << std::setw(6) << "holes" << std::right
+          << (skin.DrainTooSmall ? "FAIL" : "ok") << '\n';
+      if (skin.DrainTooSmall) {
+        out << "    drain hole below min_drain_hole_diameter: " << skin.DrainDiameter << " < "
+            << profile.MinDrainHoleDiameter << " mm\n";
+      }
+    }
+  } else {
+    out << "  trapped voids need a skinned part (--skin) and are not checked here\n";
+  }
   out << (result.Passed() ? "PASS\n" : "FAIL\n");
 }
 
@@ -82,11 +102,22 @@ std::string SummaryJson(const CheckResult& result, const PrinterProfile& profile
   for (const CheckRule rule : AllRules) {
     rules[RuleName(rule)] = result.Counts[static_cast<std::size_t>(rule)];
   }
-  const json summary = {
+  json summary = {
       {"profile", profile.Name},   {"build_direction", result.BuildDirection},
       {"parts", result.Parts},     {"rules", rules},
       {"passed", result.Passed()},
   };
+  if (result.Skin) {
+    const SkinResult& skin = *result.Skin;
+    summary["rules"]["trapped_void"] = skin.TrappedVoids.size();
+    summary["rules"]["drain_hole_too_small"] = skin.DrainTooSmall ? 1 : 0;
+    summary["trapped_voids"] = skin.TrappedVoids;
+    summary["skin_voxel"] = skin.VoxelSize;
+    summary["drain_holes"] = {{"count", skin.DrainHoles},
+                              {"diameter", skin.DrainDiameter},
+                              {"min_diameter", profile.MinDrainHoleDiameter},
+                              {"too_small", skin.DrainTooSmall}};
+  }
   return summary.dump(2) + "\n";
 }
 

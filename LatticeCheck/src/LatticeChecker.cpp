@@ -74,8 +74,11 @@ std::uint64_t CheckBytes(std::uint64_t nodes, std::uint64_t beams) {
   return nodes * (8 + 8 + 1 + 1 + 1 + 4 + 4 + 1) + beams * (1 + 4 + 4);
 }
 
-CheckResult CheckLattice(const LatticeNBModel& lattice, const PrinterProfile& profile,
-                         const CheckOptions& options, LatticeProgress::Interrupter& progress) {
+namespace {
+
+// The rules of the beams, nodes and parts, as one stage of progress.
+CheckResult CheckGraph(const LatticeNBModel& lattice, const PrinterProfile& profile,
+                       const CheckOptions& options, LatticeProgress::Interrupter& progress) {
   if (!std::isfinite(options.PlateTolerance) || options.PlateTolerance < 0.0) {
     throw CheckError("the plate tolerance must be a finite length of at least 0");
   }
@@ -222,6 +225,17 @@ CheckResult CheckLattice(const LatticeNBModel& lattice, const PrinterProfile& pr
     }
   }
   progress.checkSteps(steps, steps);
+  return result;
+}
+
+} // namespace
+
+CheckResult CheckLattice(const LatticeNBModel& lattice, const PrinterProfile& profile,
+                         const CheckOptions& options, LatticeProgress::Interrupter& progress) {
+  CheckResult result = CheckGraph(lattice, profile, options, progress);
+  if (options.Skin) {
+    result.Skin = CheckSkin(lattice, profile, result.BuildDirection, *options.Skin, progress);
+  }
   return result;
 }
 

@@ -238,6 +238,12 @@ class CheckResult:
     @property
     def as_built_diameters(self) -> npt.NDArray[np.float32]:
         """float32 per beam: its thinner end's diameter as built."""
+    @property
+    def trapped_voids(self) -> Optional[List[float]]:
+        """With a skin: each enclosed void's volume, largest first; None without one."""
+    @property
+    def drain_hole_too_small(self) -> bool:
+        """Whether drain holes were asked for under the profile's smallest."""
     def beams_breaking(self, rule: str) -> npt.NDArray[np.bool_]:
         """bool per beam: whether it breaks the rule named."""
     def nodes_breaking(self, rule: str) -> npt.NDArray[np.bool_]:
@@ -250,6 +256,11 @@ def check(
     profile: Union[_Path, Dict[str, Any]],
     build_direction: Optional[Tuple[float, float, float]] = None,
     plate_tolerance: float = 1e-3,
+    skin: Optional[Tuple[_Reals, _Ids]] = None,
+    skin_thickness: float = 0.0,
+    drain_holes: int = 0,
+    drain_diameter: float = 0.0,
+    voxel: float = 0.0,
 ) -> CheckResult:
     """The lattice checked against a printer profile (a JSON file's path or a dict)."""
 # Present where the module was built with the mechanics library.

@@ -1,5 +1,6 @@
 #include "CheckBindings.h"
 
+#include "ArrayInput.h"
 #include "LatticeAccess.h"
 #include "LatticeHandle.h"
 #include "PythonErrors.h"
@@ -31,6 +32,8 @@ namespace {
 struct PythonCheckResult {
   CheckResult Result;
   std::string Profile;
+  // The profile's smallest drain hole, for the summary of a skinned part.
+  double MinDrainHoleDiameter = 0.0;
 };
 
 // A numpy array that takes a copy of values.
@@ -66,7 +69,8 @@ py::array_t<bool> Breaking(const std::vector<std::uint8_t>& flags, const std::st
 
 PythonCheckResult Check(const LatticeHandle& lattice, const py::object& profile,
                         const std::optional<std::array<double, 3>>& buildDirection,
-                        double plateTolerance) {
+                        double plateTolerance, const py::object& skin, double skinThickness,
+                        int drainHoles, double drainDiameter, double voxel) {
   PrinterProfile printer;
   if (py::isinstance<py::dict>(profile)) {
     const std::string text = py::module_::import("json").attr("dumps")(profile).cast<std::string>();
@@ -78,9 +82,28 @@ PythonCheckResult Check(const LatticeHandle& lattice, const py::object& profile,
   CheckOptions options;
   options.BuildDirection = buildDirection;
   options.PlateTolerance = plateTolerance;
+  if (!skin.is_none()) {
+    if (!py::isinstance<py::tuple>(skin) || py::len(skin) != 2) {
+      throw py::value_error("skin must be a tuple (vertices (V, 3), triangles (T, 3))");
+    }
+    const py::tuple part = skin.cast<py::tuple>();
+    const auto points = ArrayInput::Reals(part[0], "skin vertices", ArrayInput::AnyRows, 3);
+    const auto corners = ArrayInput::Ids(part[1], "skin triangles", ArrayInput::AnyRows, 3);
+    SkinOptions skinned;
+    skinned.PartPoints.assign(points.data(), points.data() + points.size());
+    skinned.PartTriangles.assign(corners.data(), corners.data() + corners.size());
+    skinned.SkinThickness = skinThickness;
+    skinned.DrainHoles = drainHoles;
+    skinned.DrainDiameter = drainDiameter;
+    skinned.VoxelSize = voxel;
+    options.Skin = std::move(skinned);
+  } else if (skinThickness != 0.0 || drainHoles != 0 || drainDiameter != 0.0 || voxel != 0.0) {
+    throw py::value_error("skin_thickness, drain_holes, drain_diameter and voxel need skin");
+  }
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
   PythonCheckResult result;
   result.Profile = printer.Name;
+  result.MinDrainHoleDiameter = printer.MinDrainHoleDiameter;
   {
     const py::gil_scoped_release release;
     LatticeProgress::Interrupter progress;
@@ -150,6 +173,20 @@ as-built diameters.
           "as_built_diameters",
           [](const PythonCheckResult& r) { return ArrayOf(r.Result.AsBuiltDiameters); },
           "float32 per beam: its thinner end's diameter as built.")
+      .def_property_readonly(
+          "trapped_voids",
+          [](const PythonCheckResult& r) -> py::object {
+            if (!r.Result.Skin) {
+              return py::none();
+            }
+            return py::cast(r.Result.Skin->TrappedVoids);
+          },
+          "With a skin: the volume of every enclosed void with no path to the outside, largest "
+          "first (None without a skin).")
+      .def_property_readonly(
+          "drain_hole_too_small",
+          [](const PythonCheckResult& r) { return r.Result.Skin && r.Result.Skin->DrainTooSmall; },
+          "Whether drain holes were asked for under the profile's min_drain_hole_diameter.")
       .def(
           "beams_breaking",
           [](const PythonCheckResult& r, const std::string& rule) {
@@ -167,17 +204,23 @@ as-built diameters.
           [](const PythonCheckResult& r) {
             PrinterProfile named;
             named.Name = r.Profile;
+            named.MinDrainHoleDiameter = r.MinDrainHoleDiameter;
             return SummaryJson(r.Result, named);
           },
           "The summary as the tool's `check --json` prints it.");
 
   module.def("check", &Check, py::arg("lattice"), py::arg("profile"),
-             py::arg("build_direction") = py::none(), py::arg("plate_tolerance") = 1e-3, R"doc(
+             py::arg("build_direction") = py::none(), py::arg("plate_tolerance") = 1e-3,
+             py::arg("skin") = py::none(), py::arg("skin_thickness") = 0.0,
+             py::arg("drain_holes") = 0, py::arg("drain_diameter") = 0.0, py::arg("voxel") = 0.0,
+             R"doc(
 The lattice checked against a printer profile: a CheckResult.
 
 profile: the path of a profile's JSON file, or the profile as a dict of the same form;
 build_direction: (x, y, z) in place of the profile's; plate_tolerance: nodes at most this far
-above the lowest stand on the build plate. Raises ValueError, in one line, for a bad or unreadable
+above the lowest stand on the build plate; skin: a closed part (vertices (V, 3), triangles
+(T, 3)) the lattice fills, meshed with a skin of skin_thickness and drain_holes holes of
+drain_diameter at voxel (0: the mesh's default) to find trapped voids. Raises ValueError, in one line, for a bad or unreadable
 profile or a bad option.
 )doc");
 }

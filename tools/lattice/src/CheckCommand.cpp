@@ -9,11 +9,45 @@
 #include "LatticeNBModel.h"
 #include "OptionChecks.h"
 #include "PrinterProfile.h"
+#include "StlReader.h"
+#include "ThreeMfMeshReader.h"
 #include "ToolError.h"
+#include "TriangleMesh.h"
 
 #include "Interrupter.h"
 
 #include <sstream>
+#include <utility>
+
+namespace {
+
+// The skinned part, read as fill and mesh read a solid.
+LatticeCheck::SkinOptions SkinPartOf(const std::string& path) {
+  const std::string extension = FileNames::LoweredExtension(path);
+  LatticeDesign::TriangleMesh mesh;
+  if (extension == "stl") {
+    mesh = LatticeDesign::StlReader::ReadFile(path);
+  } else if (extension == "3mf") {
+    mesh = LatticeDesign::ThreeMfMeshReader::ReadFile(path);
+  } else {
+    throw ToolError(path + ": a part is read from .stl or .3mf files, not ." + extension);
+  }
+  mesh.Check(path);
+  LatticeCheck::SkinOptions skin;
+  skin.PartPoints.reserve(3 * mesh.Vertices().size());
+  for (const LatticeDesign::TriangleMesh::Point& p : mesh.Vertices()) {
+    skin.PartPoints.insert(
+        skin.PartPoints.end(),
+        {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+  }
+  skin.PartTriangles.reserve(3 * mesh.Triangles().size());
+  for (const LatticeDesign::TriangleMesh::Triangle& t : mesh.Triangles()) {
+    skin.PartTriangles.insert(skin.PartTriangles.end(), t.begin(), t.end());
+  }
+  return skin;
+}
+
+} // namespace
 
 CheckCommand::CheckCommand(CLI::App& app) {
   Command = app.add_subcommand(
@@ -36,6 +70,20 @@ CheckCommand::CheckCommand(CLI::App& app) {
   Command->add_option("-o,--output", Flags,
                       "Write the flagged beams and nodes here (.csv or .json)");
   Command->add_option("--vtk", Vtk, "Write the lattice with its flags as VTK cell data here");
+  Command->add_option("--skin", Skin,
+                      "Check the lattice inside this part (.stl or .3mf) with a solid skin: "
+                      "enclosed voids trap powder or resin");
+  Command->add_option("--skin-thickness", SkinThickness, "Thickness of the skin")
+      ->check(OptionChecks::NonNegativeFinite());
+  Command
+      ->add_option("--drain-holes", DrainHoles, "Drain holes through the skin at its lowest points")
+      ->check(CLI::NonNegativeNumber);
+  Command->add_option("--drain-diameter", DrainDiameter, "Diameter of the drain holes")
+      ->check(OptionChecks::NonNegativeFinite());
+  Command
+      ->add_option("--voxel", Voxel,
+                   "Voxel the skinned part is meshed at (default: the mesh's for the beams)")
+      ->check(OptionChecks::NonNegativeFinite());
 }
 
 int CheckCommand::Run(std::ostream& out) const {
@@ -46,6 +94,17 @@ int CheckCommand::Run(std::ostream& out) const {
       throw ToolError(Flags + ": flags are written as .csv or .json, not ." + flagsFormat);
     }
   }
+  if (Skin.empty() &&
+      (SkinThickness > 0.0 || DrainHoles > 0 || DrainDiameter > 0.0 || Voxel > 0.0)) {
+    throw ToolError(
+        "--skin-thickness, --drain-holes, --drain-diameter and --voxel need --skin PART");
+  }
+  if (!Skin.empty() && !(SkinThickness > 0.0)) {
+    throw ToolError("--skin needs --skin-thickness");
+  }
+  if (DrainHoles > 0 && !(DrainDiameter > 0.0)) {
+    throw ToolError("--drain-holes needs --drain-diameter");
+  }
   const LatticeCheck::PrinterProfile profile = LatticeCheck::ProfileFromFile(Profile);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(Input);
   LatticeMemory::Require(LatticeCheck::CheckBytes(lattice->NumNodes(), lattice->NumBeams()),
@@ -54,6 +113,14 @@ int CheckCommand::Run(std::ostream& out) const {
   options.PlateTolerance = PlateTolerance;
   if (!BuildDirection.empty()) {
     options.BuildDirection = {BuildDirection[0], BuildDirection[1], BuildDirection[2]};
+  }
+  if (!Skin.empty()) {
+    LatticeCheck::SkinOptions skin = SkinPartOf(Skin);
+    skin.SkinThickness = SkinThickness;
+    skin.DrainHoles = DrainHoles;
+    skin.DrainDiameter = DrainDiameter;
+    skin.VoxelSize = Voxel;
+    options.Skin = std::move(skin);
   }
   LatticeProgress::Interrupter progress;
   const LatticeCheck::CheckResult result =

@@ -35,6 +35,11 @@ private:
   bool Json = false;
   std::string Flags;
   std::string Vtk;
+  std::string Skin;
+  double SkinThickness = 0.0;
+  int DrainHoles = 0;
+  double DrainDiameter = 0.0;
+  double Voxel = 0.0;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,28 @@ void Generate(const ScratchFolder& folder, const std::vector<std::string>& optio
   arguments.insert(arguments.end(), options.begin(), options.end());
   const ToolRun run = ToolRun::Of(arguments, folder.Path());
   ASSERT_EQ(run.Status, 0) << run.Err;
+}
+
+// An ASCII STL cube from 0 to edge.
+std::string CubeStl(double edge) {
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::ostringstream text;
+  text << "solid cube\n";
+  const auto corner = [&](int v) {
+    std::ostringstream point;
+    point << "vertex " << edge * (v & 1) << ' ' << edge * (v >> 1 & 1) << ' ' << edge * (v >> 2 & 1)
+          << '\n';
+    return point.str();
+  };
+  for (const auto& face : faces) {
+    for (const int* t : {face, face + 1}) {
+      text << "facet normal 0 0 0\nouter loop\n"
+           << corner(face[0]) << corner(t[1]) << corner(t[2]) << "endloop\nendfacet\n";
+    }
+  }
+  text << "endsolid cube\n";
+  return text.str();
 }
 
 } // namespace
@@ -97,6 +120,65 @@ TEST(CheckCommandTest, ViewWritesOnePageWithTheFindings) {
   }
 }
 
+TEST(CheckCommandTest, SkinnedPartsFailOnTrappedVoidsAndNarrowDrainHoles) {
+  const ScratchFolder folder;
+  // A 2 x 2 x 2 block of 1 mm cubic cells, radius 0.1, in a 2 mm cube with a 0.2 mm skin. The
+  // profile lets the struts pass, so the skin alone decides; its drain holes start at 0.3 mm.
+  Generate(folder, {"--cells", "2", "--radius", "0.1"});
+  folder.Write("cube.stl", CubeStl(2.0));
+  std::ifstream resin(Profiles + "/resin.json");
+  json profile = json::parse(resin);
+  profile["min_strut_diameter"]["value"] = 0.1;
+  profile["min_drain_hole_diameter"]["value"] = 0.3;
+  folder.Write("profile.json", profile.dump());
+  const std::vector<std::string> skinned = {
+      "check", "lattice.zms", "--printer", "profile.json", "--skin", "cube.stl", "--skin-thickness",
+      "0.2",   "--voxel",     "0.05",      "--json"};
+  // The lattice's space inside the skin: at most (2 - 2 * 0.2)^3 less the struts.
+  const double inner = std::pow(2.0 - 2 * 0.2, 3);
+  struct Case {
+    std::vector<std::string> Holes;
+    int Status;
+    std::size_t Voids;
+    int DrainTooSmall;
+  };
+  const std::vector<Case> cases = {
+      {{}, 3, 1, 0},
+      {{"--drain-holes", "2", "--drain-diameter", "0.4"}, 0, 0, 0},
+      {{"--drain-holes", "2", "--drain-diameter", "0.2"}, 3, 0, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = skinned;
+    arguments.insert(arguments.end(), c.Holes.begin(), c.Holes.end());
+    const ToolRun run = ToolRun::Of(arguments, folder.Path());
+    SCOPED_TRACE(c.Holes.empty() ? "no holes" : c.Holes.back());
+    ASSERT_EQ(run.Status, c.Status) << run.Err << run.Out;
+    const json summary = json::parse(run.Out);
+    EXPECT_EQ(summary["passed"], c.Status == 0);
+    EXPECT_EQ(summary["rules"]["trapped_void"], c.Voids);
+    EXPECT_EQ(summary["rules"]["drain_hole_too_small"], c.DrainTooSmall);
+    ASSERT_EQ(summary["trapped_voids"].size(), c.Voids);
+    for (const json& volume : summary["trapped_voids"]) {
+      EXPECT_GT(volume.get<double>(), 0.5 * inner);
+      EXPECT_LT(volume.get<double>(), inner);
+    }
+    EXPECT_EQ(summary["drain_holes"]["min_diameter"], 0.3);
+    for (const char* rule : {"thin_strut", "overhang", "unsupported_node", "floating_part"}) {
+      EXPECT_EQ(summary["rules"][rule], 0) << rule;
+    }
+  }
+
+  // The text summary names both rules.
+  std::vector<std::string> text(skinned.begin(), skinned.end() - 1);
+  text.insert(text.end(), {"--drain-holes", "1", "--drain-diameter", "0.2"});
+  const ToolRun narrow = ToolRun::Of(text, folder.Path());
+  EXPECT_EQ(narrow.Status, 3) << narrow.Err;
+  EXPECT_NE(narrow.Out.find("drain hole below min_drain_hole_diameter: 0.2 < 0.3 mm"),
+            std::string::npos)
+      << narrow.Out;
+  EXPECT_NE(narrow.Out.find("trapped_void"), std::string::npos) << narrow.Out;
+}
+
 TEST(CheckCommandTest, RefusesBadInputInOneLine) {
   const ScratchFolder folder;
   Generate(folder, {"-n", "1"});
@@ -118,6 +200,20 @@ TEST(CheckCommandTest, RefusesBadInputInOneLine) {
         "0,0,0"},
        1,
        "lattice: the build direction must be a finite vector other than 0"},
+      {{"check", "lattice.zms", "--printer", Profiles + "/resin.json", "--drain-holes", "2"},
+       1,
+       "lattice: --skin-thickness, --drain-holes, --drain-diameter and --voxel need --skin PART"},
+      {{"check", "lattice.zms", "--printer", Profiles + "/resin.json", "--skin", "cube.stl"},
+       1,
+       "lattice: --skin needs --skin-thickness"},
+      {{"check", "lattice.zms", "--printer", Profiles + "/resin.json", "--skin", "cube.obj",
+        "--skin-thickness", "0.2"},
+       1,
+       "lattice: cube.obj: a part is read from .stl or .3mf files, not .obj"},
+      {{"check", "lattice.zms", "--printer", Profiles + "/resin.json", "--skin", "cube.stl",
+        "--skin-thickness", "0.2", "--drain-holes", "2"},
+       1,
+       "lattice: --drain-holes needs --drain-diameter"},
       {{"view", "lattice.zms", "--build-direction", "1,0,0", "-o", "view.html"},
        1,
        "lattice: --build-direction needs --check"},
