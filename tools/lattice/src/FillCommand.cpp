@@ -6,6 +6,7 @@
 #include "Lattice3mfImporter.h"
 #include "LatticeFile.h"
 #include "LatticeFileBytes.h"
+#include "LatticeMeasures.h"
 #include "LatticeNBModel.h"
 #include "MemoryCosts.h"
 #include "MeshSolid.h"
@@ -223,4 +224,12 @@ void FillCommand::Run(std::ostream& out) const {
       << " nodes, " << lattice->NumBeams() << " beams, " << lattice->GetNbConnectedComponents()
       << (lattice->GetNbConnectedComponents() == 1 ? " connected part" : " connected parts")
       << dropped << "\n";
+  // The one relative density: the lattice's solid (overlaps counted once) over the part's volume.
+  const LatticeDesign::LatticeMeasures measures =
+      LatticeDesign::LatticeMeasures::Of(*lattice, volume);
+  std::ostringstream density;
+  density.precision(6);
+  density << "  relative density " << measures.RelativeDensity << " of the part's volume " << volume
+          << " (solid volume " << measures.SolidVolume << ")\n";
+  out << density.str();
 }

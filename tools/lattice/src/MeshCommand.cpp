@@ -4,6 +4,7 @@
 #include "FileNames.h"
 #include "LatticeFile.h"
 #include "LatticeLevelSet.h"
+#include "LatticeMeasures.h"
 #include "LatticeMesher.h"
 #include "LatticeNBModel.h"
 #include "LatticeSummary.h"
@@ -100,12 +101,17 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
   output.Commit();
 }
 
-std::string Figures(const LatticeMesh::LatticeMesher::Report& report) {
+// The mesh's figures beside the lattice's one relative density: its solid (the round cones,
+// overlaps counted once) over the node box, which the meshed volume, taken over the same box,
+// should come close to.
+std::string Figures(const LatticeMesh::LatticeMesher::Report& report,
+                    const LatticeDesign::LatticeMeasures& measures) {
   std::ostringstream text;
   text.precision(6);
   text << "voxel " << report.VoxelSize << ", volume " << report.Volume << ", surface area "
-       << report.Area << ", relative density " << report.RelativeDensity << " of the box's "
-       << report.ReferenceVolume;
+       << report.Area << ", relative density " << measures.RelativeDensity << " of the node box's "
+       << measures.ReferenceVolume << " (meshed " << report.Volume / measures.ReferenceVolume
+       << ")";
   return text.str();
 }
 
@@ -183,7 +189,8 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
   }
   writing.Finish();
   out << "wrote " << output << ": " << kind << ", " << report.Triangles << " triangles, "
-      << report.Check.Describe() << "\n  " << Figures(report) << '\n';
+      << report.Check.Describe() << "\n  "
+      << Figures(report, LatticeDesign::LatticeMeasures::Of(*lattice)) << '\n';
   if (leftOut > 0) {
     std::cerr << "lattice: warning: " << leftOut
               << " beams with both ends at one node were left out of the beam lattice (3MF "
@@ -198,6 +205,7 @@ void MeshCommand::Info(const std::string& input, bool json, const Options& optio
   const LatticeSummary summary = LatticeSummary::Of(*lattice);
   LatticeMesh::LatticeMesher::Report report;
   MeshOf(*lattice, options, report);
+  const LatticeDesign::LatticeMeasures measures = LatticeDesign::LatticeMeasures::Of(*lattice);
   if (json) {
     nlohmann::ordered_json document;
     document["file"] = input;
@@ -207,8 +215,12 @@ void MeshCommand::Info(const std::string& input, bool json, const Options& optio
     mesh["triangles"] = report.Triangles;
     mesh["volume"] = report.Volume;
     mesh["surface_area"] = report.Area;
-    mesh["reference_volume"] = report.ReferenceVolume;
-    mesh["relative_density"] = report.RelativeDensity;
+    // The one relative density (the lattice's solid over the node box), and the meshed volume
+    // over the same box.
+    mesh["reference_volume"] = measures.ReferenceVolume;
+    mesh["solid_volume"] = measures.SolidVolume;
+    mesh["relative_density"] = measures.RelativeDensity;
+    mesh["meshed_density"] = report.Volume / measures.ReferenceVolume;
     mesh["closed_manifold"] = report.Check.IsClosedManifold();
     mesh["shells"] = report.Check.Shells;
     document["mesh"] = mesh;
@@ -216,7 +228,7 @@ void MeshCommand::Info(const std::string& input, bool json, const Options& optio
   } else {
     summary.Print(out, input);
     out << "meshed: " << report.Triangles << " triangles, " << report.Check.Describe() << "\n  "
-        << Figures(report) << '\n';
+        << Figures(report, measures) << '\n';
   }
   WarnUnlessSound(report, "the mesh");
 }
