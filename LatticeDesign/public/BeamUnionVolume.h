@@ -39,7 +39,7 @@ struct BeamUnion {
 // The union of lattice's round cones. Each cone's volume is exact; the overlap is the integral,
 // over each cone, of 1 - 1/n (n: the cones holding the point) by the midpoint rule on slabs along
 // the axis and equal-area rings and angles across it, taken only on the slabs that another cone
-// can reach (found through a uniform grid of the cones' boxes). Memory: about 120 bytes per beam
+// can reach (found through a uniform grid of the cones' boxes). Memory: about 150 bytes per beam
 // and at most 8 grid entries (16 bytes each) per beam.
 LATTICEDESIGN_API BeamUnion MeasureBeamUnion(const LatticeNBModel& lattice,
                                              const BeamUnionSettings& settings = {});
