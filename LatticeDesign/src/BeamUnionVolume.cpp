@@ -387,15 +387,17 @@ BeamUnion MeasureBeamUnion(const LatticeNBModel& lattice, const BeamUnionSetting
   const ConeGrid grid(cones);
 
   // Lower the points per radius until the work stays within the bound: each slab that another
-  // cone reaches costs rings * angles * (1 + reaching) tests, bounded here by all neighbours.
+  // cone reaches costs rings * angles * (1 + reaching) tests, bounded here by all neighbours,
+  // and counted on at most 4096 cones spread over the lattice.
   int points = std::max(2, settings.PointsPerRadius);
   std::vector<std::uint32_t> neighbours;
   double workPerCube = 0.0; // tests at one point per radius
-  for (std::uint32_t i = 0; i < cones.size(); ++i) {
-    grid.Neighbours(i, neighbours);
+  const std::size_t stride = std::max<std::size_t>(1, cones.size() / 4096);
+  for (std::size_t i = 0; i < cones.size(); i += stride) {
+    grid.Neighbours(static_cast<std::uint32_t>(i), neighbours);
     if (!neighbours.empty()) {
-      workPerCube += static_cast<double>(SlabCount(cones[i], 1)) * 2.0 *
-                     static_cast<double>(1 + neighbours.size());
+      workPerCube += static_cast<double>(stride) * static_cast<double>(SlabCount(cones[i], 1)) *
+                     2.0 * static_cast<double>(1 + neighbours.size());
     }
   }
   const double budget = static_cast<double>(settings.MaxPointTests);
