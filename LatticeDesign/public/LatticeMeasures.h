@@ -28,14 +28,18 @@ public:
   // / 3. Where beams meet at a node their volumes overlap and the overlap is counted once per
   // beam, not subtracted, so this is above the solid's true volume.
   double StrutVolume = 0.0;
+  // The solid's volume: the union of the beams' round cones, overlaps at the nodes counted once
+  // (see BeamUnionVolume.h for the method and its error).
+  double SolidVolume = 0.0;
   // The box of the node positions (finite ones only) and its volume, 0 when flat or empty.
   double BoxMin[3] = {0.0, 0.0, 0.0};
   double BoxMax[3] = {0.0, 0.0, 0.0};
   double BoxVolume = 0.0;
-  // The volume the density is taken against: the solid's when given, else the box's.
+  // The volume the density is taken against: the part's (a filled solid's) when given, else the
+  // node box's.
   double ReferenceVolume = 0.0;
   bool AgainstSolid = false;
-  // StrutVolume / ReferenceVolume; NaN when the reference volume is 0.
+  // SolidVolume / ReferenceVolume, the one relative density; NaN when the reference volume is 0.
   double RelativeDensity = 0.0;
 
   // Measures the lattice; solidVolume, when given, replaces the box as the reference volume.

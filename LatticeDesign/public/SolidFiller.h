@@ -73,8 +73,8 @@ public:
 
   // The filled lattice: node ids from 0 in the order nodes were first kept, beam ids from 0.
   // Throws as Plan does, DesignError when NodeRadius gives a radius that is not a positive
-  // finite number, and DesignError when no beam lies inside the solid. Progress counts blocks
-  // of the box.
+  // finite number, and DesignError when no beam lies inside the solid. Progress advances
+  // through each block of the box as its nodes and beams are done (a thousandth at a time).
   static std::unique_ptr<LatticeNBModel> Fill(const UnitCell& cell, const MeshSolid& solid,
                                               const FillSettings& settings,
                                               const ProgressCallback& progress = {});

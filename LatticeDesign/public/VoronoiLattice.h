@@ -45,11 +45,13 @@ struct VoronoiResult {
   // The one radius every beam has.
   double Radius = 0.0;
   // The volume density is taken against (the solid's or the box's), the struts' volume (each
-  // beam a cylinder of its length: where beams meet, their overlap is counted once per beam,
-  // as LatticeMeasures counts it) and their ratio.
+  // beam a cylinder of its length: where beams meet, their overlap is counted once per beam),
+  // the solid's volume (overlaps counted once, as LatticeMeasures counts it) and the relative
+  // density, SolidVolume / ReferenceVolume.
   double ReferenceVolume = 0.0;
   double StrutVolume = 0.0;
   double RelativeDensity = 0.0;
+  double SolidVolume = 0.0;
   // What cleaning removed: dangling beams, and nodes of the parts other than the largest.
   std::uint64_t DanglingBeams = 0;
   std::uint64_t LoosePartNodes = 0;

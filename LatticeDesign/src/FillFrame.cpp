@@ -81,7 +81,16 @@ FillFrame::FillFrame(const UnitCell& cell, const MeshSolid& solid, const FillSet
   for (std::size_t axis = 0; axis < 3; ++axis) {
     const double first = std::floor(low[axis] / Size[axis]);
     const double last = std::max(std::ceil(high[axis] / Size[axis]), first + 1.0);
-    if (!(last - first < static_cast<double>(cellLimit)) || std::fabs(first) > 1e15) {
+    if (!(std::fabs(first) <= 1e15) || !(std::fabs(last) <= 1e15)) {
+      // So far from the origin that a cell's number loses its units: the span would read 0.
+      std::ostringstream text;
+      text.precision(3);
+      text << "the solid lies about " << std::max(std::fabs(first), std::fabs(last))
+           << " cells from the origin along the lattice's "
+           << "xyz"[axis] << " axis, farther than a fill can number: put the origin near the solid";
+      throw DesignError(text.str());
+    }
+    if (!(last - first < static_cast<double>(cellLimit))) {
       std::ostringstream text;
       text << "the solid spans " << (last - first) << " cells along the lattice's "
            << "xyz"[axis] << " axis, more than the " << (cellLimit - 1) << " a fill can number";

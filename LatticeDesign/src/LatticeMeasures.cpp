@@ -1,5 +1,6 @@
 #include "LatticeMeasures.h"
 
+#include "BeamUnionVolume.h"
 #include "LatticeNBModel.h"
 
 #include <cmath>
@@ -78,8 +79,9 @@ LatticeMeasures LatticeMeasures::Of(const LatticeNBModel& lattice,
                        (measures.BoxMax[2] - measures.BoxMin[2]);
   measures.AgainstSolid = solidVolume.has_value();
   measures.ReferenceVolume = solidVolume ? *solidVolume : measures.BoxVolume;
+  measures.SolidVolume = MeasureBeamUnion(lattice).Volume;
   measures.RelativeDensity = measures.ReferenceVolume > 0.0
-                                 ? measures.StrutVolume / measures.ReferenceVolume
+                                 ? measures.SolidVolume / measures.ReferenceVolume
                                  : std::nan("");
   return measures;
 }

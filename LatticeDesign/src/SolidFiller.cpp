@@ -70,6 +70,7 @@ public:
       blocks[axis] = (Box.Cells[axis] + size[axis] - 1) / size[axis];
     }
     const auto total = static_cast<std::uint64_t>(blocks[0] * blocks[1] * blocks[2]);
+    Progress = Steps(progress, total * StepsPerBlock);
     std::uint64_t done = 0;
     for (std::int64_t bz = 0; bz < blocks[2]; ++bz) {
       for (std::int64_t by = 0; by < blocks[1]; ++by) {
@@ -78,12 +79,11 @@ public:
           const Lattice count{std::min(size[0], Box.Cells[0] - first[0]),
                               std::min(size[1], Box.Cells[1] - first[1]),
                               std::min(size[2], Box.Cells[2] - first[2])};
+          Progress.Block = done;
           if (!Sides.BlockIsOutside(first, count)) {
             FillBlock(first, count);
           }
-          if (progress) {
-            progress(++done, total);
-          }
+          Progress.Report(++done * StepsPerBlock);
         }
       }
       // Only the plane on top of this layer of blocks is shared with what comes next.
@@ -117,6 +117,36 @@ public:
   }
 
 private:
+  // Each block's work is reported in this many steps: its nodes' surface queries take the first
+  // quarter, its beams' crossings the second and third, the inside tests and the trimming the
+  // last.
+  static constexpr std::uint64_t StepsPerBlock = 1024;
+
+  // Reports the steps done, calling back only when the thousandth of the whole moves on.
+  struct Steps {
+    Steps() = default;
+    Steps(const ProgressCallback& callback, std::uint64_t total)
+        : Callback(&callback), Total(total) {}
+    // Within the current block: item of items through the phase [from, to) of its steps.
+    void Within(std::uint64_t from, std::uint64_t to, std::uint64_t item, std::uint64_t items) {
+      Report(Block * StepsPerBlock + from + (to - from) * item / std::max<std::uint64_t>(1, items));
+    }
+    void Report(std::uint64_t done) {
+      if (Callback == nullptr || !*Callback || Total == 0) {
+        return;
+      }
+      const std::uint64_t thousandths = done * 1000 / Total;
+      if (thousandths != Shown || done == Total) {
+        Shown = thousandths;
+        (*Callback)(done, Total);
+      }
+    }
+    const ProgressCallback* Callback = nullptr;
+    std::uint64_t Total = 0;
+    std::uint64_t Block = 0;
+    std::uint64_t Shown = 0;
+  };
+
   // Generates the cells from first, count of them along each axis, and keeps what lies inside.
   void FillBlock(const Lattice& first, const Lattice& count) {
     Lattice low{};
@@ -215,6 +245,7 @@ private:
     };
 
     for (std::uint32_t v = 0; v < nodeCount; ++v) {
+      Progress.Within(0, StepsPerBlock / 4, v, nodeCount);
       world[v] = Box.World(coordinates[v]);
       if (!nodeIsClear(coordinates[v]) && Solid.Near(world[v], Box.Tolerance)) {
         side[v] = Side::Surface;
@@ -240,6 +271,8 @@ private:
     beams.reserve(generated.size());
     std::vector<double> crossings;
     for (const GeneratedBeam& record : generated) {
+      Progress.Within(StepsPerBlock / 4, 3 * StepsPerBlock / 4,
+                      static_cast<std::uint64_t>(&record - generated.data()), generated.size());
       const std::uint32_t a = record.Start;
       const std::uint32_t b = record.End;
       const BeamKey pair = PairKey(coordinates[a], coordinates[b]);
@@ -292,6 +325,7 @@ private:
     constexpr std::uint8_t InsideGroup = 1;
     constexpr std::uint8_t MixedGroup = 2;
     for (std::uint32_t v = 0; v < nodeCount; ++v) {
+      Progress.Within(3 * StepsPerBlock / 4, 7 * StepsPerBlock / 8, v, nodeCount);
       if (firstMember[v] == NoNode) {
         continue;
       }
@@ -312,6 +346,8 @@ private:
     }
 
     for (const BlockBeam& beam : beams) {
+      Progress.Within(7 * StepsPerBlock / 8, StepsPerBlock,
+                      static_cast<std::uint64_t>(&beam - beams.data()), beams.size());
       Trimmer.Trim(beam.Start, beam.End, beam.StartRadius, beam.EndRadius,
                    crossings.data() + beam.FirstCrossing, beam.CrossingCount, world, side,
                    resultId);
@@ -337,6 +373,7 @@ private:
   FillSides Sides;
   FillResult Result;
   FillTrimmer Trimmer;
+  Steps Progress;
   // The kept nodes on faces between blocks, by lattice coordinate, and the beams lying in such
   // faces that a block has had: only those that blocks still to come may share.
   std::unordered_map<std::uint64_t, std::uint32_t> Shared;

@@ -1,5 +1,6 @@
 #include "VoronoiLattice.h"
 
+#include "BeamUnionVolume.h"
 #include "DesignError.h"
 #include "LatticeCleaner.h"
 #include "LatticeNBModel.h"
@@ -373,9 +374,33 @@ VoronoiResult Generate(const Domain& domain, const VoronoiSettings& settings,
     length += Length(points[ends.first], points[ends.second]);
   }
   double radius = settings.Radius ? *settings.Radius : 0.05 * smallest;
+  std::unique_ptr<LatticeNBModel> lattice;
+  double solidVolume = 0.0;
   if (settings.TargetDensity) {
-    // The struts' volume is pi r^2 times their length, so the radius follows in closed form.
-    radius = std::sqrt(*settings.TargetDensity * domain.Volume / (Pi * length));
+    // The struts' volume is pi r^2 times their length, which gives the first radius; the solid's
+    // volume (overlaps at the nodes counted once, caps at the ends) then corrects it. The density
+    // grows as a power of the radius near 2, so the secant on their logarithms closes in fast.
+    const double target = *settings.TargetDensity;
+    radius = std::sqrt(target * domain.Volume / (Pi * length));
+    double power = 2.0;
+    double lastRadius = 0.0;
+    double lastDensity = 0.0;
+    for (int step = 0; step < 12 && radius <= 0.2 * smallest; ++step) {
+      lattice = Build(points, pairs, radius);
+      solidVolume = MeasureBeamUnion(*lattice).Volume;
+      const double density = solidVolume / domain.Volume;
+      if (std::fabs(density / target - 1.0) < 1e-4) {
+        break;
+      }
+      if (lastRadius > 0.0 && lastRadius != radius && lastDensity != density) {
+        power =
+            std::clamp(std::log(density / lastDensity) / std::log(radius / lastRadius), 0.5, 3.0);
+      }
+      lastRadius = radius;
+      lastDensity = density;
+      radius *= std::pow(target / density, 1.0 / power);
+      lattice.reset();
+    }
     // Beyond a fifth of the spacing the struts overlap so much that the counted volume says
     // little about the printed one.
     if (radius > 0.2 * smallest) {
@@ -387,12 +412,14 @@ VoronoiResult Generate(const Domain& domain, const VoronoiSettings& settings,
     }
   }
   VoronoiResult result;
-  result.Lattice = Build(points, pairs, radius);
+  const bool measured = lattice != nullptr;
+  result.Lattice = measured ? std::move(lattice) : Build(points, pairs, radius);
   result.Seeds = seeds.size();
   result.Radius = radius;
   result.ReferenceVolume = domain.Volume;
   result.StrutVolume = Pi * radius * radius * length;
-  result.RelativeDensity = result.StrutVolume / domain.Volume;
+  result.SolidVolume = measured ? solidVolume : MeasureBeamUnion(*result.Lattice).Volume;
+  result.RelativeDensity = result.SolidVolume / domain.Volume;
   result.DanglingBeams = dangling.DanglingBeams;
   result.LoosePartNodes = loose.SmallPartNodes;
   return result;

@@ -152,7 +152,9 @@ TEST(LatticeMeasures, TwoBeamsGiveTheConeVolumesLengthsAndValences) {
   EXPECT_TRUE(std::isnan(flat.RelativeDensity));
   const LatticeMeasures solid = LatticeMeasures::Of(lattice, 2.0);
   EXPECT_TRUE(solid.AgainstSolid);
-  EXPECT_DOUBLE_EQ(solid.RelativeDensity, (cone + cylinder) / 2.0);
+  // The density takes the solid (the round cones, overlap once) against the part's volume.
+  EXPECT_DOUBLE_EQ(solid.RelativeDensity, solid.SolidVolume / 2.0);
+  EXPECT_GT(solid.SolidVolume, cone + cylinder);
 
   const LatticeMeasures empty = LatticeMeasures::Of(LatticeNBModel());
   EXPECT_TRUE(std::isnan(empty.MeanLength));
@@ -160,14 +162,17 @@ TEST(LatticeMeasures, TwoBeamsGiveTheConeVolumesLengthsAndValences) {
 }
 
 TEST(LatticeMeasures, ABccBlockHasTheDensityOfItsStruts) {
-  // n^3 cells of 8 half diagonals (sqrt(3) / 2 long) of radius r in a box of n^3: the density
-  // is 4 sqrt(3) pi r^2, and the valences are 8 at every centre and every inner corner.
+  // n^3 cells of 8 half diagonals (sqrt(3) / 2 long) of radius r in a box of n^3: the struts'
+  // density is 4 sqrt(3) pi r^2 (the solid's is below it, the overlaps at the nodes counted once),
+  // and the valences are 8 at every centre and every inner corner.
   BlockSettings settings;
   settings.Cells[0] = settings.Cells[1] = settings.Cells[2] = 4;
   settings.CornerRadius = settings.InnerRadius = 0.05;
   const auto block = JoinedLatticeGenerator::Generate(UnitCell::BuiltIn("bcc"), settings);
   const LatticeMeasures measures = LatticeMeasures::Of(*block);
-  EXPECT_NEAR(measures.RelativeDensity, 4.0 * std::sqrt(3.0) * Pi * 0.0025, 1e-12);
+  EXPECT_NEAR(measures.StrutVolume / 64.0, 4.0 * std::sqrt(3.0) * Pi * 0.0025, 1e-12);
+  EXPECT_LT(measures.RelativeDensity, 4.0 * std::sqrt(3.0) * Pi * 0.0025);
+  EXPECT_NEAR(measures.RelativeDensity, measures.SolidVolume / 64.0, 1e-15);
   EXPECT_DOUBLE_EQ(measures.BoxVolume, 64.0);
   EXPECT_NEAR(measures.MinLength, std::sqrt(3.0) / 2.0, 1e-12);
   EXPECT_NEAR(measures.MaxLength, std::sqrt(3.0) / 2.0, 1e-12);

@@ -321,3 +321,39 @@ TEST(FillSolid, CutEndsTakeTheTaperedBeamsRadiusAtTheCut) {
   }
   EXPECT_GT(cut, 50) << "the sphere cuts too few beams to show anything";
 }
+
+namespace {
+
+TEST(FillSolid, ProgressAdvancesThroughTheFill) {
+  // A sphere of 20 cells across: even when the whole box is one block, the fill reports its way
+  // through it, in order, ending at the total.
+  const TriangleMesh sphere = TestSolids::Sphere({0.0, 0.0, 0.0}, 5.0, 24, 48);
+  const MeshSolid solid(sphere, "sphere");
+  FillSettings settings;
+  settings.CellSize = {0.5, 0.5, 0.5};
+  settings.CornerRadius = settings.InnerRadius = 0.02;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+  SolidFiller::Fill(
+      UnitCell::BuiltIn("bcc"), solid, settings,
+      [&calls](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
+  ASSERT_FALSE(calls.empty());
+  const std::uint64_t total = calls.back().second;
+  EXPECT_EQ(calls.back().first, total);
+  std::set<std::uint64_t> between;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].second, total);
+    EXPECT_LE(calls[i].first, total);
+    if (i > 0) {
+      EXPECT_GE(calls[i].first, calls[i - 1].first) << "call " << i;
+    }
+    if (calls[i].first > 0 && calls[i].first < total) {
+      between.insert(calls[i].first * 100 / total);
+    }
+  }
+  // Whole percentages seen before the end, spread over the work.
+  EXPECT_GE(between.size(), 20u);
+  EXPECT_LE(*between.begin(), 10u);
+  EXPECT_GE(*between.rbegin(), 90u);
+}
+
+} // namespace

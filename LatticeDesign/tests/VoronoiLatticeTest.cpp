@@ -119,7 +119,9 @@ TEST(VoronoiLattice, HitsTheTargetDensityOverTenSeeds) {
     LatticeProgress::Interrupter progress;
     const VoronoiResult inSolid = VoronoiLattice::InSolid(solid, volume, settings, progress);
     EXPECT_NEAR(LatticeMeasures::Of(*inSolid.Lattice, volume).RelativeDensity, 0.12, 0.03 * 0.12);
-    EXPECT_NEAR(inSolid.RelativeDensity, 0.12, 1e-9);
+    EXPECT_NEAR(inSolid.RelativeDensity, 0.12, 1e-4 * 0.12);
+    EXPECT_NEAR(inSolid.RelativeDensity,
+                LatticeMeasures::Of(*inSolid.Lattice, volume).RelativeDensity, 1e-12);
   }
 }
 

@@ -238,6 +238,7 @@ py::dict Measures(const LatticeHandle& lattice, std::optional<double> solidVolum
   figures["box_volume"] = m.BoxVolume;
   figures["reference_volume"] = m.ReferenceVolume;
   figures["against_solid"] = m.AgainstSolid;
+  figures["solid_volume"] = m.SolidVolume;
   figures["relative_density"] = m.RelativeDensity;
   return figures;
 }
@@ -293,8 +294,9 @@ from 0.
              R"doc(
 The lattice's figures as a dict: nodes, beams, length_count, min_length, max_length,
 mean_length, valences (array: nodes by number of beam ends met), strut_volume (sum of the
-beams' truncated cones, overlaps counted per beam), box_min, box_max, box_volume,
-reference_volume (solid_volume when given, else the box's), against_solid and
-relative_density.
+beams' truncated cones, overlaps counted per beam), solid_volume (the union of the beams'
+round cones, overlaps counted once), box_min, box_max, box_volume, reference_volume
+(solid_volume when given, the part's volume, else the node box's), against_solid and
+relative_density (the solid's volume over the reference volume).
 )doc");
 }

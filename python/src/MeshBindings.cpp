@@ -4,6 +4,7 @@
 #include "LatticeAccess.h"
 #include "LatticeHandle.h"
 #include "PythonErrors.h"
+#include "SolidDensity.h"
 
 #include "LatticeMesher.h"
 #include "LatticeNBModel.h"
@@ -15,6 +16,7 @@
 #include <pybind11/numpy.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +38,8 @@ py::array_t<T> RowsOf(std::vector<T>&& values) {
   return py::array_t<T>({rows, py::ssize_t{3}}, data, keeper);
 }
 
-py::dict ReportOf(const LatticeMesher::Report& report) {
+py::dict ReportOf(const LatticeMesher::Report& report,
+                  const std::optional<SolidDensity::Figures>& density) {
   py::dict figures;
   figures["voxel_size"] = report.VoxelSize;
   figures["estimated_bytes"] = report.EstimatedBytes;
@@ -45,8 +48,17 @@ py::dict ReportOf(const LatticeMesher::Report& report) {
   figures["triangles"] = report.Triangles;
   figures["volume"] = report.Volume;
   figures["area"] = report.Area;
-  figures["reference_volume"] = report.ReferenceVolume;
-  figures["relative_density"] = report.RelativeDensity;
+  // The one relative density (the lattice's solid over the part's volume, else the node box's)
+  // and the meshed volume over the same reference.
+  if (density) {
+    figures["reference_volume"] = density->ReferenceVolume;
+    figures["solid_volume"] = density->SolidVolume;
+    figures["relative_density"] = density->RelativeDensity;
+    figures["meshed_density"] = report.Volume / density->ReferenceVolume;
+  } else {
+    figures["reference_volume"] = report.ReferenceVolume;
+    figures["relative_density"] = report.RelativeDensity;
+  }
   figures["closed_manifold"] = report.Check.IsClosedManifold();
   figures["check"] = report.Check.Describe();
   figures["shells"] = report.Check.Shells;
@@ -99,14 +111,20 @@ py::tuple Mesh(const LatticeHandle& lattice, double voxel, double halfWidth, dou
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
   LatticeMesher::Report report;
   SurfaceMesh mesh;
+  std::optional<SolidDensity::Figures> density;
   {
     const py::gil_scoped_release release;
     mesh = LatticeMesher::Mesh(lattice.Model(), settings, report);
+#ifdef LATTICEMODEL_PYTHON_SOLID_DENSITY
+    if (withReport) {
+      density = SolidDensity::Of(lattice.Model(), solidVolume);
+    }
+#endif
   }
   py::array_t<float> vertices = RowsOf(std::move(mesh.Points));
   py::array_t<std::uint32_t> triangles = RowsOf(std::move(mesh.Triangles));
   if (withReport) {
-    return py::make_tuple(vertices, triangles, ReportOf(report));
+    return py::make_tuple(vertices, triangles, ReportOf(report, density));
   }
   return py::make_tuple(vertices, triangles);
 }
@@ -145,12 +163,13 @@ void MeshBindings::Bind(py::module_& module) {
 The lattice's solid as one closed triangle mesh: (vertices, triangles), float32 of shape
 (V, 3) and uint32 of shape (T, 3), counter-clockwise seen from outside; with with_report, a
 third item, a dict of the mesh's figures (voxel_size, triangles, volume, area,
-relative_density, closed_manifold, check, ...).
+relative_density (the lattice's solid, overlaps counted once, over solid_volume or the node
+box), meshed_density (the meshed volume over the same), closed_manifold, check, ...).
 
 voxel: the voxel edge (0: a quarter of the smallest radius); half_width: the narrow band's half
 width in voxels; adaptivity: 0 to 0.5, how far flat regions are merged; node_spheres: a sphere of
 its radius at each node; memory_limit: bytes the work may take (0: half the machine's memory);
-solid_volume: the volume density is taken against (0: the part's or the bounding box);
+solid_volume: the part's volume, the density is taken against (0: the part's, else the nodes' box);
 max_error: how far decimation may move the surface, in voxels (0: no decimation);
 part_vertices, part_triangles: a closed part (V, 3) and (T, 3) the lattice is clipped to;
 skin_thickness: a skin that thick inside the part; drain_holes, drain_diameter, build_direction:

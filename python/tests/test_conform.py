@@ -138,7 +138,7 @@ def test_voronoi_repeats_for_a_seed_and_hits_its_density():
     again, _ = latticemodel.voronoi(box=(0, 0, 0, 4, 4, 4), seed=3, density=0.1)
     other, _ = latticemodel.voronoi(box=(0, 0, 0, 4, 4, 4), seed=4, density=0.1)
     assert latticemodel.measures(first)["relative_density"] == pytest.approx(0.1, rel=0.03)
-    assert figures["relative_density"] == pytest.approx(0.1)
+    assert figures["relative_density"] == pytest.approx(0.1, rel=1e-4)
     np.testing.assert_array_equal(sorted_positions(first), sorted_positions(again))
     assert (first.num_nodes != other.num_nodes
             or not np.array_equal(sorted_positions(first), sorted_positions(other)))

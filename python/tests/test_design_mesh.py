@@ -111,3 +111,19 @@ def test_mesh_of_one_beam_is_closed_and_near_its_volume(tmp_path):
     assert int.from_bytes(data[80:84], "little") == len(triangles)
     with pytest.raises(ValueError, match="triangles must name vertices below"):
         latticemodel.stl_bytes(vertices, triangles + len(vertices))
+
+
+def test_one_relative_density_in_measures_and_mesh():
+    # A 2^3 bcc block: the solid (overlaps once) lies below the struts' sum, the density is
+    # the solid over the node box, and the mesh's report gives the same figure.
+    lattice = latticemodel.generate(cell="bcc", cells=2, radius=0.1)
+    figures = latticemodel.measures(lattice)
+    assert figures["solid_volume"] < figures["strut_volume"]
+    assert figures["relative_density"] == pytest.approx(
+        figures["solid_volume"] / figures["box_volume"], rel=1e-12)
+    _, _, report = latticemodel.mesh(lattice, voxel=0.02, with_report=True)
+    assert report["relative_density"] == pytest.approx(figures["relative_density"], rel=1e-12)
+    assert report["meshed_density"] == pytest.approx(figures["relative_density"], rel=0.02)
+    against_part = latticemodel.measures(lattice, solid_volume=16.0)
+    assert against_part["relative_density"] == pytest.approx(
+        figures["solid_volume"] / 16.0, rel=1e-12)

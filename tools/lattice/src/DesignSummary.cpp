@@ -25,6 +25,7 @@ void Line(std::ostream& out, const std::string& label, const std::string& text) 
 }
 
 constexpr const char* OverlapNote = "truncated cones, overlaps at nodes not subtracted";
+constexpr const char* SolidNote = "union of the round cones, overlaps counted once";
 
 } // namespace
 
@@ -46,6 +47,7 @@ void DesignSummary::Print(const LatticeNBModel& lattice, std::ostream& out) {
   }
   Line(out, "valence", valences.empty() ? "no nodes" : valences);
   Line(out, "strut volume", Rounded(measures.StrutVolume) + " (" + OverlapNote + ")");
+  Line(out, "solid volume", Rounded(measures.SolidVolume) + " (" + SolidNote + ")");
   if (std::isfinite(measures.RelativeDensity)) {
     Line(out, "density",
          Rounded(measures.RelativeDensity) + " of the node box, volume " +
@@ -71,6 +73,9 @@ nlohmann::ordered_json DesignSummary::ToJson(const LatticeNBModel& lattice) {
   json["strut_volume"] = NumberOrNull(measures.StrutVolume);
   json["strut_volume_method"] = OverlapNote;
   json["box_volume"] = NumberOrNull(measures.BoxVolume);
+  json["solid_volume"] = NumberOrNull(measures.SolidVolume);
+  json["solid_volume_method"] = SolidNote;
+  json["density_reference"] = "node box";
   json["relative_density"] = NumberOrNull(measures.RelativeDensity);
   return json;
 }

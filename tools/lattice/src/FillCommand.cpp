@@ -6,6 +6,7 @@
 #include "Lattice3mfImporter.h"
 #include "LatticeFile.h"
 #include "LatticeFileBytes.h"
+#include "LatticeMeasures.h"
 #include "LatticeNBModel.h"
 #include "MemoryCosts.h"
 #include "MeshSolid.h"
@@ -205,11 +206,15 @@ void FillCommand::Run(std::ostream& out) const {
   std::unique_ptr<LatticeNBModel> lattice;
   std::string dropped;
   {
-    ProgressReporter progress("filling " + Solid, 1000);
+    // In millionths: the reporter looks at the clock every 16384 steps, so a total of a
+    // thousand would show nothing before the end.
+    constexpr std::uint64_t Steps = 1000000;
+    ProgressReporter progress("filling " + Solid, Steps);
     std::uint64_t shown = 0;
     SolidFiller::Filled filled = SolidFiller::FillReporting(
         cell, solid, settings, [&progress, &shown](std::uint64_t done, std::uint64_t total) {
-          const std::uint64_t now = done * 1000 / total;
+          const std::uint64_t now = static_cast<std::uint64_t>(static_cast<double>(done) /
+                                                               static_cast<double>(total) * Steps);
           progress.Advance(now - shown);
           shown = now;
         });
@@ -223,4 +228,12 @@ void FillCommand::Run(std::ostream& out) const {
       << " nodes, " << lattice->NumBeams() << " beams, " << lattice->GetNbConnectedComponents()
       << (lattice->GetNbConnectedComponents() == 1 ? " connected part" : " connected parts")
       << dropped << "\n";
+  // The one relative density: the lattice's solid (overlaps counted once) over the part's volume.
+  const LatticeDesign::LatticeMeasures measures =
+      LatticeDesign::LatticeMeasures::Of(*lattice, volume);
+  std::ostringstream density;
+  density.precision(6);
+  density << "  relative density " << measures.RelativeDensity << " of the part's volume " << volume
+          << " (solid volume " << measures.SolidVolume << ")\n";
+  out << density.str();
 }

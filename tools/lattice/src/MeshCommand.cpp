@@ -4,6 +4,7 @@
 #include "FileNames.h"
 #include "LatticeFile.h"
 #include "LatticeLevelSet.h"
+#include "LatticeMeasures.h"
 #include "LatticeMesher.h"
 #include "LatticeNBModel.h"
 #include "LatticeSummary.h"
@@ -153,12 +154,19 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
   output.Commit();
 }
 
-std::string Figures(const LatticeMesh::LatticeMesher::Report& report, const char* against = "box") {
+// The mesh's figures beside the lattice's one relative density: its solid (the round cones,
+// overlaps counted once) over the part's volume where the mesh is clipped to a part, else over
+// the node box; the meshed volume over the same reference should come close to it.
+std::string Figures(const LatticeMesh::LatticeMesher::Report& report,
+                    const LatticeDesign::LatticeMeasures& measures, bool againstPart) {
+  const double reference = againstPart ? report.ReferenceVolume : measures.ReferenceVolume;
+  const double density = againstPart ? measures.SolidVolume / reference : measures.RelativeDensity;
   std::ostringstream text;
   text.precision(6);
   text << "voxel " << report.VoxelSize << ", volume " << report.Volume << ", surface area "
-       << report.Area << ", relative density " << report.RelativeDensity << " of the " << against
-       << "'s " << report.ReferenceVolume;
+       << report.Area << ", relative density " << density << " of the "
+       << (againstPart ? "part" : "node box") << "'s " << reference << " (meshed "
+       << report.Volume / reference << ")";
   return text.str();
 }
 
@@ -260,7 +268,9 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
   writing.Finish();
   out << "wrote " << output << ": " << kind << ", " << report.Triangles << " triangles, "
       << report.Check.Describe() << "\n  "
-      << Figures(report, options.Part.empty() && options.Skin.empty() ? "box" : "part") << '\n'
+      << Figures(report, LatticeDesign::LatticeMeasures::Of(*lattice),
+                 !options.Part.empty() || !options.Skin.empty())
+      << '\n'
       << Cleaning(report) << '\n';
   if (leftOut > 0) {
     std::cerr << "lattice: warning: " << leftOut
@@ -276,6 +286,7 @@ void MeshCommand::Info(const std::string& input, bool json, const Options& optio
   const LatticeSummary summary = LatticeSummary::Of(*lattice);
   LatticeMesh::LatticeMesher::Report report;
   MeshOf(*lattice, options, report);
+  const LatticeDesign::LatticeMeasures measures = LatticeDesign::LatticeMeasures::Of(*lattice);
   if (json) {
     nlohmann::ordered_json document;
     document["file"] = input;
@@ -285,8 +296,12 @@ void MeshCommand::Info(const std::string& input, bool json, const Options& optio
     mesh["triangles"] = report.Triangles;
     mesh["volume"] = report.Volume;
     mesh["surface_area"] = report.Area;
-    mesh["reference_volume"] = report.ReferenceVolume;
-    mesh["relative_density"] = report.RelativeDensity;
+    // The one relative density (the lattice's solid over the node box), and the meshed volume
+    // over the same box.
+    mesh["reference_volume"] = measures.ReferenceVolume;
+    mesh["solid_volume"] = measures.SolidVolume;
+    mesh["relative_density"] = measures.RelativeDensity;
+    mesh["meshed_density"] = report.Volume / measures.ReferenceVolume;
     mesh["closed_manifold"] = report.Check.IsClosedManifold();
     mesh["shells"] = report.Check.Shells;
     document["mesh"] = mesh;
@@ -294,7 +309,7 @@ void MeshCommand::Info(const std::string& input, bool json, const Options& optio
   } else {
     summary.Print(out, input);
     out << "meshed: " << report.Triangles << " triangles, " << report.Check.Describe() << "\n  "
-        << Figures(report) << '\n';
+        << Figures(report, measures, false) << '\n';
   }
   WarnUnlessSound(report);
 }

@@ -170,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FillWithCellsOfAHugeSize",
                     {"fill", "part.stl", "--cell-size", "1e300", "-o", "far.zms"},
                     "no beam of the lattice lies inside the solid"},
+        // An origin so far off that a cell number loses its units: said as a distance, not as
+        // a span of 0 cells.
+        RefusalCase{"FillWithTheOriginFarAway",
+                    {"fill", "part.stl", "--origin", "1e300", "1e300", "1e300", "-o", "far.zms"},
+                    "the solid lies about 1e+300 cells from the origin along the lattice's x axis, "
+                    "farther than a fill can number: put the origin near the solid"},
         RefusalCase{"GenerateCoordinatesPastADouble",
                     {"generate", "-n", "2", "--cell-size", "1e308", "-o", "big.zms"},
                     "not finite"}),

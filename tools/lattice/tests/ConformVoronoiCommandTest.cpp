@@ -143,9 +143,10 @@ TEST(VoronoiCommandTest, SameSeedSameFileAndTheDensityAsked) {
   const json info = Info(folder, "a.zms");
   EXPECT_EQ(info["connected_parts"]["count"], 1);
   EXPECT_EQ(info["measures"]["valence"].count("1"), 0u);
-  // info measures truncated cones over the nodes' box, which is the box itself here.
-  const double strut = info["measures"]["strut_volume"].get<double>();
-  EXPECT_NEAR(strut / 64.0, 0.1, 0.003);
+  // The density asked is the one info measures: the solid (overlaps counted once) over the
+  // nodes' box, which is the box itself here; the struts summed count more.
+  EXPECT_NEAR(info["measures"]["relative_density"].get<double>(), 0.1, 0.003);
+  EXPECT_GT(info["measures"]["strut_volume"].get<double>() / 64.0, 0.1);
 }
 
 TEST(VoronoiCommandTest, SpacingFollowsTheDepthBelowTheSurface) {

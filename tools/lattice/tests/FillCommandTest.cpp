@@ -85,6 +85,14 @@ TEST(FillCommandTest, BoxFromStlAndFromPlacedThreeMfGivesTheJoinedBlock) {
   const ToolRun threeMf =
       RunOk(folder, {"fill", "box.3mf", "-o", "3mf.zms", "--cell", "cubic", "--radius", "0.1"});
   EXPECT_NE(threeMf.Out.find("1 connected part"), std::string::npos) << threeMf.Out;
+  // The summary gives the one relative density, the solid over the part's volume (12).
+  const std::string densityLabel = "relative density ";
+  const std::size_t density = threeMf.Out.find(densityLabel);
+  ASSERT_NE(density, std::string::npos) << threeMf.Out;
+  EXPECT_NE(threeMf.Out.find("of the part's volume 12 "), std::string::npos) << threeMf.Out;
+  const double printed = std::stod(threeMf.Out.substr(density + densityLabel.size()));
+  const json measured = json::parse(RunOk(folder, {"info", "3mf.zms", "--json"}).Out);
+  EXPECT_NEAR(printed, measured["measures"]["solid_volume"].get<double>() / 12.0, 1e-5 * printed);
 
   for (const char* file : {"stl.zms", "3mf.zms"}) {
     const json info = json::parse(RunOk(folder, {"info", file, "--json"}).Out);

@@ -132,8 +132,16 @@ TEST(MeshToolTest, InfoVolumeReportsTheMeshedSolid) {
   EXPECT_TRUE(json["mesh"]["closed_manifold"].get<bool>());
   EXPECT_EQ(json["mesh"]["shells"], 1);
   const double volume = json["mesh"]["volume"].get<double>();
-  EXPECT_NEAR(json["mesh"]["relative_density"].get<double>(),
+  EXPECT_NEAR(json["mesh"]["meshed_density"].get<double>(),
               volume / json["mesh"]["reference_volume"].get<double>(), 1e-12);
+  // The one relative density: the beams' union over the node box, as `info` gives it, and the
+  // meshed solid close to that union (at 2 to 3 voxels per radius the level set loses about 5 %).
+  const nlohmann::json plain =
+      nlohmann::json::parse(RunOk(folder, {"info", "joined.zms", "--json"}).Out);
+  EXPECT_DOUBLE_EQ(json["mesh"]["relative_density"].get<double>(),
+                   plain["measures"]["relative_density"].get<double>());
+  EXPECT_NEAR(volume, json["mesh"]["solid_volume"].get<double>(),
+              0.06 * json["mesh"]["solid_volume"].get<double>());
   // Sixteen beams of radius 0.1 to 0.06 and length sqrt(3)/2 hold about 0.32 with overlaps.
   EXPECT_GT(volume, 0.2);
   EXPECT_LT(volume, 0.35);
