@@ -207,10 +207,10 @@ int main(int argc, char** argv) {
                    "Largest distance decimation may move the surface, in voxels (0: no decimation)")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
-  meshing
-      ->add_option("--min-piece", meshOptions.MinPieceVolume,
-                   "Drop separate pieces and fill voids of a smaller volume (default: one voxel's; "
-                   "negative: keep all)");
+  meshing->add_option(
+      "--min-piece", meshOptions.MinPieceVolume,
+      "Drop separate pieces and fill voids of a smaller volume (default: one voxel's; "
+      "negative: keep all)");
   meshing->add_option("--min-void", meshOptions.MinVoidVolume,
                       "Fill enclosed voids of a smaller volume (default: eight voxels'; negative: "
                       "keep all)");
@@ -219,8 +219,9 @@ int main(int argc, char** argv) {
                       "Clip the lattice to this part (.stl or .3mf) and add a skin inside it");
   meshing->add_option("--skin-thickness", meshOptions.SkinThickness, "The skin's thickness")
       ->check(OptionChecks::PositiveFinite());
-  meshing->add_option("--drain-holes", meshOptions.DrainHoles,
-                      "Holes through the skin at its lowest points")
+  meshing
+      ->add_option("--drain-holes", meshOptions.DrainHoles,
+                   "Holes through the skin at its lowest points")
       ->check(CLI::Range(0, 1000));
   meshing->add_option("--drain-diameter", meshOptions.DrainDiameter, "The drain holes' diameter")
       ->check(OptionChecks::PositiveFinite());
