@@ -9,8 +9,7 @@
 #include "LatticeNBModel.h"
 #include "OptionChecks.h"
 #include "PrinterProfile.h"
-#include "StlReader.h"
-#include "ThreeMfMeshReader.h"
+#include "SolidFile.h"
 #include "ToolError.h"
 #include "TriangleMesh.h"
 
@@ -23,15 +22,7 @@ namespace {
 
 // The skinned part, read as fill and mesh read a solid.
 LatticeCheck::SkinOptions SkinPartOf(const std::string& path) {
-  const std::string extension = FileNames::LoweredExtension(path);
-  LatticeDesign::TriangleMesh mesh;
-  if (extension == "stl") {
-    mesh = LatticeDesign::StlReader::ReadFile(path);
-  } else if (extension == "3mf") {
-    mesh = LatticeDesign::ThreeMfMeshReader::ReadFile(path);
-  } else {
-    throw ToolError(path + ": a part is read from .stl or .3mf files, not ." + extension);
-  }
+  const LatticeDesign::TriangleMesh mesh = LatticeDesign::ReadSolidFile(path, "part");
   mesh.Check(path);
   LatticeCheck::SkinOptions skin;
   skin.PartPoints.reserve(3 * mesh.Vertices().size());

@@ -12,9 +12,8 @@
 #include "MeshError.h"
 #include "MeshSvgWriter.h"
 #include "ProgressReporter.h"
-#include "StlReader.h"
+#include "SolidFile.h"
 #include "StlWriter.h"
-#include "ThreeMfMeshReader.h"
 #include "ToolError.h"
 #include "TriangleMesh.h"
 
@@ -68,15 +67,7 @@ private:
 
 // The part a lattice is shaped by, read as fill reads its solid.
 LatticeMesh::SurfaceMesh PartOf(const std::string& path) {
-  const std::string extension = FileNames::LoweredExtension(path);
-  LatticeDesign::TriangleMesh mesh;
-  if (extension == "stl") {
-    mesh = LatticeDesign::StlReader::ReadFile(path);
-  } else if (extension == "3mf") {
-    mesh = LatticeDesign::ThreeMfMeshReader::ReadFile(path);
-  } else {
-    throw ToolError(path + ": a part is read from .stl or .3mf files, not ." + extension);
-  }
+  const LatticeDesign::TriangleMesh mesh = LatticeDesign::ReadSolidFile(path, "part");
   mesh.Check(path);
   LatticeMesh::SurfaceMesh part;
   part.Points.reserve(3 * mesh.Vertices().size());

@@ -9,9 +9,8 @@
 #include "MeshSolid.h"
 #include "OptionChecks.h"
 #include "PoissonDiskSampler.h"
+#include "SolidFile.h"
 #include "StageProgress.h"
-#include "StlReader.h"
-#include "ThreeMfMeshReader.h"
 #include "ToolError.h"
 #include "VoronoiLattice.h"
 
@@ -67,15 +66,7 @@ void VoronoiCommand::Run(std::ostream& out) const {
   std::array<double, 3> low{};
   std::array<double, 3> high{};
   if (!Solid.empty()) {
-    const std::string extension = FileNames::LoweredExtension(Solid);
-    TriangleMesh mesh;
-    if (extension == "stl") {
-      mesh = StlReader::ReadFile(Solid);
-    } else if (extension == "3mf") {
-      mesh = ThreeMfMeshReader::ReadFile(Solid);
-    } else {
-      throw ToolError(Solid + ": a solid is read from .stl or .3mf files, not ." + extension);
-    }
+    const TriangleMesh mesh = ReadSolidFile(Solid, "solid");
     solid.emplace(mesh, Solid);
     volume = mesh.EnclosedVolume();
     low = solid->Box()[0];
