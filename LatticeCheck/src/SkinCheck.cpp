@@ -87,11 +87,7 @@ SkinResult CheckSkin(const LatticeNBModel& lattice, const PrinterProfile& profil
     result.VoxelSize = LatticeMesh::LatticeLevelSet::VoxelSizeFor(lattice, settings);
     result.EstimatedBytes =
         LatticeMesh::LatticeLevelSet::EstimateBytes(lattice, result.VoxelSize, settings);
-    LatticeMesh::LatticeMesher::Mesh(
-        lattice, settings, report,
-        [&progress](const char*, std::uint64_t done, std::uint64_t total) {
-          progress.checkSteps(done, total);
-        });
+    LatticeMesh::LatticeMesher::Mesh(lattice, settings, report, progress);
   } catch (const LatticeMesh::MeshError& error) {
     throw CheckError(std::string("cannot mesh the skinned part: ") + error.what());
   }

@@ -4,6 +4,7 @@
 #ifndef LATTICEMESH_LATTICELEVELSET_H
 #define LATTICEMESH_LATTICELEVELSET_H
 
+#include "Interrupter.h"
 #include "LatticeMeshExport.h"
 #include "MeshSettings.h"
 #include "SurfaceMesh.h"
@@ -17,18 +18,21 @@ namespace LatticeMesh {
 
 class LATTICEMESH_API LatticeLevelSet {
 public:
-  // Rasterises every beam of lattice (and, when asked, a sphere at every node), the beams split
-  // over the threads of the task scheduler. Throws MeshError when the lattice has no beam, holds
-  // a coordinate or radius that is not finite, or when the estimated memory exceeds the limit
-  // (the message gives the estimate and a voxel size that would fit).
+  // Rasterises every beam of lattice (and, when asked, a sphere at every node) into one field,
+  // the beams split over the threads of the task scheduler, as the stage "rasterising" of
+  // progress (its check throws LatticeProgress::Interrupted). Throws MeshError when the lattice
+  // has no beam, holds a coordinate or radius that is not finite, or when the estimated memory
+  // exceeds the limit (the message gives the estimate and points to meshing in tiles).
   static LatticeLevelSet Rasterise(const LatticeNBModel& lattice, const MeshSettings& settings,
-                                   const ProgressCallback& progress = ProgressCallback());
+                                   LatticeProgress::Interrupter& progress);
+  // The same without progress.
+  static LatticeLevelSet Rasterise(const LatticeNBModel& lattice, const MeshSettings& settings);
 
   // The voxel size settings ask for, or a quarter of the smallest beam radius for 0. Throws
   // MeshError for a lattice without beams or a size that is not positive and finite.
   static double VoxelSizeFor(const LatticeNBModel& lattice, const MeshSettings& settings);
-  // The bytes rasterising and meshing lattice at voxelSize would take, estimated from the
-  // beams' surface area before anything is allocated.
+  // The bytes rasterising and meshing lattice at voxelSize as one field would take, estimated
+  // from the beams' surface area before anything is allocated.
   static std::uint64_t EstimateBytes(const LatticeNBModel& lattice, double voxelSize,
                                      const MeshSettings& settings);
 
@@ -45,8 +49,7 @@ public:
 
   // The zero surface as a closed triangle mesh oriented outwards (quads split along their
   // shorter diagonal). adaptivity from 0 to 1 merges flat regions into larger polygons.
-  SurfaceMesh Extract(double adaptivity,
-                      const ProgressCallback& progress = ProgressCallback()) const;
+  SurfaceMesh Extract(double adaptivity) const;
 
   // mesh with every vertex moved onto the zero surface along the field's gradient (two Newton
   // steps on the field interpolated between voxels), where the extraction leaves it inside
@@ -61,9 +64,8 @@ public:
   // quadric error first, as long as every triangle changed stays within maxError of the zero
   // surface (the field at its centre and edge midpoints) and no normal turns by more than 60
   // degrees. The result is closed and manifold, its vertices a subset of mesh's. Throws
-  // MeshError for a mesh that is not a manifold or a maxError that is not positive and finite.
-  SurfaceMesh Decimated(const SurfaceMesh& mesh, double maxError,
-                        const ProgressCallback& progress = ProgressCallback()) const;
+  // MeshError for a maxError that is not positive and finite.
+  SurfaceMesh Decimated(const SurfaceMesh& mesh, double maxError) const;
   // The largest distance from the zero surface, as the field gives it, of mesh's vertices and
   // its triangles' centres and edge midpoints.
   double LargestDeviation(const SurfaceMesh& mesh) const;

@@ -2,6 +2,7 @@
 #ifndef LATTICEMESH_LATTICEMESHER_H
 #define LATTICEMESH_LATTICEMESHER_H
 
+#include "Interrupter.h"
 #include "LatticeMeshExport.h"
 #include "MeshCheck.h"
 #include "MeshSettings.h"
@@ -21,10 +22,17 @@ public:
   struct Report {
     // The voxel size used.
     double VoxelSize = 0.0;
-    // The estimate made before rasterising, and the field's voxels and bytes afterwards.
+    // The peak estimated before rasterising (the tiles meshed at once and what is kept of the
+    // mesh), the voxels of the band (each counted once), and the bytes of the largest tile's
+    // field.
     std::uint64_t EstimatedBytes = 0;
     std::uint64_t ActiveVoxels = 0;
     std::uint64_t FieldBytes = 0;
+    // The tiles meshed, their edge in voxels and how many were meshed at once (one tile: the
+    // whole field at once).
+    std::uint64_t Tiles = 0;
+    std::uint32_t TileVoxels = 0;
+    unsigned ConcurrentTiles = 0;
     // The mesh's triangles, enclosed volume and surface area.
     std::uint64_t Triangles = 0;
     double Volume = 0.0;
@@ -46,22 +54,31 @@ public:
     std::vector<double> Voids;
     // The largest distance decimation was allowed to move the surface (0: not decimated).
     double MaxError = 0.0;
-    // The largest distance of the mesh from the field's zero surface, measured at every vertex,
-    // edge midpoint and triangle centre after the volume balance (which moves vertices off the
-    // surface by their triangles' depth, so that the surface straddles it).
+    // The largest distance of the decimated mesh from the field's zero surface, measured at every
+    // vertex, edge midpoint and triangle centre (at most MaxError when decimated).
     double MeasuredError = 0.0;
+    // The largest distance the volume balance then moved a vertex along its normal, on purpose:
+    // by its triangles' mean depth, so that the surface straddles the field's zero surface.
+    double BalanceShift = 0.0;
 
     // Warnings for the user, one line each without a trailing newline: more than one shell (with
     // the count of pieces and voids) and a mesh that is not closed and manifold.
     std::vector<std::string> Warnings() const;
   };
 
-  // Rasterises lattice, extracts its surface, drops shells under the smallest volume kept,
-  // moves the vertices onto the surface, decimates within the largest error, balances the
-  // volume, then checks and measures it into report. Throws MeshError (see
-  // LatticeLevelSet::Rasterise) and for a mesh left without triangles.
+  // Meshes lattice in tiles (or as one field, settings.Tiled): per tile its field from the beams
+  // that reach it, its surface extracted, moved onto the zero surface and decimated within the
+  // largest error, tile borders kept; then the tiles joined, the volume balanced, shells under
+  // the smallest volumes dropped or filled, the mesh checked and measured into report. Runs as
+  // the stages "meshing" (a step per tile) and "checking" of progress, whose check throws
+  // LatticeProgress::Interrupted (report and the result are then left as they were). Throws
+  // MeshError for bad settings or lattices (see LatticeLevelSet::Rasterise), when no tile fits
+  // the memory limit, and for a mesh left without triangles.
   static SurfaceMesh Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
-                          Report& report, const ProgressCallback& progress = ProgressCallback());
+                          Report& report, LatticeProgress::Interrupter& progress);
+  // The same without progress.
+  static SurfaceMesh Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
+                          Report& report);
 };
 
 } // namespace LatticeMesh

@@ -6,14 +6,8 @@
 #include "SurfaceMesh.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace LatticeMesh {
-
-// Called from the calling thread as work goes on: the stage ("rasterising", "meshing",
-// "checking"), the steps done and the steps the stage has in all.
-using ProgressCallback =
-    std::function<void(const char* stage, std::uint64_t done, std::uint64_t total)>;
 
 struct LATTICEMESH_API MeshSettings {
   // Edge of a voxel, in the lattice's units; 0 picks a quarter of the smallest beam radius.
@@ -29,6 +23,13 @@ struct LATTICEMESH_API MeshSettings {
   bool NodeSpheres = true;
   // The memory the work may take, in bytes; 0 allows LatticeMemory::AvailableBytes().
   std::uint64_t MemoryLimit = 0;
+  // Whether the field is built and meshed in tiles (bricks of voxels, each from the beams that
+  // reach it, joined into one closed mesh) rather than as one field. A lattice with a Part is
+  // always meshed as one field.
+  bool Tiled = true;
+  // The edge of a tile in voxels (rounded up to a multiple of 8); 0 takes the largest that fits
+  // the memory limit and keeps the threads busy.
+  std::uint32_t TileVoxels = 0;
   // The volume the relative density is taken against; 0 takes the part's, or without one the
   // lattice's bounding box.
   double SolidVolume = 0.0;

@@ -57,7 +57,8 @@ std::vector<std::size_t> RunsOf(const std::vector<Item>& sorted, const Key& key)
 BandRasterizer::BandRasterizer(double voxelSize, double halfWidth)
     : Voxel(voxelSize), Band(voxelSize * halfWidth) {}
 
-BandRasterizer::Reach BandRasterizer::ReachOf(const RoundCone& cone) const {
+BandRasterizer::Reach BandRasterizer::ReachOf(const RoundCone& cone,
+                                              const openvdb::CoordBBox& region) const {
   const double reach = cone.MaxRadius() + Band;
   Reach result{};
   for (int c = 0; c < 3; ++c) {
@@ -65,6 +66,8 @@ BandRasterizer::Reach BandRasterizer::ReachOf(const RoundCone& cone) const {
     result.High[c] = std::max(cone.Origin()[c], cone.End(c)) + reach;
     result.First[c] = static_cast<openvdb::Int32>(std::ceil(result.Low[c] / Voxel));
     result.Last[c] = static_cast<openvdb::Int32>(std::floor(result.High[c] / Voxel));
+    result.First[c] = std::max(result.First[c], region.min()[c]);
+    result.Last[c] = std::min(result.Last[c], region.max()[c]);
   }
   return result;
 }
@@ -89,9 +92,10 @@ void BandRasterizer::Write(const RoundCone& cone, const Reach& reach, const open
         continue;
       }
       const int leafRow = (leafI * BrickLeaves + ((j - brick[1]) >> Leaf::LOG2DIM)) * BrickLeaves;
-      const auto kFirst = std::max(static_cast<openvdb::Int32>(std::ceil(zLow / Voxel)), brick[2]);
-      const auto kLast = std::min(static_cast<openvdb::Int32>(std::floor(zHigh / Voxel)),
-                                  brick[2] + BrickEdge - 1);
+      const auto kFirst = std::max(
+          {static_cast<openvdb::Int32>(std::ceil(zLow / Voxel)), brick[2], reach.First[2]});
+      const auto kLast = std::min({static_cast<openvdb::Int32>(std::floor(zHigh / Voxel)),
+                                   brick[2] + BrickEdge - 1, reach.Last[2]});
       for (openvdb::Int32 k = kFirst; k <= kLast; ++k) {
         double exact = cone.Distance(x, y, k * Voxel);
         if (std::fabs(exact) < offset) {
@@ -115,15 +119,25 @@ void BandRasterizer::Write(const RoundCone& cone, const Reach& reach, const open
 }
 
 openvdb::FloatGrid::Ptr BandRasterizer::Rasterise(const std::vector<RoundCone>& cones,
-                                                  const ProgressCallback& progress) const {
+                                                  LatticeProgress::Interrupter* progress) const {
+  return Rasterise(cones, openvdb::CoordBBox::inf(), progress);
+}
+
+openvdb::FloatGrid::Ptr BandRasterizer::Rasterise(const std::vector<RoundCone>& cones,
+                                                  const openvdb::CoordBBox& region,
+                                                  LatticeProgress::Interrupter* progress) const {
   const float band = static_cast<float>(Band);
 
   // Every cone listed under each brick its band's box reaches, sorted by brick.
   std::vector<Reach> reaches(cones.size());
   tbb::parallel_for(std::size_t{0}, cones.size(),
-                    [&](std::size_t c) { reaches[c] = ReachOf(cones[c]); });
+                    [&](std::size_t c) { reaches[c] = ReachOf(cones[c], region); });
   std::vector<BrickEntry> entries;
   for (std::size_t c = 0; c < cones.size(); ++c) {
+    if (reaches[c].First[0] > reaches[c].Last[0] || reaches[c].First[1] > reaches[c].Last[1] ||
+        reaches[c].First[2] > reaches[c].Last[2]) {
+      continue;
+    }
     const openvdb::Coord first = BrickOf(reaches[c].First);
     const openvdb::Coord last = BrickOf(reaches[c].Last);
     for (openvdb::Int32 i = first[0]; i <= last[0]; i += BrickEdge) {
@@ -163,13 +177,13 @@ openvdb::FloatGrid::Ptr BandRasterizer::Rasterise(const std::vector<RoundCone>& 
     }
   };
   // With a progress callback the bricks go in shares, each reported once it is written.
-  const std::size_t shares = progress ? std::min<std::size_t>(bricks, 50) : 1;
+  const std::size_t shares = progress != nullptr ? std::min<std::size_t>(bricks, 50) : 1;
   for (std::size_t share = 0; share < shares; ++share) {
     const std::size_t begin = bricks * share / shares;
     const std::size_t end = bricks * (share + 1) / shares;
     tbb::parallel_for(tbb::blocked_range<std::size_t>(begin, end, 1), fill);
-    if (progress) {
-      progress("rasterising", end, bricks);
+    if (progress != nullptr) {
+      progress->checkSteps(end, bricks);
     }
   }
 

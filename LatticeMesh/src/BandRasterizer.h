@@ -4,7 +4,7 @@
 #ifndef LATTICEMESH_BANDRASTERIZER_H
 #define LATTICEMESH_BANDRASTERIZER_H
 
-#include "MeshSettings.h"
+#include "Interrupter.h"
 #include "RoundCone.h"
 
 #include <openvdb/openvdb.h>
@@ -24,15 +24,20 @@ public:
 
   // The union of cones as a level set: distances clamped to the band, voxels within it active,
   // the inside beyond it inactive tiles of minus the band. The field does not depend on the
-  // number of threads. Reports each finished share of the bricks to progress, from the calling
-  // thread.
+  // number of threads. Reports each finished share of the bricks to progress (when not null),
+  // from the calling thread; its check throws LatticeProgress::Interrupted.
   openvdb::FloatGrid::Ptr Rasterise(const std::vector<RoundCone>& cones,
-                                    const ProgressCallback& progress) const;
+                                    LatticeProgress::Interrupter* progress) const;
+  // The same within region (voxel indices, inclusive) only: every voxel there takes the value it
+  // has in the whole field of cones, every voxel outside it the background.
+  openvdb::FloatGrid::Ptr Rasterise(const std::vector<RoundCone>& cones,
+                                    const openvdb::CoordBBox& region,
+                                    LatticeProgress::Interrupter* progress) const;
 
 private:
   using Leaf = openvdb::FloatTree::LeafNodeType;
 
-  // The voxel indices a cone's band can reach, inclusive.
+  // The voxel indices a cone's band can reach within the region, inclusive (empty: none).
   struct Reach {
     openvdb::Coord First;
     openvdb::Coord Last;
@@ -40,7 +45,7 @@ private:
     double High[3];
   };
 
-  Reach ReachOf(const RoundCone& cone) const;
+  Reach ReachOf(const RoundCone& cone, const openvdb::CoordBBox& region) const;
 
   // Writes the part of cone inside the brick at brick (its first voxel) into leaves, the
   // brick's leaves indexed x-major and allocated on first write: each voxel within reach takes

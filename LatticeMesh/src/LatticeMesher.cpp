@@ -1,12 +1,17 @@
 #include "LatticeMesher.h"
 
+#include "AvailableMemory.h"
+#include "BeamSolids.h"
 #include "LatticeLevelSet.h"
 #include "LatticeNBModel.h"
 #include "MeshError.h"
-#include "ShellSorter.h"
+#include "PartShaper.h"
+#include "ProgressStage.h"
+#include "TiledMesher.h"
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 namespace LatticeMesh {
 
@@ -24,63 +29,70 @@ void CheckMeshSettings(const MeshSettings& settings) {
 } // namespace
 
 SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
-                                Report& report, const ProgressCallback& progress) {
-  report = Report();
+                                Report& report) {
+  LatticeProgress::Interrupter quiet;
+  return Mesh(lattice, settings, report, quiet);
+}
+
+SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
+                                Report& report, LatticeProgress::Interrupter& progress) {
   CheckMeshSettings(settings);
-  report.VoxelSize = LatticeLevelSet::VoxelSizeFor(lattice, settings);
-  report.EstimatedBytes = LatticeLevelSet::EstimateBytes(lattice, report.VoxelSize, settings);
-  const double voxel = report.VoxelSize;
-  const double minPiece =
-      settings.MinPieceVolume == 0.0 ? voxel * voxel * voxel : settings.MinPieceVolume;
-  const double minVoid =
-      settings.MinVoidVolume == 0.0 ? 8.0 * voxel * voxel * voxel : settings.MinVoidVolume;
-  SurfaceMesh mesh;
-  {
-    const LatticeLevelSet field = LatticeLevelSet::Rasterise(lattice, settings, progress);
-    report.ActiveVoxels = field.ActiveVoxels();
-    report.FieldBytes = field.MemoryBytes();
-    SurfaceMesh extracted = field.Extract(settings.Adaptivity, progress);
-    report.ExtractedTriangles = extracted.NumTriangles();
-    ShellSorter::Sorted sorted = ShellSorter::Sort(extracted, minPiece, minVoid);
-    extracted = SurfaceMesh();
-    report.DroppedPieces = sorted.DroppedPieces;
-    report.DroppedPieceVolume = sorted.DroppedPieceVolume;
-    report.FilledVoids = sorted.FilledVoids;
-    report.FilledVoidVolume = sorted.FilledVoidVolume;
-    report.Voids = std::move(sorted.Voids);
-    mesh = field.OnSurface(std::move(sorted.Mesh));
-    if (settings.MaxError > 0.0 && mesh.NumTriangles() > 0) {
-      report.MaxError = settings.MaxError * voxel;
-      mesh = field.Decimated(mesh, report.MaxError, progress);
-    }
-    mesh = field.VolumeBalanced(std::move(mesh));
-    report.MeasuredError = field.LargestDeviation(mesh);
+  Report figures;
+  figures.VoxelSize = LatticeLevelSet::VoxelSizeFor(lattice, settings);
+  const double voxel = figures.VoxelSize;
+  const std::vector<BeamSolids::Segment> segments =
+      BeamSolids::SegmentsOf(lattice, settings.NodeSpheres);
+  if (segments.empty()) {
+    throw MeshError("every beam of the lattice has a radius of 0: there is nothing to mesh");
   }
+  PartShaper::Check(settings, voxel);
+  BeamSolids::CheckReach(segments, voxel);
+  const std::uint64_t limit =
+      settings.MemoryLimit > 0 ? settings.MemoryLimit : LatticeMemory::AvailableBytes();
+
+  TiledMesher::Result tiled = TiledMesher::Mesh(segments, settings, voxel, limit, progress);
+  SurfaceMesh mesh = std::move(tiled.Mesh);
   if (mesh.NumTriangles() == 0) {
     throw MeshError("the mesh has no triangles: the voxel size is too coarse for the beams");
   }
-  if (progress) {
-    progress("checking", 0, 1);
+  figures.EstimatedBytes = tiled.EstimatedBytes;
+  figures.ActiveVoxels = tiled.ActiveVoxels;
+  figures.FieldBytes = tiled.LargestTileBytes;
+  figures.Tiles = tiled.Tiles;
+  figures.TileVoxels = tiled.TileVoxels;
+  figures.ConcurrentTiles = tiled.ConcurrentTiles;
+  figures.ExtractedTriangles = tiled.ExtractedTriangles;
+  figures.DroppedPieces = tiled.DroppedPieces;
+  figures.DroppedPieceVolume = tiled.DroppedPieceVolume;
+  figures.FilledVoids = tiled.FilledVoids;
+  figures.FilledVoidVolume = tiled.FilledVoidVolume;
+  figures.Voids = std::move(tiled.Voids);
+  figures.MaxError = settings.MaxError * voxel;
+  figures.MeasuredError = tiled.MeasuredError;
+  figures.BalanceShift = tiled.BalanceShift;
+
+  {
+    const LatticeProgress::ProgressStage checking(progress, "checking");
+    progress.checkSteps(0, 1);
+    figures.Check = MeshCheck::Of(mesh);
+    figures.Triangles = mesh.NumTriangles();
+    figures.Volume = mesh.EnclosedVolume();
+    figures.Area = mesh.SurfaceArea();
+    if (settings.SolidVolume > 0.0) {
+      figures.ReferenceVolume = settings.SolidVolume;
+    } else if (!settings.Part.Triangles.empty()) {
+      figures.ReferenceVolume = std::fabs(settings.Part.EnclosedVolume());
+    } else {
+      double low[3];
+      double high[3];
+      lattice.GetBoundingBox(low, high);
+      figures.ReferenceVolume = (high[0] - low[0]) * (high[1] - low[1]) * (high[2] - low[2]);
+    }
+    figures.RelativeDensity =
+        figures.ReferenceVolume > 0.0 ? figures.Volume / figures.ReferenceVolume : 0.0;
+    progress.checkSteps(1, 1);
   }
-  report.Check = MeshCheck::Of(mesh);
-  report.Triangles = mesh.NumTriangles();
-  report.Volume = mesh.EnclosedVolume();
-  report.Area = mesh.SurfaceArea();
-  if (settings.SolidVolume > 0.0) {
-    report.ReferenceVolume = settings.SolidVolume;
-  } else if (!settings.Part.Triangles.empty()) {
-    report.ReferenceVolume = std::fabs(settings.Part.EnclosedVolume());
-  } else {
-    double low[3];
-    double high[3];
-    lattice.GetBoundingBox(low, high);
-    report.ReferenceVolume = (high[0] - low[0]) * (high[1] - low[1]) * (high[2] - low[2]);
-  }
-  report.RelativeDensity =
-      report.ReferenceVolume > 0.0 ? report.Volume / report.ReferenceVolume : 0.0;
-  if (progress) {
-    progress("checking", 1, 1);
-  }
+  report = std::move(figures);
   return mesh;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace LatticeMesh {
@@ -128,12 +129,12 @@ std::uint64_t PartShaper::EstimateBytes(const MeshSettings& settings, double vox
   return bytes >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(bytes);
 }
 
-openvdb::FloatGrid::Ptr PartShaper::Shape(openvdb::FloatGrid::Ptr lattice,
-                                          const MeshSettings& settings, double voxel,
-                                          double halfWidth) {
+PartShaper::Fields PartShaper::Prepare(const MeshSettings& settings, double voxel,
+                                       double halfWidth) {
+  Fields fields;
   const SurfaceMesh& part = settings.Part;
   if (part.Triangles.empty()) {
-    return lattice;
+    return fields;
   }
   std::vector<openvdb::Vec3s> points(part.NumPoints());
   for (std::size_t v = 0; v < points.size(); ++v) {
@@ -160,29 +161,32 @@ openvdb::FloatGrid::Ptr PartShaper::Shape(openvdb::FloatGrid::Ptr lattice,
   const float scale = static_cast<float>(voxel);
   const float outsideValue = static_cast<float>(halfWidth * voxel);
   const float insideValue = -inside * scale;
+  // A sample on the surface itself would put the corners of several polygons on one point (a
+  // part's face on a plane of voxels): the surface is moved off such samples by a hundredth of a
+  // voxel, as the rasteriser does.
+  const float offset = 0.01f * scale;
+  const auto offSurface = [offset](float value) {
+    return std::fabs(value) < offset ? (value < 0.0f ? -offset : offset) : value;
+  };
   for (auto value = solid->tree().beginValueAll(); value; ++value) {
     if (value.isValueOn()) {
-      value.setValue(std::max(insideValue, std::min(outsideValue, *value * scale)));
+      value.setValue(offSurface(std::max(insideValue, std::min(outsideValue, *value * scale))));
     } else {
       value.setValue(*value < 0.0f ? insideValue : outsideValue);
     }
   }
   solid->tree().root().setBackground(outsideValue, true);
-  solid->setTransform(lattice->transformPtr()->copy());
+  solid->setTransform(openvdb::math::Transform::createLinearTransform(voxel));
   solid->setGridClass(openvdb::GRID_LEVEL_SET);
+  fields.Solid = solid;
 
-  openvdb::FloatGrid::Ptr skin;
   if (settings.SkinThickness > 0.0) {
     // Inside the part and outside the part shrunk by the thickness.
-    skin = solid->deepCopy();
+    fields.Skin = solid->deepCopy();
     const float thickness = static_cast<float>(settings.SkinThickness);
-    for (auto value = skin->tree().beginValueAll(); value; ++value) {
-      value.setValue(std::max(*value, -(*value + thickness)));
+    for (auto value = fields.Skin->tree().beginValueAll(); value; ++value) {
+      value.setValue(offSurface(std::max(*value, -(*value + thickness))));
     }
-  }
-  openvdb::tools::csgIntersection(*lattice, *solid);
-  if (skin) {
-    openvdb::tools::csgUnion(*lattice, *skin);
   }
 
   if (settings.DrainHoles > 0) {
@@ -200,11 +204,66 @@ openvdb::FloatGrid::Ptr PartShaper::Shape(openvdb::FloatGrid::Ptr lattice,
       const double to[3] = {b[0], b[1], b[2]};
       holes.emplace_back(from, to, radius, radius);
     }
-    openvdb::FloatGrid::Ptr drilled =
-        BandRasterizer(voxel, halfWidth).Rasterise(holes, ProgressCallback());
-    openvdb::tools::csgDifference(*lattice, *drilled);
+    fields.Holes = BandRasterizer(voxel, halfWidth).Rasterise(holes, nullptr);
+  }
+  return fields;
+}
+
+openvdb::FloatGrid::Ptr PartShaper::ShapeRegion(openvdb::FloatGrid::Ptr lattice,
+                                                const Fields& fields,
+                                                const openvdb::CoordBBox& region) {
+  if (!fields.Solid) {
+    return lattice;
+  }
+  // Copies of the part's fields over the leaves the region touches (the rest takes the
+  // background): the leaves and the inside's tiles, a leaf's size at a time.
+  const auto within = [&region](const openvdb::FloatGrid& grid) {
+    if (region == openvdb::CoordBBox::inf()) {
+      return grid.deepCopy();
+    }
+    using Leaf = openvdb::FloatTree::LeafNodeType;
+    openvdb::FloatGrid::Ptr copy = openvdb::FloatGrid::create(grid.background());
+    copy->setTransform(grid.transform().copy());
+    copy->setGridClass(grid.getGridClass());
+    openvdb::FloatTree& tree = copy->tree();
+    const openvdb::FloatGrid::ConstAccessor source = grid.getConstAccessor();
+    constexpr int Dim = static_cast<int>(Leaf::DIM);
+    const openvdb::Coord first(region.min()[0] & ~(Dim - 1), region.min()[1] & ~(Dim - 1),
+                               region.min()[2] & ~(Dim - 1));
+    for (int i = first[0]; i <= region.max()[0]; i += Dim) {
+      for (int j = first[1]; j <= region.max()[1]; j += Dim) {
+        for (int k = first[2]; k <= region.max()[2]; k += Dim) {
+          const openvdb::Coord origin(i, j, k);
+          if (const Leaf* leaf = source.probeConstLeaf(origin)) {
+            tree.addLeaf(new Leaf(*leaf));
+          } else if (source.getValue(origin) != grid.background()) {
+            tree.addTile(1, origin, source.getValue(origin), false);
+          }
+        }
+      }
+    }
+    return copy;
+  };
+  {
+    openvdb::FloatGrid::Ptr solid = within(*fields.Solid);
+    openvdb::tools::csgIntersection(*lattice, *solid);
+  }
+  if (fields.Skin) {
+    openvdb::FloatGrid::Ptr skin = within(*fields.Skin);
+    openvdb::tools::csgUnion(*lattice, *skin);
+  }
+  if (fields.Holes) {
+    openvdb::FloatGrid::Ptr holes = within(*fields.Holes);
+    openvdb::tools::csgDifference(*lattice, *holes);
   }
   return lattice;
+}
+
+openvdb::FloatGrid::Ptr PartShaper::Shape(openvdb::FloatGrid::Ptr lattice,
+                                          const MeshSettings& settings, double voxel,
+                                          double halfWidth) {
+  return ShapeRegion(std::move(lattice), Prepare(settings, voxel, halfWidth),
+                     openvdb::CoordBBox::inf());
 }
 
 } // namespace LatticeMesh

@@ -29,7 +29,8 @@ double SixVolume(const SurfaceMesh& mesh, std::size_t t) {
 
 } // namespace
 
-ShellSorter::Sorted ShellSorter::Sort(const SurfaceMesh& mesh, double minPiece, double minVoid) {
+ShellSorter::Sorted ShellSorter::Sort(const SurfaceMesh& mesh, double minPiece, double minVoid,
+                                      const std::vector<bool>& open) {
   const std::size_t triangles = mesh.NumTriangles();
   std::vector<std::uint32_t> parents(mesh.NumPoints());
   std::iota(parents.begin(), parents.end(), 0u);
@@ -46,12 +47,21 @@ ShellSorter::Sorted ShellSorter::Sort(const SurfaceMesh& mesh, double minPiece, 
   // Shells numbered by their root vertex, with their volumes.
   std::vector<std::uint32_t> shellOfRoot(mesh.NumPoints(), UINT32_MAX);
   std::vector<double> volumes;
+  std::vector<bool> openShell;
   std::vector<std::uint32_t> shellOfTriangle(triangles);
   for (std::size_t t = 0; t < triangles; ++t) {
     const std::uint32_t root = Root(parents, mesh.Triangles[3 * t]);
     if (shellOfRoot[root] == UINT32_MAX) {
       shellOfRoot[root] = static_cast<std::uint32_t>(volumes.size());
       volumes.push_back(0.0);
+      openShell.push_back(false);
+    }
+    if (!open.empty()) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (open[mesh.Triangles[3 * t + k]]) {
+          openShell[shellOfRoot[root]] = true;
+        }
+      }
     }
     shellOfTriangle[t] = shellOfRoot[root];
     volumes[shellOfRoot[root]] += SixVolume(mesh, t);
@@ -67,6 +77,9 @@ ShellSorter::Sorted ShellSorter::Sort(const SurfaceMesh& mesh, double minPiece, 
   std::vector<bool> drop(volumes.size(), false);
   for (std::size_t s = 0; s < volumes.size(); ++s) {
     const double volume = volumes[s];
+    if (openShell[s]) {
+      continue;
+    }
     if (volume > 0.0 && volume < minPiece && volumes.begin() + static_cast<long>(s) != largest) {
       drop[s] = true;
       ++sorted.DroppedPieces;
@@ -92,6 +105,7 @@ ShellSorter::Sorted ShellSorter::Sort(const SurfaceMesh& mesh, double minPiece, 
       const std::uint32_t v = mesh.Triangles[3 * t + static_cast<std::size_t>(k)];
       if (renumbered[v] == UINT32_MAX) {
         renumbered[v] = static_cast<std::uint32_t>(kept.Points.size() / 3);
+        sorted.Kept.push_back(v);
         kept.Points.insert(kept.Points.end(), &mesh.Points[3 * std::size_t{v}],
                            &mesh.Points[3 * std::size_t{v}] + 3);
       }

@@ -25,12 +25,16 @@ struct Sorted {
   double FilledVoidVolume = 0.0;
   // The volume of every void kept, largest first.
   std::vector<double> Voids;
+  // For each vertex of Mesh, its index in the mesh sorted.
+  std::vector<std::uint32_t> Kept;
 };
 
 // Splits mesh into shells (triangles joined through shared vertices) and drops every piece
 // whose volume is under minPiece, keeping always the largest, and every void wall whose volume
-// is under minVoid in size.
-Sorted Sort(const SurfaceMesh& mesh, double minPiece, double minVoid);
+// is under minVoid in size. Where open is not empty (one flag per vertex), a shell with an open
+// vertex is part of a larger surface: it is kept, and neither counted nor listed.
+Sorted Sort(const SurfaceMesh& mesh, double minPiece, double minVoid,
+            const std::vector<bool>& open = std::vector<bool>());
 
 } // namespace ShellSorter
 

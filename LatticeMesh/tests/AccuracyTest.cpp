@@ -1,5 +1,7 @@
 // Meshed volumes against exact ones, the mesh's soundness by our check and by admesh, and the
 // refusals before any work.
+#include "Interrupted.h"
+#include "Interrupter.h"
 #include "LatticeLevelSet.h"
 #include "LatticeMesher.h"
 #include "MeshError.h"
@@ -12,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -143,7 +147,7 @@ TEST(AccuracyTest, OneThreadAndManyBuildTheSameField) {
   EXPECT_EQ(volumes[0], volumes[1]);
 }
 
-TEST(AccuracyTest, MemoryBeyondTheLimitIsRefusedWithAVoxelThatFits) {
+TEST(AccuracyTest, AWholeFieldBeyondTheLimitIsRefusedPointingToTiles) {
   const auto block = MeshFixtures::BccBlock(2, 0.1);
   MeshSettings settings;
   settings.VoxelSize = 0.001;
@@ -156,16 +160,10 @@ TEST(AccuracyTest, MemoryBeyondTheLimitIsRefusedWithAVoxelThatFits) {
     FAIL() << "no refusal";
   } catch (const LatticeMesh::MeshError& error) {
     const std::string message = error.what();
-    const std::string::size_type fit = message.find("voxel size ", message.find("allowed"));
-    ASSERT_NE(fit, std::string::npos) << message;
     EXPECT_NE(message.find("GiB"), std::string::npos) << message;
-    const double suggested = std::strtod(message.c_str() + fit + 11, nullptr);
-    EXPECT_GT(suggested, 0.001) << message;
-    EXPECT_LE(LatticeMesh::LatticeLevelSet::EstimateBytes(*block, suggested, settings),
-              settings.MemoryLimit)
-        << message;
-    settings.VoxelSize = suggested;
-    EXPECT_NO_THROW(LatticeMesh::LatticeLevelSet::Rasterise(*block, settings));
+    EXPECT_NE(message.find("tiles"), std::string::npos) << message;
+    EXPECT_NE(message.find("memory limit"), std::string::npos) << message;
+    EXPECT_EQ(message.find("would fit"), std::string::npos) << message;
   }
 }
 
@@ -195,26 +193,70 @@ TEST(AccuracyTest, BadSettingsAndEmptyLatticesAreRefused) {
   }
 }
 
+// Records the stages and the last percent of each; asks to stop once a stage named Stop passes
+// StopAt percent.
+class StageRecorder : public LatticeProgress::Interrupter {
+public:
+  void start(const char* name) override {
+    Stages.emplace_back(name);
+    Percents.push_back(-1);
+    Open.push_back(Stages.size() - 1);
+  }
+  void end() override {
+    ASSERT_FALSE(Open.empty());
+    Open.pop_back();
+  }
+  bool wasInterrupted(int percent) override {
+    if (Open.empty()) {
+      ADD_FAILURE() << "progress outside a stage";
+      return false;
+    }
+    Percents[Open.back()] = percent;
+    return Stages[Open.back()] == Stop && percent >= StopAt;
+  }
+  std::vector<std::string> Stages;
+  std::vector<int> Percents;
+  std::vector<std::size_t> Open;
+  std::string Stop;
+  int StopAt = 0;
+};
+
 TEST(AccuracyTest, DefaultVoxelIsAQuarterOfTheSmallestRadiusAndProgressReachesTheEnd) {
   const auto beam = OneBeam(1.0, 0.2, 0.08);
   EXPECT_DOUBLE_EQ(LatticeMesh::LatticeLevelSet::VoxelSizeFor(*beam, MeshSettings()), 0.02);
-  std::string lastStage;
-  std::uint64_t rasterised = 0;
-  std::uint64_t total = 0;
+  StageRecorder progress;
   LatticeMesher::Report report;
-  LatticeMesher::Mesh(*beam, MeshSettings(), report,
-                      [&](const char* stage, std::uint64_t done, std::uint64_t all) {
-                        lastStage = stage;
-                        if (lastStage == "rasterising") {
-                          rasterised = done;
-                          total = all;
-                        }
-                      });
+  LatticeMesher::Mesh(*beam, MeshSettings(), report, progress);
   EXPECT_EQ(report.VoxelSize, 0.02);
-  EXPECT_EQ(lastStage, "checking");
-  // The rasteriser counts its work in bricks of space, however many the beam reaches.
-  EXPECT_GT(total, 0u);
-  EXPECT_EQ(rasterised, total);
+  // One tile is enough for one beam; more tiles add the stage of joining them.
+  ASSERT_EQ(report.Tiles, 1u);
+  ASSERT_EQ(progress.Stages, (std::vector<std::string>{"meshing", "checking"}));
+  EXPECT_EQ(progress.Percents, (std::vector<int>{100, 100}));
+  StageRecorder tiled;
+  MeshSettings settings;
+  settings.TileVoxels = 16;
+  LatticeMesher::Mesh(*beam, settings, report, tiled);
+  EXPECT_GT(report.Tiles, 1u);
+  EXPECT_EQ(tiled.Stages, (std::vector<std::string>{"meshing", "joining the tiles", "checking"}));
+  EXPECT_EQ(tiled.Percents, (std::vector<int>{100, 100, 100}));
+  EXPECT_TRUE(progress.Open.empty());
+}
+
+TEST(AccuracyTest, AStopAskedForWhileMeshingLeavesTheReportAsItWas) {
+  const auto block = MeshFixtures::BccBlock(2, 0.1);
+  MeshSettings settings;
+  settings.TileVoxels = 16;
+  for (const char* stage : {"meshing", "joining the tiles", "checking"}) {
+    StageRecorder progress;
+    progress.Stop = stage;
+    LatticeMesher::Report report;
+    report.Triangles = 12345;
+    EXPECT_THROW(LatticeMesher::Mesh(*block, settings, report, progress),
+                 LatticeProgress::Interrupted)
+        << stage;
+    EXPECT_EQ(report.Triangles, 12345u) << stage;
+    EXPECT_TRUE(progress.Open.empty()) << stage;
+  }
 }
 
 } // namespace

@@ -224,30 +224,6 @@ TEST(LightMeshTest, DefaultMeshIsFiveTimesLighterThanTheExtractionAndWithinOnePe
   EXPECT_EQ(checked.DegenerateFacets, 0) << checked.Output;
 }
 
-TEST(LightMeshTest, LargeMeshesAreDecimatedInSlabsIntoOneClosedShell) {
-  // Over 200 000 triangles go in slabs apart, their shared vertices held, then as a whole.
-  const double radius = 0.1;
-  const auto block = MeshFixtures::BccBlock(2, radius);
-  const std::vector<Beam> beams = BccBeams(2, radius);
-  MeshSettings settings;
-  settings.VoxelSize = 0.02;
-  settings.Adaptivity = 0.0;
-  const LatticeMesh::LatticeLevelSet field =
-      LatticeMesh::LatticeLevelSet::Rasterise(*block, settings);
-  const LatticeMesh::SurfaceMesh extracted = field.OnSurface(field.Extract(0.0));
-  ASSERT_GT(extracted.NumTriangles(), 200000u);
-  const double bound = 0.25 * settings.VoxelSize;
-  const LatticeMesh::SurfaceMesh slabbed = field.Decimated(extracted, bound);
-  const LatticeMesh::MeshCheck check = LatticeMesh::MeshCheck::Of(slabbed);
-  EXPECT_TRUE(check.IsClosedManifold()) << check.Describe();
-  EXPECT_EQ(check.Shells, 1u);
-  EXPECT_GE(static_cast<double>(extracted.NumTriangles()) / slabbed.NumTriangles(), 5.0);
-  // Within the bound of the field, which rounds the creases between beams as the extraction's
-  // own triangles show (this before the volume balance).
-  EXPECT_LT(DeviationOf(slabbed, beams, bound).Centres,
-            DeviationOf(extracted, beams, bound).Centres + bound);
-}
-
 TEST(LightMeshTest, AdaptivityKeepsTheVolumeUpToItsBound) {
   const auto block = MeshFixtures::BccBlock(2, 0.1);
   const double exact = MeshFixtures::MonteCarloVolume(*block, 200000);
@@ -283,7 +259,7 @@ TEST(LightMeshTest, VoxelsThatCannotResolveTheBeamsAreRefused) {
       {"voxel far above it", 1e6, 0.3, 0.25, 0, "the beams would break apart"},
       {"adaptivity past its bound", 0.025, 0.6, 0.25, 0, "from 0 to 0.5"},
       {"negative error", 0.025, 0.3, -1.0, 0, "largest error"},
-      {"no voxel fits the memory", 0.001, 0.3, 0.25, 4096, "mesh the lattice in parts"},
+      {"no tile fits the memory", 0.001, 0.3, 0.25, 4096, "raise the memory limit"},
   };
   for (const Case& c : cases) {
     MeshSettings settings;

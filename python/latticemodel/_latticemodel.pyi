@@ -199,6 +199,8 @@ def mesh(
     drain_holes: int = 0,
     drain_diameter: float = 0.0,
     build_direction: Tuple[float, float, float] = (0.0, 0.0, 1.0),
+    tiled: bool = True,
+    tile_voxels: int = 0,
 ) -> Tuple[Any, ...]:
     """(vertices float32 (V, 3), triangles uint32 (T, 3)[, report dict]) of the lattice's solid."""
 

@@ -65,6 +65,10 @@ py::dict ReportOf(const LatticeMesher::Report& report,
   figures["extracted_triangles"] = report.ExtractedTriangles;
   figures["max_error"] = report.MaxError;
   figures["measured_error"] = report.MeasuredError;
+  figures["balance_shift"] = report.BalanceShift;
+  figures["tiles"] = report.Tiles;
+  figures["tile_voxels"] = report.TileVoxels;
+  figures["concurrent_tiles"] = report.ConcurrentTiles;
   figures["dropped_pieces"] = report.DroppedPieces;
   figures["filled_voids"] = report.FilledVoids;
   py::list voids;
@@ -84,8 +88,10 @@ py::tuple Mesh(const LatticeHandle& lattice, double voxel, double halfWidth, dou
                bool nodeSpheres, std::uint64_t memoryLimit, double solidVolume, bool withReport,
                double maxError, py::handle partVertices, py::handle partTriangles,
                double skinThickness, int drainHoles, double drainDiameter,
-               const py::sequence& buildDirection) {
+               const py::sequence& buildDirection, bool tiled, std::uint32_t tileVoxels) {
   MeshSettings settings;
+  settings.Tiled = tiled;
+  settings.TileVoxels = tileVoxels;
   settings.MaxError = maxError;
   if (!partVertices.is_none() || !partTriangles.is_none()) {
     const auto points = ArrayInput::Reals(partVertices, "part_vertices", ArrayInput::AnyRows, 3);
@@ -159,7 +165,8 @@ void MeshBindings::Bind(py::module_& module) {
              py::arg("part_vertices") = py::none(), py::arg("part_triangles") = py::none(),
              py::arg("skin_thickness") = 0.0, py::arg("drain_holes") = 0,
              py::arg("drain_diameter") = 0.0,
-             py::arg("build_direction") = py::make_tuple(0.0, 0.0, 1.0), R"doc(
+             py::arg("build_direction") = py::make_tuple(0.0, 0.0, 1.0), py::arg("tiled") = true,
+             py::arg("tile_voxels") = 0, R"doc(
 The lattice's solid as one closed triangle mesh: (vertices, triangles), float32 of shape
 (V, 3) and uint32 of shape (T, 3), counter-clockwise seen from outside; with with_report, a
 third item, a dict of the mesh's figures (voxel_size, triangles, volume, area,
@@ -173,7 +180,9 @@ solid_volume: the part's volume, the density is taken against (0: the part's, el
 max_error: how far decimation may move the surface, in voxels (0: no decimation);
 part_vertices, part_triangles: a closed part (V, 3) and (T, 3) the lattice is clipped to;
 skin_thickness: a skin that thick inside the part; drain_holes, drain_diameter, build_direction:
-holes through the skin at its lowest points. Raises ValueError when
+holes through the skin at its lowest points; tiled: build and mesh the field in tiles (False:
+the whole field at once); tile_voxels: a tile's edge in voxels (0: the largest that fits
+memory_limit and keeps the threads busy). Raises ValueError when
 the lattice cannot be meshed within the memory allowed or settings are out of range.
 )doc");
   module.def("stl_bytes", &StlBytes, py::arg("vertices"), py::arg("triangles"),

@@ -13,6 +13,7 @@
 #include "MeshSvgWriter.h"
 #include "ProgressReporter.h"
 #include "SolidFile.h"
+#include "StageProgress.h"
 #include "StlWriter.h"
 #include "ToolError.h"
 #include "TriangleMesh.h"
@@ -29,41 +30,6 @@
 #include <vector>
 
 namespace {
-
-// Shows the mesh library's stages one after the other, each as its own progress line.
-class StageProgress {
-public:
-  explicit StageProgress(bool large) : Large(large) {}
-
-  LatticeMesh::ProgressCallback Callback() {
-    return [this](const char* stage, std::uint64_t done, std::uint64_t total) {
-      if (Current == nullptr || Stage != stage) {
-        if (Current != nullptr) {
-          Current->Finish();
-        }
-        Stage = stage;
-        // Meshing and checking run in one call each: their label shows at once on large work.
-        Current = std::make_unique<ProgressReporter>(Stage, total, Large && total == 1);
-        Reported = 0;
-      }
-      Current->Advance(done - Reported);
-      Reported = done;
-    };
-  }
-
-  void Finish() {
-    if (Current != nullptr) {
-      Current->Finish();
-      Current.reset();
-    }
-  }
-
-private:
-  bool Large;
-  std::string Stage;
-  std::unique_ptr<ProgressReporter> Current;
-  std::uint64_t Reported = 0;
-};
 
 // The part a lattice is shaped by, read as fill reads its solid.
 LatticeMesh::SurfaceMesh PartOf(const std::string& path) {
@@ -93,6 +59,9 @@ LatticeMesh::MeshSettings SettingsOf(const MeshCommand::Options& options) {
   if (options.Skin.empty() && (options.SkinThickness > 0.0 || options.DrainHoles > 0)) {
     throw ToolError("--skin-thickness and --drain-holes need --skin PART");
   }
+  if (options.Untiled && options.TileVoxels > 0) {
+    throw ToolError("--tile and --untiled exclude each other");
+  }
   if (options.BuildDirection.size() != 3) {
     throw ToolError("--build-direction takes three numbers: x,y,z");
   }
@@ -111,21 +80,17 @@ LatticeMesh::MeshSettings SettingsOf(const MeshCommand::Options& options) {
   settings.MaxError = options.MaxError;
   settings.MinPieceVolume = options.MinPieceVolume;
   settings.MinVoidVolume = options.MinVoidVolume;
+  settings.Tiled = !options.Untiled;
+  settings.TileVoxels = options.TileVoxels;
   return settings;
 }
 
 LatticeMesh::SurfaceMesh MeshOf(const LatticeNBModel& lattice, const MeshCommand::Options& options,
                                 LatticeMesh::LatticeMesher::Report& report) {
   try {
-    // Work estimated past a few hundred megabytes takes seconds per stage.
     const LatticeMesh::MeshSettings settings = SettingsOf(options);
-    const double voxel = LatticeMesh::LatticeLevelSet::VoxelSizeFor(lattice, settings);
-    StageProgress progress(LatticeMesh::LatticeLevelSet::EstimateBytes(lattice, voxel, settings) >=
-                           (std::uint64_t{256} << 20));
-    LatticeMesh::SurfaceMesh mesh =
-        LatticeMesh::LatticeMesher::Mesh(lattice, settings, report, progress.Callback());
-    progress.Finish();
-    return mesh;
+    StageProgress progress("mesh");
+    return LatticeMesh::LatticeMesher::Mesh(lattice, settings, report, progress);
   } catch (const LatticeMesh::MeshError& error) {
     throw ToolError(std::string("cannot mesh the lattice: ") + error.what());
   }
@@ -172,9 +137,17 @@ std::string Cleaning(const LatticeMesh::LatticeMesher::Report& report) {
   std::ostringstream text;
   text.precision(4);
   text << "  " << report.ExtractedTriangles << " triangles extracted";
+  if (report.Tiles > 1) {
+    text << " in " << report.Tiles << " tiles of " << report.TileVoxels << " voxels ("
+         << report.ConcurrentTiles << " at a time)";
+  }
   if (report.MaxError > 0.0) {
-    text << ", decimated within " << report.MaxError << " (measured " << report.MeasuredError
-         << ")";
+    text << ", decimated within " << report.MaxError << " of the surface (largest distance "
+         << report.MeasuredError << ")";
+  }
+  if (report.BalanceShift > 0.0) {
+    text << ", then vertices moved by up to " << report.BalanceShift
+         << " along their normals to balance the volume";
   }
   if (report.DroppedPieces > 0) {
     text << "; dropped " << report.DroppedPieces << " separate pieces under the smallest volume ("
@@ -191,6 +164,16 @@ std::string Cleaning(const LatticeMesh::LatticeMesher::Report& report) {
 }
 
 } // namespace
+
+void MeshCommand::AddTileOptions(CLI::App& command, Options& options) {
+  command
+      .add_option("--tile", options.TileVoxels,
+                  "Edge of a tile in voxels, a multiple of 8 (default: the largest that fits the "
+                  "memory limit and keeps the threads busy)")
+      ->check(CLI::Range(16u, 1u << 30));
+  command.add_flag("--untiled", options.Untiled,
+                   "Build and mesh the whole field at once instead of in tiles");
+}
 
 void MeshCommand::Mesh(const std::string& input, const std::string& output, const Options& options,
                        std::ostream& out) {

@@ -5,6 +5,9 @@
 
 #include "MeshSettings.h"
 
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,7 +35,13 @@ public:
     int DrainHoles = 0;
     double DrainDiameter = 0.0;
     std::vector<double> BuildDirection = {0.0, 0.0, 1.0};
+    // The tiles' edge in voxels (0: chosen by the memory limit), or the whole field at once.
+    std::uint32_t TileVoxels = 0;
+    bool Untiled = false;
   };
+
+  // Adds --tile and --untiled to command, filling options.
+  static void AddTileOptions(CLI::App& command, Options& options);
 
   // Meshes the lattice file input and writes output, binary STL (.stl), 3MF (.3mf) or an SVG
   // picture of the mesh (.svg) by its extension, through a temporary file renamed into place;

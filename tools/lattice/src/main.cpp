@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
                    "x,y,z: up while printing (default 0,0,1)")
       ->delimiter(',')
       ->expected(3);
+  MeshCommand::AddTileOptions(*meshing, meshOptions);
 #endif
 
   // export
