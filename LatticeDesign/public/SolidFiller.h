@@ -40,6 +40,10 @@ struct FillSettings {
   std::optional<double> MinRadius;
   // Pieces of beams shorter than this are left out (0 keeps every piece).
   double MinLength = 0.0;
+  // Stubs (pieces of beams cut at the surface, an end where the beam crosses it) shorter than
+  // this are left out, whole beams of the cell kept however short: 0 keeps every stub. A stub
+  // shorter than the voxel a mesh is made at ends in a sphere of its radius past the surface.
+  double MinStubLength = 0.0;
   // Keep only the connected part with the most nodes (the first of equals).
   bool LargestPartOnly = false;
 };

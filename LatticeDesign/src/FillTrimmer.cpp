@@ -101,7 +101,9 @@ void FillTrimmer::Trim(std::uint32_t a, std::uint32_t b, double radiusA, double 
     }
     const double from = marks[i].T;
     const double to = marks[j].T;
-    if ((to - from) * length >= Settings.MinLength && to > from) {
+    const bool stub = from > 0.0 || to < 1.0;
+    if ((to - from) * length >= Settings.MinLength && to > from &&
+        (!stub || (to - from) * length >= Settings.MinStubLength)) {
       const std::uint32_t start = NodeAt(a, b, from, pa, pb, resultId);
       const std::uint32_t end = NodeAt(a, b, to, pa, pb, resultId);
       const Point ps = Along(pa, pb, from);

@@ -23,8 +23,9 @@ public:
 
   // Keeps the pieces of the beam from node a to node b (of a block: world and side by node)
   // that lie inside the solid, with radiusA and radiusB at its ends and cutCount crossings of
-  // the surface at the parameters cut. resultId holds each block node's id in the result, or
-  // the largest number, and gains the ends it adds.
+  // the surface at the parameters cut; pieces under the settings' MinLength, and stubs (a cut
+  // end) under their MinStubLength, are left out. resultId holds each block node's id in the
+  // result, or the largest number, and gains the ends it adds.
   void Trim(std::uint32_t a, std::uint32_t b, double radiusA, double radiusB, const double* cut,
             std::uint32_t cutCount, const std::vector<Point>& world, const std::vector<Side>& side,
             std::vector<std::uint32_t>& resultId);

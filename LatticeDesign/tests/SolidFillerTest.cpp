@@ -248,6 +248,38 @@ TEST(FillSolid, MinimumLengthAndLargestPart) {
     shortInBoth += std::hypot(a.X - b.X, a.Y - b.Y, a.Z - b.Z) < 0.2 ? 1 : 0;
   }
   EXPECT_EQ(trimmed->NumBeams() + static_cast<std::uint32_t>(shortInBoth), both->NumBeams());
+
+  // Stubs under the shortest kept go, whole beams shorter than it stay: with 0.5 every whole
+  // beam (0.43 long) is shorter. A whole beam's ends lie on the lattice's grid of 0.25.
+  settings.MinLength = 0.0;
+  settings.MinStubLength = 0.5;
+  const auto unstubbed = SolidFiller::Fill(cell, solid, settings);
+  const auto onGrid = [](const LatticeNBModel::Node<double>& n) {
+    for (const double c : {n.X, n.Y, n.Z}) {
+      if (std::fabs(c / 0.25 - std::round(c / 0.25)) > 1e-9) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const auto count = [&](const LatticeNBModel& lattice, bool whole, double shorter) {
+    int found = 0;
+    LatticeNBModel::edge_iterator e, end;
+    for (boost::tie(e, end) = lattice.GetBeams(); e != end; ++e) {
+      const auto ends = lattice.GetNodes(*e);
+      const auto& a = lattice[ends.first];
+      const auto& b = lattice[ends.second];
+      const bool isWhole = onGrid(a) && onGrid(b);
+      found += isWhole == whole && std::hypot(a.X - b.X, a.Y - b.Y, a.Z - b.Z) < shorter ? 1 : 0;
+    }
+    return found;
+  };
+  EXPECT_GT(count(*both, false, 0.5), 0);
+  EXPECT_EQ(count(*unstubbed, false, 0.5), 0);
+  EXPECT_GT(count(*unstubbed, true, 0.5), 100);
+  EXPECT_EQ(count(*unstubbed, true, 0.5), count(*both, true, 0.5));
+  EXPECT_EQ(unstubbed->NumBeams() + static_cast<std::uint32_t>(count(*both, false, 0.5)),
+            both->NumBeams());
 }
 
 TEST(FillSolid, CutEndsTakeTheirBeamsRadiusOrTheGradedOne) {

@@ -1,10 +1,12 @@
 // The mesh library's rasteriser against the obvious path at the same voxel size, its scaling over
 // 1 to 8 threads, and its bytes per active voxel. Prints one table after Google Benchmark's own.
 //
-//   lattice_mesh_bench [--cells=N] [any Google Benchmark flag]
+//   lattice_mesh_bench [--cells=N] [--manifold=RESULTS.json] [--slicer=PATH] [--printable-only]
+//                      [any Google Benchmark flag]
 #include "LatticeLevelSet.h"
 #include "LatticeMesher.h"
 #include "LatticeNBModel.h"
+#include "PrintableRows.h"
 #include "TubeUnionBaseline.h"
 
 #include <benchmark/benchmark.h>
@@ -155,10 +157,23 @@ void ResetPeak() {
 } // namespace
 
 int main(int argc, char** argv) {
+  std::string manifold;
+  std::string slicer;
+  bool printableOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--cells=", 8) == 0) {
       Cells = std::atoi(argv[i] + 8);
+    } else if (std::strncmp(argv[i], "--manifold=", 11) == 0) {
+      manifold = argv[i] + 11;
+    } else if (std::strncmp(argv[i], "--slicer=", 9) == 0) {
+      slicer = argv[i] + 9;
+    } else if (std::strcmp(argv[i], "--printable-only") == 0) {
+      printableOnly = true;
     }
+  }
+  if (printableOnly) {
+    PrintableRows::Print(manifold, slicer);
+    return 0;
   }
   benchmark::Initialize(&argc, argv);
   const LatticeNBModel& block = Block();
@@ -225,5 +240,6 @@ int main(int argc, char** argv) {
               ">= 5");
   std::printf("volumes: %.6f (round cones), %.6f (tube meshes); %llu active voxels\n", ours, theirs,
               static_cast<unsigned long long>(field.ActiveVoxels()));
+  PrintableRows::Print(manifold, slicer);
   return 0;
 }

@@ -135,6 +135,7 @@ def fill(
     min_radius: Optional[float] = None,
     min_length: float = 0.0,
     largest_part_only: bool = False,
+    min_stub: float = 0.0,
 ) -> Lattice:
     """The solid of a closed .stl or .3mf mesh filled with a trimmed joined lattice."""
 

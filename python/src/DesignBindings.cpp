@@ -24,6 +24,7 @@
 #include <pybind11/stl/filesystem.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -128,7 +129,7 @@ py::object Fill(const std::filesystem::path& solidPath, const std::string& cellN
                 const py::handle& size, std::optional<double> givenRadius,
                 std::optional<double> innerRadius, const py::handle& origin,
                 const py::handle& rotation, std::optional<double> minRadius, double minLength,
-                bool largestPartOnly) {
+                bool largestPartOnly, double minStub) {
   const std::string path = solidPath.string();
   std::string extension = solidPath.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -150,6 +151,10 @@ py::object Fill(const std::filesystem::path& solidPath, const std::string& cellN
   settings.InnerRadius = innerRadius.value_or(radius);
   settings.MinRadius = minRadius;
   settings.MinLength = minLength;
+  if (!(minStub >= 0.0) || !std::isfinite(minStub)) {
+    throw py::value_error("min_stub must be a finite length of at least 0");
+  }
+  settings.MinStubLength = minStub;
   settings.LargestPartOnly = largestPartOnly;
   std::unique_ptr<LatticeNBModel> model;
   {
@@ -266,14 +271,16 @@ Raises ValueError for a setting out of range, OSError for a cell file that canno
   module.def("fill", &Fill, py::arg("solid_path"), py::arg("cell") = "bcc", py::arg("size") = 1.0,
              py::arg("radius") = py::none(), py::arg("inner_radius") = py::none(),
              py::arg("origin") = 0.0, py::arg("rotation") = 0.0, py::arg("min_radius") = py::none(),
-             py::arg("min_length") = 0.0, py::arg("largest_part_only") = false, R"doc(
+             py::arg("min_length") = 0.0, py::arg("largest_part_only") = false,
+             py::arg("min_stub") = 0.0, R"doc(
 The solid of a closed mesh (an .stl or .3mf file) filled with a joined lattice trimmed to it:
 beams crossing the surface are cut there, with a node on the surface.
 
 cell, size, radius, inner_radius and min_radius as for generate; origin: where a cell corner
 lies; rotation: the lattice's turn about x, then y, then z, in degrees, around origin;
 min_length: pieces of beams shorter than this are left out; largest_part_only: keep only the
-connected part with the most nodes. Raises OSError when the file cannot be read,
+connected part with the most nodes; min_stub: stubs cut at the surface shorter than this are
+left out (e.g. the voxel the mesh is made at; 0 keeps them). Raises OSError when the file cannot be read,
 ValueError when it is not a closed mesh or a setting is out of range, and MemoryError, with
 the figures, before the lattice is built when it would not fit.
 )doc");

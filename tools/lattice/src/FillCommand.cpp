@@ -92,6 +92,11 @@ FillCommand::FillCommand(CLI::App& app) {
       ->check(OptionChecks::PositiveFinite());
   Command->add_option("--min-length", MinLength, "Leave out beam pieces shorter than this")
       ->check(OptionChecks::NonNegativeFinite());
+  Command
+      ->add_option("--min-stub", MinStub,
+                   "Leave out beam stubs cut at the surface shorter than this (e.g. the voxel "
+                   "the mesh is made at; default: keep them)")
+      ->check(OptionChecks::NonNegativeFinite());
   Command->add_flag("--largest-part", LargestPart,
                     "Keep only the largest connected part of the filled lattice");
 }
@@ -189,6 +194,7 @@ void FillCommand::Run(std::ostream& out) const {
     settings.MinRadius = MinRadius;
   }
   settings.MinLength = MinLength;
+  settings.MinStubLength = MinStub;
   settings.LargestPartOnly = LargestPart;
   std::optional<RadiusExpression> grade;
   if (!Grade.empty()) {

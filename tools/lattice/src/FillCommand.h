@@ -38,6 +38,7 @@ private:
   std::string Grade;
   std::vector<double> GradeRange;
   double MinLength = 0.0;
+  double MinStub = 0.0;
   bool LargestPart = false;
   CLI::Option* RadiusOption = nullptr;
   CLI::Option* InnerRadiusOption = nullptr;
