@@ -102,7 +102,7 @@ TEST(SkinCheck, StopsWhileMeshingThePart) {
   public:
     void start(const char* name) override { Stages.emplace_back(name); }
     void end() override { ++Ended; }
-    bool wasInterrupted(int) override { return Stages.size() == 2; }
+    bool wasInterrupted(int) override { return Stages.size() >= 2; }
     std::vector<std::string> Stages;
     int Ended = 0;
   };
@@ -111,6 +111,8 @@ TEST(SkinCheck, StopsWhileMeshingThePart) {
   options.Skin = CubeSkin();
   Stopper stopper;
   EXPECT_THROW(CheckLattice(*lattice, Profile(), options, stopper), LatticeProgress::Interrupted);
-  EXPECT_EQ(stopper.Stages, (std::vector<std::string>{"checking", "meshing the skinned part"}));
-  EXPECT_EQ(stopper.Ended, 2);
+  // The mesh library's own stages nest inside the check's.
+  EXPECT_EQ(stopper.Stages,
+            (std::vector<std::string>{"checking", "meshing the skinned part", "meshing"}));
+  EXPECT_EQ(stopper.Ended, 3);
 }

@@ -42,6 +42,9 @@ public:
     double RelativeDensity = 0.0;
     // Whether the mesh is closed and manifold.
     MeshCheck Check;
+    // The adaptivity the extraction used: the settings', or 0 in tiles of a part and where merged
+    // polygons did not meet across tiles.
+    double Adaptivity = 0.0;
     // The triangles the extraction made, before small shells were dropped and before decimation.
     std::uint64_t ExtractedTriangles = 0;
     // Pieces apart from the body under the smallest volume kept, dropped, and their volume.

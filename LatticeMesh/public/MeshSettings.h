@@ -24,8 +24,8 @@ struct LATTICEMESH_API MeshSettings {
   // The memory the work may take, in bytes; 0 allows LatticeMemory::AvailableBytes().
   std::uint64_t MemoryLimit = 0;
   // Whether the field is built and meshed in tiles (bricks of voxels, each from the beams that
-  // reach it, joined into one closed mesh) rather than as one field. A lattice with a Part is
-  // always meshed as one field.
+  // reach it, joined into one closed mesh) rather than as one field. In more than one tile a
+  // Part's polygons are not merged (Adaptivity is taken as 0).
   bool Tiled = true;
   // The edge of a tile in voxels (rounded up to a multiple of 8); 0 takes the largest that fits
   // the memory limit and keeps the threads busy.

@@ -62,8 +62,9 @@ struct Candidate {
 
 class Collapser {
 public:
-  Collapser(Mesh& mesh, std::vector<std::uint32_t> original, const FieldProbe& probe, double bound)
-      : M(mesh), Original(std::move(original)), Probe(probe), Bound(bound),
+  Collapser(Mesh& mesh, std::vector<std::uint32_t> original, const FieldProbe& probe, double bound,
+            double spacing)
+      : M(mesh), Original(std::move(original)), Probe(probe), Bound(bound), Spacing(spacing),
         Quadrics(mesh.n_vertices(), Quadric{}), Stamps(mesh.n_vertices(), 0) {
     for (const Mesh::FaceHandle f : M.faces()) {
       Mesh::Point p[3];
@@ -189,9 +190,25 @@ private:
       if (Far((after[0] + after[1] + after[2]) / 3.0f)) {
         return false;
       }
-      for (int e = 0; e < 3; ++e) {
-        if (Far((after[e] + after[(e + 1) % 3]) * 0.5f)) {
-          return false;
+      // The edge midpoints, and with a spacing on triangles longer than twice it points of a
+      // finer lattice over it that far apart: a large triangle could otherwise span a hole (a
+      // drain hole through a flat skin) with its centre and midpoints on the surface around it.
+      const double longest = std::max({(after[1] - after[0]).norm(), (after[2] - after[1]).norm(),
+                                       (after[0] - after[2]).norm()});
+      const int steps = Spacing > 0.0 && longest > 2.0 * Spacing
+                            ? std::min(16, static_cast<int>(std::ceil(longest / Spacing)))
+                            : 2;
+      for (int i = 0; i <= steps; ++i) {
+        for (int j = 0; i + j <= steps; ++j) {
+          const int k = steps - i - j;
+          if (i == steps || j == steps || k == steps) {
+            continue;
+          }
+          const float u = static_cast<float>(i) / static_cast<float>(steps);
+          const float w = static_cast<float>(j) / static_cast<float>(steps);
+          if (Far(after[0] * (1.0f - u - w) + after[1] * u + after[2] * w)) {
+            return false;
+          }
         }
       }
     }
@@ -219,6 +236,7 @@ private:
   std::vector<std::uint32_t> Original;
   const FieldProbe& Probe;
   double Bound;
+  double Spacing;
   std::vector<Quadric> Quadrics;
   std::vector<std::uint32_t> Stamps;
   std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>> Heap;
@@ -230,7 +248,7 @@ std::vector<std::uint32_t> EdgeCollapser::Collapse(const std::vector<std::uint32
                                                    const std::vector<float>& points,
                                                    const std::vector<bool>& locked,
                                                    const FieldProbe& probe, double maxError,
-                                                   const std::atomic<bool>& stop) {
+                                                   double spacing, const std::atomic<bool>& stop) {
   Mesh mesh;
   std::vector<std::uint32_t> original;
   std::vector<std::uint32_t> copied;
@@ -277,7 +295,7 @@ std::vector<std::uint32_t> EdgeCollapser::Collapse(const std::vector<std::uint32
       mesh.status(v).set_locked(true);
     }
   }
-  Collapser collapser(mesh, original, probe, maxError);
+  Collapser collapser(mesh, original, probe, maxError, spacing);
   collapser.Run(stop);
 
   // Collapses only remove vertices: the ones left keep their indices among points.

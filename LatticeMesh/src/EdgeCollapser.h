@@ -16,7 +16,8 @@ namespace EdgeCollapser {
 
 // triangles (three corners each, indexing points' x, y, z triples) with edges collapsed into one
 // of their ends, least quadric error first, while every triangle changed keeps its centre and
-// edge midpoints within maxError of probe's zero surface and no normal turns by more than 60
+// edge midpoints (and, with a spacing above 0, on triangles longer than twice it, points that far
+// apart over them) within maxError of probe's zero surface and no normal turns by more than 60
 // degrees. A vertex for which locked is true is never removed, and no collapse joins two locked
 // vertices by a new edge, so a piece decimated on its own still meets its neighbours' at the
 // same border edges. The triangles must form a manifold, open or closed; where a vertex joins
@@ -26,7 +27,7 @@ namespace EdgeCollapser {
 std::vector<std::uint32_t> Collapse(const std::vector<std::uint32_t>& triangles,
                                     const std::vector<float>& points,
                                     const std::vector<bool>& locked, const FieldProbe& probe,
-                                    double maxError, const std::atomic<bool>& stop);
+                                    double maxError, double spacing, const std::atomic<bool>& stop);
 
 } // namespace EdgeCollapser
 

@@ -19,6 +19,9 @@ public:
                                               openvdb::Vec3d(x / Voxel, y / Voxel, z / Voxel));
   }
 
+  // The edge of a voxel.
+  double VoxelSize() const { return Voxel; }
+
   // The gradient at (x, y, z) by central differences half a voxel to either side.
   void Gradient(double x, double y, double z, double (&g)[3]) const {
     const double h = 0.5 * Voxel;

@@ -234,9 +234,9 @@ SurfaceMesh LatticeLevelSet::Decimated(const SurfaceMesh& mesh, double maxError)
   }
   const FieldProbe probe(*Field->Grid, Field->Voxel);
   const std::atomic<bool> never{false};
-  const std::vector<std::uint32_t> left =
-      EdgeCollapser::Collapse(mesh.Triangles, mesh.Points,
-                              std::vector<bool>(mesh.NumPoints(), false), probe, maxError, never);
+  const std::vector<std::uint32_t> left = EdgeCollapser::Collapse(
+      mesh.Triangles, mesh.Points, std::vector<bool>(mesh.NumPoints(), false), probe, maxError, 0.0,
+      never);
   // The vertices left, renumbered in the order the triangles first use them.
   SurfaceMesh result;
   std::vector<std::uint32_t> renumbered(mesh.NumPoints(), UINT32_MAX);

@@ -62,6 +62,7 @@ SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSetting
   figures.TileVoxels = tiled.TileVoxels;
   figures.ConcurrentTiles = tiled.ConcurrentTiles;
   figures.ExtractedTriangles = tiled.ExtractedTriangles;
+  figures.Adaptivity = tiled.Adaptivity;
   figures.DroppedPieces = tiled.DroppedPieces;
   figures.DroppedPieceVolume = tiled.DroppedPieceVolume;
   figures.FilledVoids = tiled.FilledVoids;

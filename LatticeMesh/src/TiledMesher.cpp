@@ -363,7 +363,7 @@ public:
     if (Settings.MaxError > 0.0 && !stop.load()) {
       const FieldProbe probe(*grid, Voxel);
       mesh.Triangles = EdgeCollapser::Collapse(mesh.Triangles, mesh.Points, piece.Border, probe,
-                                               Settings.MaxError * Voxel, stop);
+                                               Settings.MaxError * Voxel, Spacing(), stop);
       Compact(piece);
     }
     if (!Rejoined) {
@@ -374,6 +374,10 @@ public:
   }
 
 private:
+  // A skin's flat faces decimate into triangles long enough to span a drain hole: they are
+  // sampled every half a hole's diameter.
+  double Spacing() const { return Settings.DrainHoles > 0 ? 0.5 * Settings.DrainDiameter : 0.0; }
+
   // The polygons brick own makes, as triangles facing out: a polygon is the brick's whose cells
   // (the voxel cubes its corners lie in) start, smallest index by axis, in own. Every brick that
   // makes a polygon computes its corners to the same bits, so each polygon is made once.
@@ -582,13 +586,15 @@ public:
     piece.FieldBytes = grid->memUsage();
     const FieldProbe probe(*grid, Voxel);
     mesh.Triangles = EdgeCollapser::Collapse(mesh.Triangles, mesh.Points, piece.Border, probe,
-                                             Settings.MaxError * Voxel, stop);
+                                             Settings.MaxError * Voxel, Spacing(), stop);
     piece.Deviation = SurfaceFit::LargestDeviation(mesh, *grid, Voxel);
     piece.Sums = SurfaceFit::BalanceSums(mesh, *grid, Voxel);
     return piece;
   }
 
 private:
+  double Spacing() const { return Settings.DrainHoles > 0 ? 0.5 * Settings.DrainDiameter : 0.0; }
+
   const Plan& Bricks;
   const std::vector<RoundCone>& AllCones;
   const PartShaper::Fields& Part;
@@ -600,6 +606,30 @@ private:
   std::vector<std::vector<std::uint32_t>> Owned;
   std::vector<std::uint32_t> BrickOfVertex;
 };
+
+// The edges of mesh in one triangle only.
+std::size_t OpenEdges(const SurfaceMesh& mesh) {
+  std::vector<std::uint64_t> edges;
+  edges.reserve(mesh.Triangles.size());
+  for (std::size_t t = 0; t < mesh.NumTriangles(); ++t) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint64_t a = mesh.Triangles[3 * t + k];
+      const std::uint64_t b = mesh.Triangles[3 * t + (k + 1) % 3];
+      edges.push_back(std::min(a, b) << 32 | std::max(a, b));
+    }
+  }
+  std::sort(edges.begin(), edges.end());
+  std::size_t open = 0;
+  for (std::size_t i = 0; i < edges.size();) {
+    std::size_t j = i;
+    while (j < edges.size() && edges[j] == edges[i]) {
+      ++j;
+    }
+    open += j - i == 1 ? 1 : 0;
+    i = j;
+  }
+  return open;
+}
 
 unsigned Threads() {
   return static_cast<unsigned>(std::max<std::size_t>(
@@ -707,6 +737,8 @@ TiledMesher::Result TiledMesher::Mesh(const std::vector<BeamSolids::Segment>& se
       triangles * (settings.MaxError > 0.0 ? KeptShare : 1.0) * BytesPerKeptTriangle;
   const double fixed =
       kept + static_cast<double>(PartShaper::EstimateBytes(settings, voxel, settings.HalfWidth));
+  // With adaptivity the halo is a whole leaf, so that every leaf a tile owns merges its polygons
+  // seeing the same neighbours as in the whole field.
   const int halo = settings.Adaptivity > 0.0
                        ? std::max(LeafVoxels, static_cast<int>(std::ceil(settings.HalfWidth)) + 2)
                        : static_cast<int>(std::ceil(settings.HalfWidth)) + 2;
@@ -722,9 +754,7 @@ TiledMesher::Result TiledMesher::Mesh(const std::vector<BeamSolids::Segment>& se
             << ", more than the " << Bytes(limit) << " allowed; " << advice;
     throw MeshError(message.str());
   };
-  // A part's skin is decimated as one field: its flat faces collapse across many tiles, and their
-  // borders do not yet join without a seam there.
-  const bool tiled = settings.Tiled && settings.Part.Triangles.empty();
+  const bool tiled = settings.Tiled;
   if (!tiled || settings.TileVoxels > 0) {
     const long long asked = tiled ? settings.TileVoxels : plan.LargestExtent();
     if (asked > (1 << 30)) {
@@ -793,52 +823,73 @@ TiledMesher::Result TiledMesher::Mesh(const std::vector<BeamSolids::Segment>& se
   const double minPiece =
       settings.MinPieceVolume == 0.0 ? voxel * voxel * voxel : settings.MinPieceVolume;
   const bool rejoined = bricks > 1 && settings.MaxError > 0.0;
-  const BrickMesher mesher(plan, cones, part, settings, voxel, minVoid, rejoined);
-  std::vector<Piece> pieces = MeshBricks(mesher, bricks, concurrency, progress);
-
   // The pieces joined at the vertices they share, their balance sums added up.
   SurfaceMesh joined;
   std::vector<double> sums;
-  std::unordered_map<Key, std::uint32_t, KeyHash> shared;
-  for (Piece& piece : pieces) {
-    if (!piece.Meshed) {
-      continue;
-    }
-    ++result.Tiles;
-    result.ActiveVoxels += piece.ActiveVoxels;
-    result.LargestTileBytes = std::max(result.LargestTileBytes, piece.FieldBytes);
-    result.ExtractedTriangles += piece.Extracted;
-    result.FilledVoids += piece.FilledVoids;
-    result.FilledVoidVolume += piece.FilledVoidVolume;
-    result.MeasuredError = std::max(result.MeasuredError, piece.Deviation);
-    std::vector<std::uint32_t> global(piece.Mesh.NumPoints());
-    for (std::size_t v = 0; v < global.size(); ++v) {
-      std::uint32_t at = static_cast<std::uint32_t>(joined.NumPoints());
-      if (piece.Border[v]) {
-        const auto found = shared.emplace(piece.Keys[v], at);
-        at = found.first->second;
+  const auto join = [&](const MeshSettings& used) {
+    const BrickMesher mesher(plan, cones, part, used, voxel, minVoid, rejoined);
+    std::vector<Piece> pieces = MeshBricks(mesher, bricks, concurrency, progress);
+    joined = SurfaceMesh();
+    sums.clear();
+    result.Tiles = 0;
+    result.ActiveVoxels = 0;
+    result.ExtractedTriangles = 0;
+    result.FilledVoids = 0;
+    result.FilledVoidVolume = 0.0;
+    result.MeasuredError = 0.0;
+    std::unordered_map<Key, std::uint32_t, KeyHash> shared;
+    for (Piece& piece : pieces) {
+      if (!piece.Meshed) {
+        continue;
       }
-      if (at == joined.NumPoints()) {
-        if (joined.NumPoints() >= UINT32_MAX - 1) {
-          throw MeshError("the mesh has more vertices than 32-bit indices can name");
+      ++result.Tiles;
+      result.ActiveVoxels += piece.ActiveVoxels;
+      result.LargestTileBytes = std::max(result.LargestTileBytes, piece.FieldBytes);
+      result.ExtractedTriangles += piece.Extracted;
+      result.FilledVoids += piece.FilledVoids;
+      result.FilledVoidVolume += piece.FilledVoidVolume;
+      result.MeasuredError = std::max(result.MeasuredError, piece.Deviation);
+      std::vector<std::uint32_t> global(piece.Mesh.NumPoints());
+      for (std::size_t v = 0; v < global.size(); ++v) {
+        std::uint32_t at = static_cast<std::uint32_t>(joined.NumPoints());
+        if (piece.Border[v]) {
+          const auto found = shared.emplace(piece.Keys[v], at);
+          at = found.first->second;
         }
-        joined.Points.insert(joined.Points.end(), &piece.Mesh.Points[3 * v],
-                             &piece.Mesh.Points[3 * v] + 3);
-        sums.insert(sums.end(), 5, 0.0);
+        if (at == joined.NumPoints()) {
+          if (joined.NumPoints() >= UINT32_MAX - 1) {
+            throw MeshError("the mesh has more vertices than 32-bit indices can name");
+          }
+          joined.Points.insert(joined.Points.end(), &piece.Mesh.Points[3 * v],
+                               &piece.Mesh.Points[3 * v] + 3);
+          sums.insert(sums.end(), 5, 0.0);
+        }
+        for (std::size_t s = 0; s < piece.Sums.size() / std::max<std::size_t>(1, global.size());
+             ++s) {
+          sums[5 * std::size_t{at} + s] += piece.Sums[5 * v + s];
+        }
+        global[v] = at;
       }
-      for (std::size_t s = 0; s < piece.Sums.size() / std::max<std::size_t>(1, global.size());
-           ++s) {
-        sums[5 * std::size_t{at} + s] += piece.Sums[5 * v + s];
+      for (const std::uint32_t v : piece.Mesh.Triangles) {
+        joined.Triangles.push_back(global[v]);
       }
-      global[v] = at;
+      piece = Piece();
     }
-    for (const std::uint32_t v : piece.Mesh.Triangles) {
-      joined.Triangles.push_back(global[v]);
-    }
-    piece = Piece();
+  };
+  // A part's flat faces merge into polygons that do not always meet across tiles: with a part,
+  // tiles extract every voxel's polygons; without one, a seam found sends the tiles back to do
+  // the same.
+  MeshSettings used = settings;
+  if (bricks > 1 && !settings.Part.Triangles.empty()) {
+    used.Adaptivity = 0.0;
   }
-  shared = decltype(shared)();
-  pieces = std::vector<Piece>();
+  join(used);
+  if (bricks > 1 && used.Adaptivity > 0.0 && OpenEdges(joined) > 0) {
+    used.Adaptivity = 0.0;
+    join(used);
+  }
+  result.Adaptivity = used.Adaptivity;
+  std::vector<Piece> pieces;
   stage.reset();
 
   if (rejoined) {

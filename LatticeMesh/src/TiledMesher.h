@@ -31,6 +31,9 @@ struct Result {
   std::uint64_t EstimatedBytes = 0;
   std::uint64_t ActiveVoxels = 0;
   std::uint64_t LargestTileBytes = 0;
+  // The adaptivity the extraction used: the settings', or 0 for tiles of a part and where
+  // merged polygons did not meet across tiles.
+  double Adaptivity = 0.0;
   // The triangles extracted before shells were sorted and the mesh decimated.
   std::uint64_t ExtractedTriangles = 0;
   // The largest distance of the decimated mesh from the zero surface (vertices, edge midpoints,
@@ -47,8 +50,7 @@ struct Result {
 
 // Meshes segments (and the part of settings) at voxel within limit bytes: in bricks of
 // settings.TileVoxels, or of the largest size that fits and keeps the threads busy for 0, or as
-// one brick when settings.Tiled is false or settings has a part (clipped, skinned or drained
-// parts are meshed as one field). Runs as the stage "meshing" of progress, one step a
+// one brick when settings.Tiled is false. Runs as the stage "meshing" of progress, one step a
 // brick; its check throws LatticeProgress::Interrupted, leaving nothing behind. Throws MeshError
 // when no brick size fits the limit (or the one brick asked for does not).
 Result Mesh(const std::vector<BeamSolids::Segment>& segments, const MeshSettings& settings,

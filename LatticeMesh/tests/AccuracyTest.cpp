@@ -226,9 +226,11 @@ TEST(AccuracyTest, DefaultVoxelIsAQuarterOfTheSmallestRadiusAndProgressReachesTh
   EXPECT_DOUBLE_EQ(LatticeMesh::LatticeLevelSet::VoxelSizeFor(*beam, MeshSettings()), 0.02);
   StageRecorder progress;
   LatticeMesher::Report report;
-  LatticeMesher::Mesh(*beam, MeshSettings(), report, progress);
+  MeshSettings whole;
+  whole.Tiled = false;
+  LatticeMesher::Mesh(*beam, whole, report, progress);
   EXPECT_EQ(report.VoxelSize, 0.02);
-  // One tile is enough for one beam; more tiles add the stage of joining them.
+  // One field is one tile; more tiles add the stage of joining them.
   ASSERT_EQ(report.Tiles, 1u);
   ASSERT_EQ(progress.Stages, (std::vector<std::string>{"meshing", "checking"}));
   EXPECT_EQ(progress.Percents, (std::vector<int>{100, 100}));

@@ -32,8 +32,7 @@ TEST(BandRasterizerTest, EveryVoxelHoldsTheClampedMinimumOfTheCones) {
 
   for (int threads : {1, 4}) {
     const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
-    const openvdb::FloatGrid::Ptr grid =
-        BandRasterizer(voxel, halfWidth).Rasterise(cones, nullptr);
+    const openvdb::FloatGrid::Ptr grid = BandRasterizer(voxel, halfWidth).Rasterise(cones, nullptr);
     const openvdb::FloatGrid::ConstAccessor field = grid->getConstAccessor();
     int wrong = 0;
     int active = 0;

@@ -20,13 +20,13 @@ using LatticeMesh::LatticeMesher;
 using LatticeMesh::MeshSettings;
 using LatticeMesh::SurfaceMesh;
 
-// The cube [0, 2]^3 as twelve triangles.
+// The cube [0, 1]^3 as twelve triangles.
 SurfaceMesh Cube() {
   SurfaceMesh cube;
   for (int v = 0; v < 8; ++v) {
     cube.Points.insert(cube.Points.end(),
-                       {2.0f * static_cast<float>(v & 1), 2.0f * static_cast<float>(v >> 1 & 1),
-                        2.0f * static_cast<float>(v >> 2 & 1)});
+                       {static_cast<float>(v & 1), static_cast<float>(v >> 1 & 1),
+                        static_cast<float>(v >> 2 & 1)});
   }
   cube.Triangles = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
                     2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
@@ -46,9 +46,11 @@ TEST(TiledMeshTest, TilesJoinIntoTheSameClosedSolidAsTheWholeField) {
       {"extraction only", 0.0, 0.0, false, 1e-9},
       {"adaptive extraction only", 0.3, 0.0, false, 1e-9},
       {"decimated (the default)", 0.1, 0.25, false, 1e-3},
-      {"skinned and drained: one field either way", 0.1, 0.25, true, 1e-9},
+      {"skinned, drained, decimated", 0.0, 0.25, true, 1e-3},
   };
   const auto block = MeshFixtures::BccBlock(2, 0.1);
+  // One cell in a skinned cube of its size, drained by two holes.
+  const auto cell = MeshFixtures::BccBlock(1, 0.1);
   for (const Case& c : cases) {
     MeshSettings settings;
     settings.VoxelSize = 0.04;
@@ -56,28 +58,26 @@ TEST(TiledMeshTest, TilesJoinIntoTheSameClosedSolidAsTheWholeField) {
     settings.MaxError = c.MaxError;
     if (c.Skin) {
       settings.Part = Cube();
-      settings.SkinThickness = 0.2;
+      settings.SkinThickness = 0.12;
       settings.DrainHoles = 2;
-      settings.DrainDiameter = 0.4;
+      settings.DrainDiameter = 0.2;
     }
     settings.Tiled = false;
+    const LatticeNBModel& lattice = c.Skin ? *cell : *block;
     LatticeMesher::Report whole;
-    LatticeMesher::Mesh(*block, settings, whole);
+    LatticeMesher::Mesh(lattice, settings, whole);
     settings.Tiled = true;
-    // Tiles of 32 voxels, 1.28 wide: 27 of them, every cell crossed by borders.
-    settings.TileVoxels = 32;
+    // Tiles of 32 voxels, 1.28 wide: 27 of them, every cell crossed by borders (16 voxels
+    // around the one cell).
+    settings.TileVoxels = c.Skin ? 16 : 32;
     LatticeMesher::Report tiled;
-    const SurfaceMesh mesh = LatticeMesher::Mesh(*block, settings, tiled);
+    LatticeMesher::Mesh(lattice, settings, tiled);
     std::printf("%s: whole %llu triangles, volume %.6f; %llu tiles: %llu triangles, volume %.6f\n",
                 c.Name, static_cast<unsigned long long>(whole.Triangles), whole.Volume,
                 static_cast<unsigned long long>(tiled.Tiles),
                 static_cast<unsigned long long>(tiled.Triangles), tiled.Volume);
     EXPECT_EQ(whole.Tiles, 1u) << c.Name;
-    if (c.Skin) {
-      EXPECT_EQ(tiled.Tiles, 1u) << c.Name;
-    } else {
-      EXPECT_GT(tiled.Tiles, 8u) << c.Name;
-    }
+    EXPECT_GT(tiled.Tiles, 8u) << c.Name;
     EXPECT_TRUE(whole.Check.IsClosedManifold()) << c.Name << ": " << whole.Check.Describe();
     EXPECT_TRUE(tiled.Check.IsClosedManifold()) << c.Name << ": " << tiled.Check.Describe();
     EXPECT_EQ(tiled.Check.OpenEdges, 0u) << c.Name;
@@ -89,15 +89,17 @@ TEST(TiledMeshTest, TilesJoinIntoTheSameClosedSolidAsTheWholeField) {
       EXPECT_EQ(tiled.Triangles, whole.Triangles) << c.Name;
     } else {
       EXPECT_LE(tiled.MeasuredError, std::max(whole.MeasuredError, tiled.MaxError)) << c.Name;
-      // The borders are decimated again once the tiles are joined.
-      EXPECT_LT(tiled.Triangles, 1.5 * static_cast<double>(whole.Triangles)) << c.Name;
+      // The borders are decimated again once the tiles are joined (a skin's flat faces keep more
+      // of theirs in tiles this small).
+      EXPECT_LT(tiled.Triangles, (c.Skin ? 5.0 : 1.5) * static_cast<double>(whole.Triangles))
+          << c.Name;
     }
     EXPECT_EQ(tiled.Voids.size(), whole.Voids.size()) << c.Name;
   }
 }
 
 TEST(TiledMeshTest, ALatticeWhoseWholeFieldNeedsThriceTheLimitMeshesWithinIt) {
-  const auto block = MeshFixtures::BccBlock(3, 0.1);
+  const auto block = MeshFixtures::BccBlock(2, 0.1);
   MeshSettings settings;
   settings.VoxelSize = 0.02;
   const std::uint64_t whole =
