@@ -105,23 +105,36 @@ soname() {
   sed -n "1s/.* soname='\([^']*\)'.*/\1/p" "$1"
 }
 
-status=0
+# The interfaces are written side by side (abidw works on one core; the mechanics and mesh
+# libraries take it the better part of a minute each).
 for library in "${libraries[@]}"; do
   headers=()
   for folder in ${public_headers[$library]}; do
     [ -d "$folder" ] && headers+=(--headers-dir "$folder")
   done
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do
+    wait -n || true
+  done
+  rm -f "$build/$library.abi"
+  dump "${headers[@]}" --out-file "$build/$library.abi" "$build/$library/lib$library.so" &
+done
+wait
+
+status=0
+for library in "${libraries[@]}"; do
   binary="$build/$library/lib$library.so"
   current="$build/$library.abi"
   # A baseline over 2 MB is kept compressed (abi/<library>.abi.xz: the libraries built on Eigen
   # and OpenVDB carry those types in their debug information) and unpacked here to compare.
   baseline="abi/$library.abi"
+  shown=$baseline
   if [ -f "$baseline.xz" ] && [ "$update" -eq 0 ]; then
+    shown=$baseline.xz
     xz -dc "$baseline.xz" >"$build/$library.baseline.abi"
     baseline="$build/$library.baseline.abi"
   fi
-  dump "${headers[@]}" --out-file "$current" "$binary"
-  if ! grep -q '<elf-function-symbols>' "$current" || ! grep -q '<class-decl' "$current"; then
+  if ! grep -q '<elf-function-symbols>' "$current" 2>/dev/null ||
+    ! grep -q '<class-decl' "$current"; then
     echo "abi-check: $binary has no exported functions or no type information (built with -g?)" >&2
     exit 1
   fi
@@ -156,7 +169,7 @@ for library in "${libraries[@]}"; do
       echo "abi-check: $library: compatible additions only:"
       sed 's/^/  /' "$report"
     else
-      echo "abi-check: $library: the same interface as $baseline"
+      echo "abi-check: $library: the same interface as $shown"
     fi
     continue
   fi
