@@ -690,13 +690,13 @@ std::vector<Piece> MeshBricks(const Mesher& mesher, std::size_t bricks, unsigned
     changed.notify_one();
   });
   try {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (!finished) {
-      changed.wait_for(lock, std::chrono::milliseconds(100));
-      const std::size_t count = done.load();
-      lock.unlock();
-      progress.checkSteps(count, bricks);
-      lock.lock();
+    bool over = false;
+    while (!over) {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        over = changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; });
+      }
+      progress.checkSteps(done.load(), bricks);
     }
   } catch (...) {
     stop = true;
