@@ -7,7 +7,8 @@
 #   tools    the lattice tool's libraries: CLI11, nlohmann-json, lib3mf 1.x and zlib; prusa-slicer,
 #            which writes the 3MF packages its tests read
 #   mesh     OpenVDB, TBB and OpenMesh for the mesh library, admesh and prusa-slicer for its tests
-#   mechanics  Eigen, CHOLMOD (SuiteSparse), Spectra and TBB for the frame solver, and CalculiX's
+#   mechanics  Eigen, CHOLMOD (SuiteSparse), Spectra and TBB for the frame solver, PETSc (with
+#            Open MPI and its mpirun) for its multigrid and distributed solvers, and CalculiX's
 #            ccx for its tests
 #   python   the Python module's headers, pybind11, numpy and pytest; meshio (MIT), which the
 #            tests read the exported .vtk back with
@@ -24,7 +25,7 @@ declare -A groups=(
   [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy libmuparser-dev nlohmann-json3-dev voro++-dev gmsh"
   [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev zlib1g-dev prusa-slicer"
   [mesh]="libopenvdb-dev libtbb-dev libopenmesh-dev admesh prusa-slicer"
-  [mechanics]="libeigen3-dev libsuitesparse-dev libspectra-dev libtbb-dev nlohmann-json3-dev calculix-ccx"
+  [mechanics]="libeigen3-dev libsuitesparse-dev libspectra-dev libtbb-dev nlohmann-json3-dev calculix-ccx petsc-dev openmpi-bin"
   [python]="python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-meshio"
   [abi]="abigail-tools"
   [bench]="python3 libbenchmark-tools python3-scipy python3-networkx"

@@ -283,11 +283,17 @@ class StiffnessResult:
     def factor_bytes(self) -> int:
         """Bytes of the Cholesky factor."""
     @property
+    def ranks(self) -> List[Dict[str, int]]:
+        """PETSc solvers: each process's first_row, rows, matrix_entries and peak_bytes."""
+    @property
     def relative_density(self) -> float:
-        """Beam volume over the volume of the nodes' extent."""
+        """The beams' union over the part's volume or the nodes' box (as `info` gives it)."""
+    @property
+    def solid_volume(self) -> float:
+        """The volume of the beams' union."""
     @property
     def mass(self) -> float:
-        """Beam volume times density."""
+        """The solid's volume times the density."""
     @property
     def effective_modulus(self) -> float:
         """Axial case: E*."""
@@ -372,5 +378,6 @@ def stiffness(
     yield_stress: Optional[float] = None,
     memory_limit: int = 0,
     buckling: int = 0,
+    part_volume: Optional[float] = None,
 ) -> StiffnessResult:
     """The lattice solved as a 3-D frame: axial, periodic or from a JSON load file."""
