@@ -73,6 +73,15 @@ struct LoadSets {
   std::vector<NodeSetLoad> Sets;
 };
 
+// How the direct solver (CHOLMOD) factorises: supernodal (dense blocks through BLAS) or
+// simplicial (column by column, no BLAS).
+enum class CholeskyMethod { Supernodal, Simplicial };
+
+// The direct solver's fill-reducing ordering: nested dissection (METIS), approximate minimum
+// degree (AMD), or CHOLMOD's own choice between them (Best: AMD, then METIS where AMD fills
+// much).
+enum class FillOrdering { Metis, Amd, Best };
+
 struct MechanicsSettings {
   // The most buckling modes one solve finds.
   static constexpr unsigned MostBucklingModes = 100;
@@ -88,6 +97,10 @@ struct MechanicsSettings {
   // The custom case's node sets.
   LoadSets Loads;
   SolverChoice Solver = SolverChoice::Automatic;
+  // The direct solver's factorisation and ordering (measured fastest on bcc blocks here; see
+  // README's mechanics benchmark).
+  CholeskyMethod Cholesky = CholeskyMethod::Supernodal;
+  FillOrdering Ordering = FillOrdering::Best;
   // The bytes the solve may take; empty: what the machine has available.
   std::optional<std::uint64_t> MemoryLimitBytes;
   // Nodes of opposite faces (periodic case) and nodes on a face (axial case) are matched

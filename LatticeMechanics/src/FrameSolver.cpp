@@ -21,6 +21,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/combinable.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,28 @@ namespace LatticeMechanics {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
+
+// A task run on TBB's threads beside the caller's work; Wait rethrows its exception, and leaving
+// the scope without Wait (an exception) still waits for it.
+class BesideTask {
+public:
+  template <class Body>
+  explicit BesideTask(Body body) {
+    Group.run(std::move(body));
+  }
+  ~BesideTask() {
+    try {
+      Group.wait();
+    } catch (...) { // NOLINT(bugprone-empty-catch): the caller's exception is already in flight
+    }
+  }
+  BesideTask(const BesideTask&) = delete;
+  BesideTask& operator=(const BesideTask&) = delete;
+  void Wait() { Group.wait(); }
+
+private:
+  tbb::task_group Group;
+};
 
 std::array<std::int64_t, 12> EquationsOf(const DofMap& map, const FrameModel::Beam& beam) {
   std::array<std::int64_t, 12> equations{};
@@ -304,7 +327,8 @@ MemoryEstimate FrameSolver::Estimate(const LatticeNBModel& lattice,
   memory.MatrixEntries = 21 * nodes + 36 * beams;
   // The frame's arrays, the assembly list (at most 78 entries a beam), the matrix, the
   // per-beam loads and results, the fields.
-  memory.AssemblyBytes = nodes * 40 + beams * 32 + beams * 78 * 16 + memory.MatrixEntries * 12 +
+  // The density measure beside it takes about 150 bytes a beam.
+  memory.AssemblyBytes = nodes * 40 + beams * 192 + beams * 78 * 16 + memory.MatrixEntries * 12 +
                          beams * 12 * 8 * (cases + 2) + nodes * 6 * 8 * (3 * cases + 2);
   // Nested dissection of a 3-D frame: the factor grows about as the unknowns to the 4/3.
   const double unknowns = static_cast<double>(memory.Unknowns);
@@ -333,17 +357,6 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
   result.BeamVolume = frame.BeamVolume();
   const Eigen::Vector3d extent = frame.Max() - frame.Min();
   result.BoxVolume = extent.prod();
-  {
-    // The project's one relative density: the beams' union over the part or the node box.
-    const LatticeProgress::ProgressStage stage(progress, "measuring");
-    const LatticeDesign::LatticeMeasures measures =
-        LatticeDesign::LatticeMeasures::Of(lattice, settings.PartVolume);
-    result.SolidVolume = measures.SolidVolume;
-    result.ReferenceVolume = measures.ReferenceVolume;
-    result.RelativeDensity =
-        std::isfinite(measures.RelativeDensity) ? measures.RelativeDensity : 0.0;
-  }
-  result.Mass = result.SolidVolume * settings.Solid.Density;
 
   LoadPlan plan;
   DofMap map;
@@ -364,6 +377,13 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
                          " unknowns, more than one solve holds (2^31 - 1)");
   }
   memory.Unknowns = static_cast<std::uint64_t>(map.Unknowns);
+
+  // The project's one relative density (the beams' union over the part or the node box),
+  // measured on TBB's threads beside the solve.
+  LatticeDesign::LatticeMeasures measures;
+  BesideTask measuring([&measures, &lattice, &settings] {
+    measures = LatticeDesign::LatticeMeasures::Of(lattice, settings.PartVolume);
+  });
 
   // The path: PETSc's when asked for (or, with Automatic, where the factor does not fit),
   // else the embedded one.
@@ -424,6 +444,15 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
   }
 #endif
   result.Memory = memory;
+  {
+    const LatticeProgress::ProgressStage stage(progress, "measuring");
+    measuring.Wait();
+    result.SolidVolume = measures.SolidVolume;
+    result.ReferenceVolume = measures.ReferenceVolume;
+    result.RelativeDensity =
+        std::isfinite(measures.RelativeDensity) ? measures.RelativeDensity : 0.0;
+    result.Mass = result.SolidVolume * settings.Solid.Density;
+  }
 
   // The whole field of every case: offsets plus the unknowns where they apply.
   Eigen::MatrixXd field = map.Offsets;

@@ -29,7 +29,7 @@ const char* const SingularLine =
 } // namespace
 
 struct LinearSolver::Implementation {
-  using Direct = Eigen::CholmodSupernodalLLT<Matrix, Eigen::Upper>;
+  using Direct = Eigen::CholmodDecomposition<Matrix, Eigen::Upper>;
   using Iterative = Eigen::ConjugateGradient<Matrix, Eigen::Lower | Eigen::Upper,
                                              Eigen::IncompleteCholesky<double>>;
   std::unique_ptr<Direct> Factor;
@@ -56,6 +56,15 @@ LinearSolver::LinearSolver(const Matrix& upper, const MechanicsSettings& setting
     const LatticeProgress::ProgressStage stage(progress, "analysing");
     Self->Factor = std::make_unique<Implementation::Direct>();
     Self->Factor->cholmod().print = 0;
+    Self->Factor->setMode(settings.Cholesky == CholeskyMethod::Simplicial
+                              ? Eigen::CholmodSimplicialLLt
+                              : Eigen::CholmodSupernodalLLt);
+    if (settings.Ordering != FillOrdering::Best) {
+      Self->Factor->cholmod().nmethods = 1;
+      Self->Factor->cholmod().method[0].ordering =
+          settings.Ordering == FillOrdering::Metis ? CHOLMOD_METIS : CHOLMOD_AMD;
+      Self->Factor->cholmod().postorder = 1;
+    }
     Self->Factor->analyzePattern(upper);
     // The supernodal factor holds somewhat more than the simplicial count: a fifth more, and
     // its integer pattern.
@@ -82,7 +91,9 @@ LinearSolver::LinearSolver(const Matrix& upper, const MechanicsSettings& setting
     if (Self->Factor->info() != Eigen::Success) {
       throw MechanicsError(SingularLine);
     }
-    Self->Name = "direct (CHOLMOD supernodal Cholesky)";
+    Self->Name = settings.Cholesky == CholeskyMethod::Simplicial
+                     ? "direct (CHOLMOD simplicial Cholesky)"
+                     : "direct (CHOLMOD supernodal Cholesky)";
     return;
   }
   Self->Factor.reset();

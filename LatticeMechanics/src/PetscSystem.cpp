@@ -164,8 +164,9 @@ PetscSystem::PetscSystem(const FrameModel& frame, const DofMap& map,
     const auto in = static_cast<PetscInt>(std::count_if(list.begin(), list.end(), owns));
     const auto out = static_cast<PetscInt>(list.size()) - in;
     for (PetscInt k = 0; k < 6; ++k) {
-      inside[static_cast<std::size_t>(6 * s + k)] = 6 * in;
-      outside[static_cast<std::size_t>(6 * s + k)] = 6 * out;
+      const PetscInt row = 6 * s + k;
+      inside[static_cast<std::size_t>(row)] = 6 * in;
+      outside[static_cast<std::size_t>(row)] = 6 * out;
     }
     std::vector<std::uint32_t>().swap(list);
   }
@@ -270,7 +271,8 @@ PetscSystem::PetscSystem(const FrameModel& frame, const DofMap& map,
       Check(VecGetArray(modes[m], &values[m]), "fill the rigid-body modes");
     }
     for (PetscInt s = 0; s < owned; ++s) {
-      const std::uint32_t node = map.SlotNode[static_cast<std::size_t>(first + s)];
+      const PetscInt slot = first + s;
+      const std::uint32_t node = map.SlotNode[static_cast<std::size_t>(slot)];
       const Eigen::Vector3d x = (frame.Position(node) - centre) / scale;
       for (int m = 0; m < 6; ++m) {
         Eigen::Matrix<double, 6, 1> u = Eigen::Matrix<double, 6, 1>::Zero();
@@ -310,8 +312,8 @@ PetscSystem::PetscSystem(const FrameModel& frame, const DofMap& map,
   MatInfo info{};
   Check(MatGetInfo(Self->A, MAT_LOCAL, &info), "measure the matrix");
   RankShare share;
-  share.FirstRow = static_cast<std::uint64_t>(6 * first);
-  share.Rows = static_cast<std::uint64_t>(6 * owned);
+  share.FirstRow = 6 * static_cast<std::uint64_t>(first);
+  share.Rows = 6 * static_cast<std::uint64_t>(owned);
   share.MatrixEntries = static_cast<std::uint64_t>(info.nz_used);
   Self->Shares.push_back(share);
 }

@@ -81,7 +81,7 @@ TEST(Distributed, EachProcessHoldsItsShareOfTheRows) {
   const auto ranks = static_cast<std::uint64_t>(Session->Size());
   ASSERT_EQ(result.Ranks.size(), ranks);
   // Six rows a node, every node's rows on one process, the processes' ranges in order.
-  const std::uint64_t rows = 6 * lattice->NumNodes();
+  const std::uint64_t rows = 6 * std::uint64_t{lattice->NumNodes()};
   std::uint64_t next = 0;
   std::uint64_t entries = 0;
   for (const RankShare& share : result.Ranks) {

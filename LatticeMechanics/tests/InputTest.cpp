@@ -199,9 +199,9 @@ TEST(Input, AnInterruptionStopsTheSolveAndClosesItsStages) {
     const char* Seen;
   };
   const auto lattice = MechanicsFixtures::Block("bcc", 4, 0.05);
-  for (const Case& c : {Case{SolverChoice::Direct, "assembling", "measuring assembling"},
+  for (const Case& c : {Case{SolverChoice::Direct, "assembling", "assembling"},
                         Case{SolverChoice::ConjugateGradient, "solving",
-                             "measuring assembling setting up multigrid solving"}}) {
+                             "assembling setting up multigrid solving"}}) {
     if (c.Solver == SolverChoice::ConjugateGradient && !ParallelSession::Available()) {
       continue;
     }
