@@ -1,5 +1,6 @@
 #include "LinearSolver.h"
 
+#include "BlasThreads.h"
 #include "Interrupter.h"
 #include "MechanicsError.h"
 #include "ProgressStage.h"
@@ -86,6 +87,7 @@ LinearSolver::LinearSolver(const Matrix& upper, const MechanicsSettings& setting
     }
     {
       const LatticeProgress::ProgressStage stage(progress, "factorising");
+      const BlasThreads threads(Self->Factor->cholmod().fl);
       Self->Factor->factorize(upper);
     }
     if (Self->Factor->info() != Eigen::Success) {

@@ -7,8 +7,6 @@
 #include <petscsys.h>
 #include <tbb/global_control.h>
 #include <tbb/info.h>
-
-#include <dlfcn.h>
 #endif
 
 #include <algorithm>
@@ -79,12 +77,7 @@ void ParallelSession::Start() {
         std::max(1, static_cast<int>(tbb::info::default_concurrency()) / static_cast<int>(size));
     Self->Threads = std::make_unique<tbb::global_control>(
         tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads));
-    // An optimised BLAS (OpenBLAS as Debian's libblas.so.3) would start a thread per core in
-    // every process too; the reference BLAS has no threads and no such call.
-    using SetThreads = void (*)(int);
-    if (void* set = dlsym(RTLD_DEFAULT, "openblas_set_num_threads")) {
-      reinterpret_cast<SetThreads>(set)(threads); // NOLINT: the symbol's documented type
-    }
+    // The BLAS's threads follow TBB's limit (BlasThreads).
   }
   Self->Started = true;
 #else

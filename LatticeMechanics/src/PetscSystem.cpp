@@ -346,8 +346,7 @@ Eigen::MatrixXd PetscSystem::Solve(LatticeProgress::Interrupter& progress) {
   test.Comm = Self->Comm;
   test.Tolerance = Self->Tolerance;
   Check(KSPConvergedDefaultCreate(&test.Default), "set the convergence test");
-  Check(KSPSetConvergenceTest(Self->Solver, Converged, &test, nullptr),
-        "set the convergence test");
+  Check(KSPSetConvergenceTest(Self->Solver, Converged, &test, nullptr), "set the convergence test");
   const auto cases = static_cast<Eigen::Index>(Self->Rhs.size());
   Eigen::MatrixXd unknowns(map.Unknowns, cases);
   Vec x = nullptr;
