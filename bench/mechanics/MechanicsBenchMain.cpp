@@ -211,7 +211,7 @@ void LargeBlock(unsigned n, SolverChoice solver, std::uint64_t limit) {
   std::printf(
       "bcc %u^3 %s%s: %u beams, %llu unknowns (generated in %.2f s); density measure %.2f s, "
       "assembly %.2f s, analysis %.2f s, factorisation %.2f s, multigrid set-up %.2f s, solve "
-      "%.2f s%s, forces %.2f s, total %.2f s; factor %.0f bytes per unknown; peak resident "
+      "%.2f s%s, forces %.2f s, total %.2f s; %s %.0f bytes per unknown; peak resident "
       "%.2f GB (%.0f bytes per unknown)%s%s%s; E* %.9g; %s\n",
       n, label,
       solver == SolverChoice::Distributed ? (" on " + std::to_string(session.Size())).c_str() : "",
@@ -221,6 +221,7 @@ void LargeBlock(unsigned n, SolverChoice solver, std::uint64_t limit) {
       result.Iterations > 0 ? (" (" + std::to_string(result.Iterations) + " iterations)").c_str()
                             : "",
       clock.Of("forces"), total,
+      result.Iterations > 0 ? "direct factor estimated at" : "factor",
       result.Memory.DirectBytes > 0 ? static_cast<double>(result.Memory.DirectBytes) / unknowns
                                     : 0.0,
       static_cast<double>(PeakBytes()) / 1e9, static_cast<double>(PeakBytes()) / unknowns,
