@@ -220,8 +220,7 @@ void LargeBlock(unsigned n, SolverChoice solver, std::uint64_t limit) {
       clock.Of("setting up multigrid"), clock.Of("solving"),
       result.Iterations > 0 ? (" (" + std::to_string(result.Iterations) + " iterations)").c_str()
                             : "",
-      clock.Of("forces"), total,
-      result.Iterations > 0 ? "direct factor estimated at" : "factor",
+      clock.Of("forces"), total, result.Iterations > 0 ? "direct factor estimated at" : "factor",
       result.Memory.DirectBytes > 0 ? static_cast<double>(result.Memory.DirectBytes) / unknowns
                                     : 0.0,
       static_cast<double>(PeakBytes()) / 1e9, static_cast<double>(PeakBytes()) / unknowns,
