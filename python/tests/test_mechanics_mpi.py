@@ -13,7 +13,8 @@ import pytest
 import latticemodel
 
 pytestmark = pytest.mark.skipif(
-    not hasattr(latticemodel, "stiffness"), reason="the module was built without the mechanics library"
+    not hasattr(latticemodel, "stiffness"),
+    reason="the module was built without the mechanics library",
 )
 
 # Open MPI's mpirun refuses root unless told (CI runs as root); the processes may outnumber cores.
