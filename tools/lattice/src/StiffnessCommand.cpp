@@ -113,13 +113,14 @@ void StiffnessCommand::Run(std::ostream& out) const {
   // PETSc's processes: started now for the distributed solver, on first need otherwise. The
   // processes other than the lead one print nothing, errors included (the lead prints them).
   ParallelSession session;
-  // Standard error keeps this buffer to the end of the process.
-  static NullBuffer nothing;
-  std::ostream silent(&nothing);
+  // Standard error keeps this buffer to the end of the process, past static destruction (where
+  // the runtime flushes it), so it is never destroyed.
+  static NullBuffer* const nothing = new NullBuffer();
+  std::ostream silent(nothing);
   if (settings.Solver == SolverChoice::Distributed) {
     session.Start();
     if (!session.Lead()) {
-      std::cerr.rdbuf(&nothing);
+      std::cerr.rdbuf(nothing);
     }
   }
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(Input);
@@ -129,7 +130,7 @@ void StiffnessCommand::Run(std::ostream& out) const {
     result = FrameSolver::Solve(*lattice, settings, progress);
   }
   if (!session.Lead()) {
-    std::cerr.rdbuf(&nothing);
+    std::cerr.rdbuf(nothing);
   }
   Print(*lattice, result, settings, session.Lead() ? out : silent, session.Lead());
 }
