@@ -66,7 +66,7 @@ void VoronoiCommand::Run(std::ostream& out) const {
   std::array<double, 3> low{};
   std::array<double, 3> high{};
   if (!Solid.empty()) {
-    const TriangleMesh mesh = ReadSolidFile(Solid, "solid");
+    const TriangleMesh mesh = LatticeJobs::ReadSolidFile(Solid, "solid");
     solid.emplace(mesh, Solid);
     volume = mesh.EnclosedVolume();
     low = solid->Box()[0];
