@@ -14,6 +14,7 @@
 #include "ToolError.h"
 #include "VoronoiLattice.h"
 
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -66,7 +67,11 @@ void VoronoiCommand::Run(std::ostream& out) const {
   std::array<double, 3> low{};
   std::array<double, 3> high{};
   if (!Solid.empty()) {
-    const TriangleMesh mesh = LatticeJobs::ReadSolidFile(Solid, "solid");
+    const LatticeJobs::SolidFile solidFile = LatticeJobs::ReadSolidFile(Solid, "solid");
+    for (const std::string& warning : solidFile.Warnings) {
+      std::cerr << "lattice: warning: " << warning << '\n';
+    }
+    const TriangleMesh& mesh = solidFile.Mesh;
     solid.emplace(mesh, Solid);
     volume = mesh.EnclosedVolume();
     low = solid->Box()[0];
