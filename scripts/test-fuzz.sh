@@ -81,7 +81,7 @@ fi
 
 # The lattice tool's 3MF import path: its census of the zip archive and model parts, lib3mf
 # reading the package from memory, and the lattice built from it. Seeds are packages written by
-# the tool's exporter. Bounded like the run above.
+# the 3MF module's writer. Bounded like the run above.
 #
 #   TOOL_FUZZ_SECONDS    how long to fuzz it (default 30)
 #
@@ -102,8 +102,8 @@ run_fuzzer lattice_3mf_import_fuzzer "$tool_build/tools/lattice/fuzz/lattice_3mf
   "$tool_seconds" "$tool_work" "$tool_work/seeds" -max_len=16384 -rss_limit_mb=2048 \
   -malloc_limit_mb=512 || exit 1
 
-# fill's 3MF path (the relationships, the census of every placed triangle, the design library's
-# reader and the solid), from a box placed once, by many build items and through components
+# fill's 3MF path (the relationships, the census of every placed triangle, the 3MF module's
+# solid reader and the solid), from a box placed once, by many build items and through components
 # that fan out: FILL_3MF_FUZZ_SECONDS (default 30). Same flags as the import target.
 fill_seconds=${FILL_3MF_FUZZ_SECONDS:-30}
 cmake --build "$tool_build" -j 6 --target lattice_3mf_fill_fuzzer lattice_3mf_fill_seeds
