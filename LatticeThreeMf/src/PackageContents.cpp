@@ -130,8 +130,11 @@ PackageContents::PackageContents(std::vector<std::uint8_t> package, const std::s
     : Name(name), Model(std::make_unique<Lib3mf>()) {
   RepairedPackage repaired = WithoutMissingTargets(std::move(package));
   for (const std::string& target : repaired.MissingTargets) {
-    Notes.push_back(name + ": the package names the part " + target +
-                    ", which it does not hold; the model is read without it");
+    std::string note = name;
+    note += ": the package names the part ";
+    note += target;
+    note += ", which it does not hold; the model is read without it";
+    Notes.push_back(std::move(note));
   }
   Counts = CheckedCensus(repaired.Package, name, use);
   const bool withoutPlacing = Counts.PlacingElements > ManyPlacingElements;
