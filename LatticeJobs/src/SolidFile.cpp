@@ -14,7 +14,8 @@ namespace LatticeJobs {
 
 using LatticeDesign::StlReader;
 
-SolidFile ReadSolidFile(const std::string& path, const char* role) {
+LatticeDesign::TriangleMesh ReadSolidFile(const std::string& path, const char* role,
+                                          const std::function<void(const std::string&)>& warn) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
   std::string extension;
@@ -24,14 +25,14 @@ SolidFile ReadSolidFile(const std::string& path, const char* role) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension == "stl") {
-    return {StlReader::ReadFile(path), {}};
+    return StlReader::ReadFile(path);
   }
   if (extension == "3mf") {
 #if defined(LATTICEJOBS_HAVE_THREEMF)
     LatticeProgress::Interrupter quiet;
-    LatticeThreeMf::SolidRead read = LatticeThreeMf::ReadSolid(path, quiet);
-    return {std::move(read.Mesh), std::move(read.Warnings)};
+    return LatticeThreeMf::ReadSolid(path, quiet, warn);
 #else
+    (void)warn;
     throw JobError(path + ": this build reads no 3MF files (it was made without lib3mf)");
 #endif
   }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ struct LATTICETHREEMF_API LatticeReadReport {
   std::uint64_t NonFiniteNodes = 0;
 };
 
+// Where a reader sends a warning as it finds it (before it may go on to refuse the package): one
+// line naming the file, for the host to show. The readers warn about the parts the package names
+// and does not hold. An empty sink drops them.
+using WarningSink = std::function<void(const std::string&)>;
+
 // A package read as a lattice.
 struct LATTICETHREEMF_API LatticeRead {
   LatticeRead();
@@ -45,16 +51,6 @@ struct LATTICETHREEMF_API LatticeRead {
 
   std::unique_ptr<LatticeNBModel> Lattice;
   LatticeReadReport Report;
-  // One line each, naming the file, for the host to show: the parts the package names and
-  // does not hold.
-  std::vector<std::string> Warnings;
-};
-
-// A package read as a solid.
-struct LATTICETHREEMF_API SolidRead {
-  LatticeDesign::TriangleMesh Mesh;
-  // As for LatticeRead.
-  std::vector<std::string> Warnings;
 };
 
 // Every placement of a mesh object with beams by the build (a build item, through any
@@ -67,22 +63,25 @@ struct LATTICETHREEMF_API SolidRead {
 // LatticeMemory::InsufficientMemory, naming the counts, when it is too large for the memory
 // available; LatticeProgress::Interrupted when progress asks to stop.
 LATTICETHREEMF_API LatticeRead ReadLattice(const std::string& path,
-                                           LatticeProgress::Interrupter& progress);
+                                           LatticeProgress::Interrupter& progress,
+                                           const WarningSink& warn = WarningSink());
 // The same for a package in memory; name names it in messages.
 LATTICETHREEMF_API LatticeRead ReadLatticeBytes(std::vector<std::uint8_t> package,
                                                 const std::string& name,
-                                                LatticeProgress::Interrupter& progress);
+                                                LatticeProgress::Interrupter& progress,
+                                                const WarningSink& warn = WarningSink());
 
 // The triangles of every placement of a mesh object by the build (each build item's mesh, or
 // the meshes of its components, with their transforms), all in one mesh. The mesh is not
 // checked for being closed (TriangleMesh::Check). Throws as ReadLattice does, and ThreeMfError
 // when the build places no triangle.
-LATTICETHREEMF_API SolidRead ReadSolid(const std::string& path,
-                                       LatticeProgress::Interrupter& progress);
+LATTICETHREEMF_API LatticeDesign::TriangleMesh ReadSolid(const std::string& path,
+                                                         LatticeProgress::Interrupter& progress,
+                                                         const WarningSink& warn = WarningSink());
 // The same for a package in memory; name names it in messages.
-LATTICETHREEMF_API SolidRead ReadSolidBytes(std::vector<std::uint8_t> package,
-                                            const std::string& name,
-                                            LatticeProgress::Interrupter& progress);
+LATTICETHREEMF_API LatticeDesign::TriangleMesh
+ReadSolidBytes(std::vector<std::uint8_t> package, const std::string& name,
+               LatticeProgress::Interrupter& progress, const WarningSink& warn = WarningSink());
 
 } // namespace LatticeThreeMf
 

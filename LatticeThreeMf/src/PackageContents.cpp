@@ -126,7 +126,7 @@ struct PackageContents::Lib3mf {
 };
 
 PackageContents::PackageContents(std::vector<std::uint8_t> package, const std::string& name,
-                                 Use use)
+                                 Use use, const std::function<void(const std::string&)>& warn)
     : Name(name), Model(std::make_unique<Lib3mf>()) {
   RepairedPackage repaired = WithoutMissingTargets(std::move(package));
   for (const std::string& target : repaired.MissingTargets) {
@@ -134,7 +134,9 @@ PackageContents::PackageContents(std::vector<std::uint8_t> package, const std::s
     note += ": the package names the part ";
     note += target;
     note += ", which it does not hold; the model is read without it";
-    Notes.push_back(std::move(note));
+    if (warn) {
+      warn(note);
+    }
   }
   Counts = CheckedCensus(repaired.Package, name, use);
   const bool withoutPlacing = Counts.PlacingElements > ManyPlacingElements;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,14 +48,14 @@ public:
   // 3MF file (...)", "NAME: the build names object ID, ...") and
   // LatticeMemory::InsufficientMemory (naming the counts) when reading it as use would not fit
   // in the memory available.
-  PackageContents(std::vector<std::uint8_t> package, const std::string& name, Use use);
+  // Each relationship dropped is sent to warn at once: "NAME: the package names the part
+  // /PART, which it does not hold; the model is read without it".
+  PackageContents(std::vector<std::uint8_t> package, const std::string& name, Use use,
+                  const std::function<void(const std::string&)>& warn);
   ~PackageContents();
   PackageContents(const PackageContents&) = delete;
   PackageContents& operator=(const PackageContents&) = delete;
 
-  // "NAME: the package names the part /PART, which it does not hold; the model is read
-  // without it", one for each relationship dropped.
-  const std::vector<std::string>& Warnings() const { return Notes; }
   const ThreeMfCensus& Census() const { return Counts; }
 
   // The mesh objects, in the order of the file's resources.
@@ -71,7 +72,6 @@ public:
 private:
   struct Lib3mf;
   std::string Name;
-  std::vector<std::string> Notes;
   ThreeMfCensus Counts;
   std::unique_ptr<Lib3mf> Model;
   std::vector<Placement> Placed;

@@ -39,16 +39,16 @@ LatticeRead::LatticeRead(LatticeRead&&) noexcept = default;
 LatticeRead& LatticeRead::operator=(LatticeRead&&) noexcept = default;
 LatticeRead::~LatticeRead() = default;
 
-LatticeRead ReadLattice(const std::string& path, LatticeProgress::Interrupter& progress) {
-  return ReadLatticeBytes(ReadPackageFile(path), path, progress);
+LatticeRead ReadLattice(const std::string& path, LatticeProgress::Interrupter& progress,
+                        const WarningSink& warn) {
+  return ReadLatticeBytes(ReadPackageFile(path), path, progress, warn);
 }
 
 LatticeRead ReadLatticeBytes(std::vector<std::uint8_t> package, const std::string& name,
-                             LatticeProgress::Interrupter& progress) {
+                             LatticeProgress::Interrupter& progress, const WarningSink& warn) {
   const LatticeProgress::ProgressStage stage(progress, "reading 3MF");
-  const PackageContents contents(std::move(package), name, PackageContents::Use::Lattice);
+  const PackageContents contents(std::move(package), name, PackageContents::Use::Lattice, warn);
   LatticeRead read;
-  read.Warnings = contents.Warnings();
   LatticeReadReport& report = read.Report;
   report.ReplacedRadii = contents.Census().ReplacedRadii;
   report.ZeroRadii = contents.Census().ZeroRadii;
@@ -125,16 +125,18 @@ LatticeRead ReadLatticeBytes(std::vector<std::uint8_t> package, const std::strin
   return read;
 }
 
-SolidRead ReadSolid(const std::string& path, LatticeProgress::Interrupter& progress) {
-  return ReadSolidBytes(ReadPackageFile(path), path, progress);
+LatticeDesign::TriangleMesh ReadSolid(const std::string& path,
+                                      LatticeProgress::Interrupter& progress,
+                                      const WarningSink& warn) {
+  return ReadSolidBytes(ReadPackageFile(path), path, progress, warn);
 }
 
-SolidRead ReadSolidBytes(std::vector<std::uint8_t> package, const std::string& name,
-                         LatticeProgress::Interrupter& progress) {
+LatticeDesign::TriangleMesh ReadSolidBytes(std::vector<std::uint8_t> package,
+                                           const std::string& name,
+                                           LatticeProgress::Interrupter& progress,
+                                           const WarningSink& warn) {
   const LatticeProgress::ProgressStage stage(progress, "reading 3MF");
-  const PackageContents contents(std::move(package), name, PackageContents::Use::Solid);
-  SolidRead read;
-  read.Warnings = contents.Warnings();
+  const PackageContents contents(std::move(package), name, PackageContents::Use::Solid, warn);
   // Room for every placement at once: reserving placement by placement copies the whole mesh
   // each time.
   std::uint64_t vertices = 0;
@@ -146,7 +148,7 @@ SolidRead ReadSolidBytes(std::vector<std::uint8_t> package, const std::string& n
   if (vertices > std::numeric_limits<std::uint32_t>::max()) {
     throw ThreeMfError(name + ": more than 2^32 vertices placed in one solid");
   }
-  LatticeDesign::TriangleMesh& solid = read.Mesh;
+  LatticeDesign::TriangleMesh solid;
   solid.Reserve(static_cast<std::size_t>(vertices), static_cast<std::size_t>(triangles));
   std::size_t done = 0;
   for (const PackageContents::Placement& placement : contents.Placements()) {
@@ -171,7 +173,7 @@ SolidRead ReadSolidBytes(std::vector<std::uint8_t> package, const std::string& n
   if (solid.Triangles().empty()) {
     throw ThreeMfError(name + ": the 3MF file builds no mesh with triangles");
   }
-  return read;
+  return solid;
 }
 
 } // namespace LatticeThreeMf

@@ -90,7 +90,7 @@ TEST(ThreeMfReading, TheBuildItemPlacesTheMesh) {
   const std::string path = ScratchPath("turned.3mf");
   WriteWithLib3mf(path, unplaced, transform);
   LatticeProgress::Interrupter quiet;
-  const TriangleMesh placed = LatticeThreeMf::ReadSolid(path, quiet).Mesh;
+  const TriangleMesh placed = LatticeThreeMf::ReadSolid(path, quiet);
   std::remove(path.c_str());
   ASSERT_EQ(placed.Triangles().size(), box.Triangles().size());
   for (std::size_t t = 0; t < box.Triangles().size(); ++t) {
@@ -181,9 +181,8 @@ TEST(ThreeMfReading, ItemsAndComponentsComposeAlikeFewOrMany) {
     // A build item in a comment is no build item.
     items += "<!-- <item objectid=\"1\"/> -->";
     LatticeProgress::Interrupter quiet;
-    const LatticeThreeMf::SolidRead read =
+    const TriangleMesh mesh =
         LatticeThreeMf::ReadSolidBytes(PackageOf(BoxModel(pair, items)), "placed.3mf", quiet);
-    const TriangleMesh& mesh = read.Mesh;
     ASSERT_EQ(mesh.Triangles().size(), 24u * static_cast<std::size_t>(count)) << count;
     EXPECT_NEAR(mesh.EnclosedVolume(), 2.0 * count, 1e-9) << count;
     for (int i = 0; i < count; i += count - 1) {

@@ -142,7 +142,7 @@ py::tuple Voronoi(const std::optional<std::filesystem::path>& solidPath,
       if (extension != ".stl" && extension != ".3mf") {
         throw DesignError(path + ": a solid is read from an .stl or a .3mf file");
       }
-      const TriangleMesh mesh = LatticeJobs::ReadSolidFile(path).Mesh;
+      const TriangleMesh mesh = LatticeJobs::ReadSolidFile(path);
       solid.emplace(mesh, path);
       volume = mesh.EnclosedVolume();
     }

@@ -153,7 +153,7 @@ py::object Fill(const std::filesystem::path& solidPath, const std::string& cellN
   std::unique_ptr<LatticeNBModel> model;
   {
     const py::gil_scoped_release release;
-    const TriangleMesh mesh = LatticeJobs::ReadSolidFile(path).Mesh;
+    const TriangleMesh mesh = LatticeJobs::ReadSolidFile(path);
     const MeshSolid solid(mesh, path);
     // Planned before anything is built, as the tool plans it.
     const SolidFiller::Estimate plan =

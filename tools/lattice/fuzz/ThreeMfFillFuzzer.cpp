@@ -29,9 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
     LatticeProgress::Interrupter quiet;
-    const LatticeThreeMf::SolidRead read = LatticeThreeMf::ReadSolidBytes(
+    const LatticeDesign::TriangleMesh mesh = LatticeThreeMf::ReadSolidBytes(
         std::vector<std::uint8_t>(data, data + size), "in.3mf", quiet);
-    const LatticeDesign::TriangleMesh& mesh = read.Mesh;
     // The reader refuses a package that builds no triangle.
     if (mesh.Triangles().empty()) {
       std::abort();

@@ -23,11 +23,10 @@ namespace {
 
 // The skinned part, read as fill and mesh read a solid.
 LatticeCheck::SkinOptions SkinPartOf(const std::string& path) {
-  const LatticeJobs::SolidFile solidFile = LatticeJobs::ReadSolidFile(path, "part");
-  for (const std::string& warning : solidFile.Warnings) {
-    std::cerr << "lattice: warning: " << warning << '\n';
-  }
-  const LatticeDesign::TriangleMesh& mesh = solidFile.Mesh;
+  const LatticeDesign::TriangleMesh mesh =
+      LatticeJobs::ReadSolidFile(path, "part", [](const std::string& warning) {
+        std::cerr << "lattice: warning: " << warning << '\n';
+      });
   mesh.Check(path);
   LatticeCheck::SkinOptions skin;
   skin.PartPoints.reserve(3 * mesh.Vertices().size());

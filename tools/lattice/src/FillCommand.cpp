@@ -160,11 +160,9 @@ void FillCommand::Run(std::ostream& out) const {
     mesh = StlReader::ReadFile(Solid);
   } else if (extension == "3mf") {
     LatticeProgress::Interrupter quiet;
-    LatticeThreeMf::SolidRead read = LatticeThreeMf::ReadSolid(Solid, quiet);
-    for (const std::string& warning : read.Warnings) {
+    mesh = LatticeThreeMf::ReadSolid(Solid, quiet, [](const std::string& warning) {
       std::cerr << "lattice: warning: " << warning << '\n';
-    }
-    mesh = std::move(read.Mesh);
+    });
   } else {
     throw ToolError(Solid + ": a solid is read from .stl or .3mf files, not ." + extension);
   }

@@ -264,10 +264,10 @@ void LatticeCommands::Import(const std::string& input, const std::string& output
   FileNames::RefuseOutputOverInput(output, {input});
   FileNames::RefuseOtherFormat(output);
   LatticeProgress::Interrupter quiet;
-  LatticeThreeMf::LatticeRead read = LatticeThreeMf::ReadLattice(input, quiet);
-  for (const std::string& line : read.Warnings) {
-    std::cerr << "lattice: warning: " << line << '\n';
-  }
+  LatticeThreeMf::LatticeRead read =
+      LatticeThreeMf::ReadLattice(input, quiet, [](const std::string& warning) {
+        std::cerr << "lattice: warning: " << warning << '\n';
+      });
   const LatticeThreeMf::LatticeReadReport& report = read.Report;
   const std::unique_ptr<LatticeNBModel> lattice = std::move(read.Lattice);
   const std::string warning = "lattice: warning: " + input + ": ";

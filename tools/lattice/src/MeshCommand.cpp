@@ -68,11 +68,10 @@ private:
 
 // The part a lattice is shaped by, read as fill reads its solid.
 LatticeMesh::SurfaceMesh PartOf(const std::string& path) {
-  const LatticeJobs::SolidFile solidFile = LatticeJobs::ReadSolidFile(path, "part");
-  for (const std::string& warning : solidFile.Warnings) {
-    std::cerr << "lattice: warning: " << warning << '\n';
-  }
-  const LatticeDesign::TriangleMesh& mesh = solidFile.Mesh;
+  const LatticeDesign::TriangleMesh mesh =
+      LatticeJobs::ReadSolidFile(path, "part", [](const std::string& warning) {
+        std::cerr << "lattice: warning: " << warning << '\n';
+      });
   mesh.Check(path);
   LatticeMesh::SurfaceMesh part;
   part.Points.reserve(3 * mesh.Vertices().size());

@@ -67,11 +67,10 @@ void VoronoiCommand::Run(std::ostream& out) const {
   std::array<double, 3> low{};
   std::array<double, 3> high{};
   if (!Solid.empty()) {
-    const LatticeJobs::SolidFile solidFile = LatticeJobs::ReadSolidFile(Solid, "solid");
-    for (const std::string& warning : solidFile.Warnings) {
-      std::cerr << "lattice: warning: " << warning << '\n';
-    }
-    const TriangleMesh& mesh = solidFile.Mesh;
+    const TriangleMesh mesh =
+        LatticeJobs::ReadSolidFile(Solid, "solid", [](const std::string& warning) {
+          std::cerr << "lattice: warning: " << warning << '\n';
+        });
     solid.emplace(mesh, Solid);
     volume = mesh.EnclosedVolume();
     low = solid->Box()[0];
