@@ -10,8 +10,7 @@
 #include "HexMeshReader.h"
 #include "LatticeNBModel.h"
 #include "MeshSolid.h"
-#include "StlReader.h"
-#include "ThreeMfMeshReader.h"
+#include "SolidFile.h"
 #include "UnitCell.h"
 #include "VoronoiLattice.h"
 
@@ -143,8 +142,7 @@ py::tuple Voronoi(const std::optional<std::filesystem::path>& solidPath,
       if (extension != ".stl" && extension != ".3mf") {
         throw DesignError(path + ": a solid is read from an .stl or a .3mf file");
       }
-      const TriangleMesh mesh =
-          extension == ".stl" ? StlReader::ReadFile(path) : ThreeMfMeshReader::ReadFile(path);
+      const TriangleMesh mesh = LatticeJobs::ReadSolidFile(path);
       solid.emplace(mesh, path);
       volume = mesh.EnclosedVolume();
     }

@@ -14,9 +14,8 @@
 #include "LatticeWelder.h"
 #include "MemoryCosts.h"
 #include "MeshSolid.h"
+#include "SolidFile.h"
 #include "SolidFiller.h"
-#include "StlReader.h"
-#include "ThreeMfMeshReader.h"
 #include "UnitCell.h"
 
 #include <pybind11/numpy.h>
@@ -154,8 +153,7 @@ py::object Fill(const std::filesystem::path& solidPath, const std::string& cellN
   std::unique_ptr<LatticeNBModel> model;
   {
     const py::gil_scoped_release release;
-    const TriangleMesh mesh =
-        extension == ".stl" ? StlReader::ReadFile(path) : ThreeMfMeshReader::ReadFile(path);
+    const TriangleMesh mesh = LatticeJobs::ReadSolidFile(path);
     const MeshSolid solid(mesh, path);
     // Planned before anything is built, as the tool plans it.
     const SolidFiller::Estimate plan =

@@ -3,7 +3,6 @@
 #include "AvailableMemory.h"
 #include "DesignError.h"
 #include "FileNames.h"
-#include "Lattice3mfImporter.h"
 #include "LatticeFile.h"
 #include "LatticeFileBytes.h"
 #include "LatticeMeasures.h"
@@ -15,7 +14,7 @@
 #include "RadiusExpression.h"
 #include "SolidFiller.h"
 #include "StlReader.h"
-#include "ThreeMfMeshReader.h"
+#include "ThreeMfReader.h"
 #include "ToolError.h"
 
 #include <algorithm>
@@ -150,10 +149,7 @@ void FillCommand::Run(std::ostream& out) const {
   std::error_code unreadable;
   const std::uintmax_t size = std::filesystem::file_size(Solid, unreadable);
   const std::uint64_t fileBytes = unreadable ? 0 : static_cast<std::uint64_t>(size);
-  std::vector<std::uint8_t> package;
-  if (!unreadable && extension == "3mf") {
-    package = Lattice3mfImporter::SolidPackage(Solid);
-  } else if (!unreadable) {
+  if (!unreadable && extension != "3mf") {
     LatticeMemory::Require(
         LatticeMemory::Plus(fileBytes, LatticeMemory::Times(fileBytes / StlBytesPerTriangle,
                                                             LatticeMemory::BytesPerTriangle)),
@@ -162,11 +158,11 @@ void FillCommand::Run(std::ostream& out) const {
   TriangleMesh mesh;
   if (extension == "stl") {
     mesh = StlReader::ReadFile(Solid);
-  } else if (extension == "3mf" && !unreadable) {
-    mesh = ThreeMfMeshReader::ReadBytes(package.data(), package.size(), Solid);
-    package = std::vector<std::uint8_t>();
   } else if (extension == "3mf") {
-    mesh = ThreeMfMeshReader::ReadFile(Solid);
+    LatticeProgress::Interrupter quiet;
+    mesh = LatticeThreeMf::ReadSolid(Solid, quiet, [](const std::string& warning) {
+      std::cerr << "lattice: warning: " << warning << '\n';
+    });
   } else {
     throw ToolError(Solid + ": a solid is read from .stl or .3mf files, not ." + extension);
   }

@@ -14,6 +14,7 @@
 #include "ToolError.h"
 #include "VoronoiLattice.h"
 
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -66,7 +67,10 @@ void VoronoiCommand::Run(std::ostream& out) const {
   std::array<double, 3> low{};
   std::array<double, 3> high{};
   if (!Solid.empty()) {
-    const TriangleMesh mesh = ReadSolidFile(Solid, "solid");
+    const TriangleMesh mesh =
+        LatticeJobs::ReadSolidFile(Solid, "solid", [](const std::string& warning) {
+          std::cerr << "lattice: warning: " << warning << '\n';
+        });
     solid.emplace(mesh, Solid);
     volume = mesh.EnclosedVolume();
     low = solid->Box()[0];

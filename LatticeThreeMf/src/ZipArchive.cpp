@@ -1,11 +1,11 @@
-#include "ThreeMfRelationships.h"
+#include "ZipArchive.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <set>
+
+namespace LatticeThreeMf {
 
 namespace {
 
@@ -30,25 +30,9 @@ void PutLittle(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
   }
 }
 
-struct Entry {
-  std::string Name;
-  std::uint16_t Method = 0;
-  std::uint32_t Crc = 0;
-  std::uint64_t Compressed = 0;
-  std::uint64_t Size = 0;
-  // Where the entry's data starts in the package.
-  std::uint64_t Data = 0;
-};
+} // namespace
 
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-// The entries of the archive; empty when it is not one this reader walks (it leaves the verdict
-// to the 3MF reader).
-std::vector<Entry> EntriesOf(const std::vector<std::uint8_t>& data) {
+std::vector<ZipEntry> ZipEntriesOf(const std::vector<std::uint8_t>& data) {
   if (data.size() < EndBytes) {
     return {};
   }
@@ -66,14 +50,14 @@ std::vector<Entry> EntriesOf(const std::vector<std::uint8_t>& data) {
   if (!found || count == 0xffff || offset == 0xffffffff) {
     return {};
   }
-  std::vector<Entry> entries;
+  std::vector<ZipEntry> entries;
   std::uint64_t at = offset;
   for (std::uint64_t i = 0; i < count; ++i) {
     if (at > data.size() || data.size() - at < CentralBytes ||
         Little(data, at, 4) != CentralSignature) {
       return {};
     }
-    Entry entry;
+    ZipEntry entry;
     entry.Method = static_cast<std::uint16_t>(Little(data, at + 10, 2));
     entry.Crc = static_cast<std::uint32_t>(Little(data, at + 16, 4));
     entry.Compressed = Little(data, at + 20, 4);
@@ -82,7 +66,7 @@ std::vector<Entry> EntriesOf(const std::vector<std::uint8_t>& data) {
     const std::uint64_t extraBytes = Little(data, at + 30, 2);
     const std::uint64_t commentBytes = Little(data, at + 32, 2);
     const std::uint64_t local = Little(data, at + 42, 4);
-    if (entry.Compressed == 0xffffffff || local == 0xffffffff ||
+    if (entry.Compressed == 0xffffffff || entry.Size == 0xffffffff || local == 0xffffffff ||
         data.size() - at - CentralBytes < nameBytes) {
       return {};
     }
@@ -101,10 +85,9 @@ std::vector<Entry> EntriesOf(const std::vector<std::uint8_t>& data) {
   return entries;
 }
 
-// The entry's bytes, inflated; empty for a method this reader does not know or bad data.
-std::string Contents(const std::vector<std::uint8_t>& data, const Entry& entry) {
-  constexpr std::uint64_t LargestRelationships = std::uint64_t{1} << 24;
-  if (entry.Size > LargestRelationships) {
+std::string ZipContents(const std::vector<std::uint8_t>& data, const ZipEntry& entry,
+                        std::uint64_t largest) {
+  if (entry.Size > largest) {
     return {};
   }
   std::string text(static_cast<std::size_t>(entry.Size), '\0');
@@ -120,90 +103,49 @@ std::string Contents(const std::vector<std::uint8_t>& data, const Entry& entry) 
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
     return {};
   }
-  stream.next_in = const_cast<Bytef*>(data.data() + entry.Data);
-  stream.avail_in = static_cast<uInt>(entry.Compressed);
-  stream.next_out = reinterpret_cast<Bytef*>(text.data());
-  stream.avail_out = static_cast<uInt>(text.size());
-  const int result = inflate(&stream, Z_FINISH);
+  // Fed a gigabyte at a time: zlib counts in 32 bits.
+  const std::uint8_t* next = data.data() + entry.Data;
+  std::uint64_t inLeft = entry.Compressed;
+  std::uint64_t outAt = 0;
+  int result = Z_OK;
+  while (result == Z_OK) {
+    if (stream.avail_in == 0) {
+      const std::uint64_t take = std::min<std::uint64_t>(inLeft, 1u << 30);
+      stream.next_in = const_cast<Bytef*>(next);
+      stream.avail_in = static_cast<uInt>(take);
+      next += take;
+      inLeft -= take;
+    }
+    const std::uint64_t room = std::min<std::uint64_t>(text.size() - outAt, 1u << 30);
+    stream.next_out = reinterpret_cast<Bytef*>(text.data() + outAt);
+    stream.avail_out = static_cast<uInt>(room);
+    result = inflate(&stream, Z_NO_FLUSH);
+    outAt += room - stream.avail_out;
+    if (result == Z_BUF_ERROR && (stream.avail_in > 0 || inLeft > 0) && outAt < text.size()) {
+      result = Z_OK;
+    }
+  }
   inflateEnd(&stream);
-  return result == Z_STREAM_END ? text : std::string();
+  return result == Z_STREAM_END && outAt == text.size() ? text : std::string();
 }
 
-// The value of attribute name in the element text, or "".
-std::string Attribute(const std::string& element, const std::string& name) {
-  for (const char quote : {'"', '\''}) {
-    const std::string key = name + "=" + quote;
-    std::size_t at = element.find(key);
-    // The attribute name must start there, not end another's name.
-    while (at != std::string::npos && at > 0 &&
-           !std::isspace(static_cast<unsigned char>(element[at - 1]))) {
-      at = element.find(key, at + 1);
-    }
-    if (at != std::string::npos) {
-      const std::size_t start = at + key.size();
-      const std::size_t stop = element.find(quote, start);
-      return stop == std::string::npos ? std::string() : element.substr(start, stop - start);
-    }
-  }
-  return {};
-}
-
-} // namespace
-
-ThreeMfRelationships::Repaired
-ThreeMfRelationships::WithoutMissingTargets(std::vector<std::uint8_t> package) {
-  Repaired repaired;
-  const std::vector<Entry> entries = EntriesOf(package);
-  std::set<std::string> parts;
-  const Entry* relationships = nullptr;
-  for (const Entry& entry : entries) {
-    parts.insert(Lowered(entry.Name));
-    if (Lowered(entry.Name) == "_rels/.rels") {
-      relationships = &entry;
-    }
-  }
-  const std::string text = relationships ? Contents(package, *relationships) : std::string();
-  // The relationships kept, element by element.
-  std::string kept;
-  std::size_t at = 0;
-  while (!text.empty()) {
-    const std::size_t start = text.find("<Relationship ", at);
-    const std::size_t stop = start == std::string::npos ? start : text.find('>', start);
-    if (stop == std::string::npos) {
-      kept += text.substr(at);
-      break;
-    }
-    const std::string element = text.substr(start, stop + 1 - start);
-    std::string target = Attribute(element, "Target");
-    const bool external = Lowered(Attribute(element, "TargetMode")) == "external";
-    if (!target.empty() && target[0] == '/') {
-      target.erase(0, 1);
-    }
-    kept += text.substr(at, start - at);
-    if (!external && !target.empty() && parts.count(Lowered(target)) == 0) {
-      repaired.MissingTargets.push_back("/" + target);
-    } else {
-      kept += element;
-    }
-    at = stop + 1;
-  }
-  if (repaired.MissingTargets.empty()) {
-    repaired.Package = std::move(package);
-    return repaired;
-  }
-
-  // The archive again: every other entry as it was stored, the relationships stored anew.
+std::vector<std::uint8_t> ZipRebuilt(const std::vector<std::uint8_t>& package,
+                                     const std::vector<ZipEntry>& entries,
+                                     const std::map<std::string, std::string>& replaced) {
   std::vector<std::uint8_t> out;
   std::vector<std::uint8_t> directory;
-  for (const Entry& entry : entries) {
-    const bool rewritten = &entry == relationships;
+  for (const ZipEntry& entry : entries) {
+    const auto replacement = replaced.find(entry.Name);
+    const bool rewritten = replacement != replaced.end();
+    const std::string* kept = rewritten ? &replacement->second : nullptr;
     const std::uint16_t method = rewritten ? 0 : entry.Method;
     const std::uint32_t crc =
-        rewritten ? static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(kept.data()),
-                                                     static_cast<uInt>(kept.size())))
-                  : entry.Crc;
-    const std::uint64_t compressed = rewritten ? kept.size() : entry.Compressed;
-    const std::uint64_t size = rewritten ? kept.size() : entry.Size;
+        rewritten
+            ? static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(kept->data()),
+                                               static_cast<uInt>(kept->size())))
+            : entry.Crc;
+    const std::uint64_t compressed = rewritten ? kept->size() : entry.Compressed;
+    const std::uint64_t size = rewritten ? kept->size() : entry.Size;
     const std::uint64_t offset = out.size();
     PutLittle(out, LocalSignature, 4);
     PutLittle(out, 20, 2);
@@ -217,7 +159,7 @@ ThreeMfRelationships::WithoutMissingTargets(std::vector<std::uint8_t> package) {
     PutLittle(out, 0, 2);
     out.insert(out.end(), entry.Name.begin(), entry.Name.end());
     if (rewritten) {
-      out.insert(out.end(), kept.begin(), kept.end());
+      out.insert(out.end(), kept->begin(), kept->end());
     } else {
       const auto first = package.begin() + static_cast<std::ptrdiff_t>(entry.Data);
       out.insert(out.end(), first, first + static_cast<std::ptrdiff_t>(entry.Compressed));
@@ -250,6 +192,7 @@ ThreeMfRelationships::WithoutMissingTargets(std::vector<std::uint8_t> package) {
   PutLittle(out, directory.size(), 4);
   PutLittle(out, directoryOffset, 4);
   PutLittle(out, 0, 2);
-  repaired.Package = std::move(out);
-  return repaired;
+  return out;
 }
+
+} // namespace LatticeThreeMf
