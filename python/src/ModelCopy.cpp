@@ -1,7 +1,6 @@
 #include "ModelCopy.h"
 
 #include "LatticeNBModel.h"
-#include "LatticeNBModelTypeVisitor.h"
 #include "LatticePatternNBModel.h"
 #include "StandardOutputSilencer.h"
 
@@ -13,13 +12,6 @@
 #include <tuple>
 
 namespace {
-
-bool IsPattern(const LatticeNBModel& model) {
-  LatticeNBModelTypeVisitor visitor;
-  LatticeNBModelTypeVisitor::LatticeType type = LatticeNBModelTypeVisitor::UndefinedLattice;
-  visitor.GetType(model, type);
-  return type == LatticeNBModelTypeVisitor::PatternLattice;
-}
 
 // Builds from's contents into into, a new model.
 void Replay(const LatticeNBModel& from, LatticeNBModel& into) {
@@ -72,10 +64,9 @@ void Replay(const LatticeNBModel& from, LatticeNBModel& into) {
 namespace ModelCopy {
 
 std::unique_ptr<LatticeNBModel> Of(const LatticeNBModel& model) {
-  if (IsPattern(model)) {
-    const auto& pattern = static_cast<const LatticePatternNBModel&>(model);
+  if (const auto* pattern = dynamic_cast<const LatticePatternNBModel*>(&model)) {
     auto copy = std::make_unique<LatticePatternNBModel>();
-    Replay(pattern.GetPattern(), copy->GetPattern());
+    Replay(pattern->GetPattern(), copy->GetPattern());
     Replay(model, *copy);
     return copy;
   }

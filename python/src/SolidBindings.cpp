@@ -12,16 +12,13 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl/filesystem.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace py = pybind11;
@@ -52,22 +49,9 @@ Solid Build(const TriangleMesh& mesh, const std::string& source) {
   return solid;
 }
 
-// Raises the OSError the system gives for a file that cannot be opened for reading.
-void CheckReadable(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    PythonErrors::RaiseFileError(EISDIR, path);
-  }
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    std::fclose(file);
-  } else {
-    PythonErrors::RaiseFileError(errno, path);
-  }
-}
-
 Solid FromFile(const std::filesystem::path& file) {
   const std::string path = file.string();
-  CheckReadable(path);
+  PythonErrors::RequireReadable(path);
   const py::gil_scoped_release release;
   return Build(LatticeDesign::ReadSolidFile(path, "solid"), path);
 }

@@ -9,13 +9,10 @@
 #include <pybind11/stl/filesystem.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <system_error>
 
 namespace py = pybind11;
 using LatticeDesign::UnitCell;
@@ -39,15 +36,7 @@ UnitCell BuiltIn(const std::string& name) {
 
 UnitCell FromFile(const std::filesystem::path& file) {
   const std::string path = file.string();
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    PythonErrors::RaiseFileError(EISDIR, path);
-  }
-  if (std::FILE* opened = std::fopen(path.c_str(), "rb")) {
-    std::fclose(opened);
-  } else {
-    PythonErrors::RaiseFileError(errno, path);
-  }
+  PythonErrors::RequireReadable(path);
   return UnitCell::FromFile(path);
 }
 
@@ -60,27 +49,16 @@ UnitCell FromJson(const std::string& text, const std::string& source) {
   return UnitCell::FromJson(text, source);
 }
 
-py::array_t<double> Nodes(const UnitCell& cell) {
+// The nodes' positions as (N, 3) values of T: the steps divided by scale.
+template <class T>
+py::array_t<T> Positions(const UnitCell& cell, double scale) {
   const auto& nodes = cell.Nodes();
-  py::array_t<double> out({static_cast<py::ssize_t>(nodes.size()), py::ssize_t{3}});
-  auto view = out.mutable_unchecked<2>();
-  const double steps = cell.Denominator();
+  py::array_t<T> out({static_cast<py::ssize_t>(nodes.size()), py::ssize_t{3}});
+  auto view = out.template mutable_unchecked<2>();
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     for (std::size_t axis = 0; axis < 3; ++axis) {
       view(static_cast<py::ssize_t>(i), static_cast<py::ssize_t>(axis)) =
-          nodes[i].Position[axis] / steps;
-    }
-  }
-  return out;
-}
-
-py::array_t<std::int32_t> NodeSteps(const UnitCell& cell) {
-  const auto& nodes = cell.Nodes();
-  py::array_t<std::int32_t> out({static_cast<py::ssize_t>(nodes.size()), py::ssize_t{3}});
-  auto view = out.mutable_unchecked<2>();
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      view(static_cast<py::ssize_t>(i), static_cast<py::ssize_t>(axis)) = nodes[i].Position[axis];
+          static_cast<T>(nodes[i].Position[axis] / scale);
     }
   }
   return out;
@@ -162,10 +140,11 @@ when it holds more than 4 MB or is not a cell.
       "The cell's name, control characters escaped.");
   cell.def_property_readonly("denominator", &UnitCell::Denominator,
                              "The steps per cell edge in which node positions are given.");
-  cell.def_property_readonly("nodes", &Nodes,
-                             "The nodes' positions in unit coordinates: float64, shape (N, 3).");
   cell.def_property_readonly(
-      "node_steps", &NodeSteps,
+      "nodes", [](const UnitCell& self) { return Positions<double>(self, self.Denominator()); },
+      "The nodes' positions in unit coordinates: float64, shape (N, 3).");
+  cell.def_property_readonly(
+      "node_steps", [](const UnitCell& self) { return Positions<std::int32_t>(self, 1.0); },
       "The nodes' positions in steps of 1 / denominator: int32, shape (N, 3).");
   cell.def_property_readonly("beams", &Beams,
                              "Each beam's start and end node index: uint32, shape (B, 2).");

@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -26,48 +25,9 @@
 #include <tuple>
 #include <vector>
 
-namespace {
-
-// Allocations left before one fails; negative: none fails.
-long AllocationsBeforeFailure = -1;
-// Allocations made so far.
-long AllocationCount = 0;
-
-void* Allocate(std::size_t size) {
-  if (AllocationsBeforeFailure == 0) {
-    AllocationsBeforeFailure = -1;
-    throw std::bad_alloc();
-  }
-  if (AllocationsBeforeFailure > 0) {
-    --AllocationsBeforeFailure;
-  }
-  ++AllocationCount;
-  if (void* memory = std::malloc(size != 0 ? size : 1)) {
-    return memory;
-  }
-  throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return Allocate(size);
-}
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
+// The failing operator new of FailingNew.cpp, compiled into this program.
+extern "C" void latticemodel_fail_after(long allocations);
+extern "C" long latticemodel_allocation_count();
 
 namespace {
 
@@ -220,21 +180,21 @@ TEST_P(BulkAppendTest, EachFailedAllocationLeavesTheLatticeAsItWas) {
   // What the same calls made on the lattice directly leave.
   Lattices direct;
   const LatticeHandle* directHandles[] = {&direct.Plain, &direct.Stamped, &direct.Pattern};
-  const long allocationsBefore = AllocationCount;
+  const long allocationsBefore = latticemodel_allocation_count();
   call.Add(directHandles[call.Target]->Model());
-  const long additionAllocations = AllocationCount - allocationsBefore;
+  const long additionAllocations = latticemodel_allocation_count() - allocationsBefore;
   const std::string after = DescribeOwner(*directHandles[call.Target]);
   ASSERT_NE(before, after);
 
   int failures = 0;
   for (long n = 0;; ++n) {
-    AllocationsBeforeFailure = n;
+    latticemodel_fail_after(n);
     try {
       BulkAppend::AllOrNothing(lattice, call.Add);
-      AllocationsBeforeFailure = -1;
+      latticemodel_fail_after(-1);
       break;
     } catch (const std::bad_alloc&) {
-      AllocationsBeforeFailure = -1;
+      latticemodel_fail_after(-1);
       ++failures;
       ASSERT_EQ(before, DescribeOwner(lattice)) << "allocation " << n;
     }

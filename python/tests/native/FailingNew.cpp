@@ -1,13 +1,15 @@
-// A global operator new that fails on request, for the Python tests of the bulk calls: preloaded
-// (LD_PRELOAD) into an interpreter, it takes the place of the C++ runtime's, so the model's and
-// the module's allocations go through it, and latticemodel_fail_after(n), called through ctypes,
-// makes the n-th allocation from then on throw std::bad_alloc (negative: none).
+// A global operator new that fails on request, for the tests of the bulk calls: compiled into
+// the native test, or preloaded (LD_PRELOAD) into an interpreter for the Python test, it takes
+// the place of the C++ runtime's, so the model's and the module's allocations go through it.
+// latticemodel_fail_after(n) (through ctypes from Python) makes the n-th allocation from then on
+// throw std::bad_alloc (negative: none).
 #include <cstdlib>
 #include <new>
 
 namespace {
 
 long AllocationsBeforeFailure = -1;
+long AllocationCount = 0;
 
 void* Allocate(std::size_t size) {
   if (AllocationsBeforeFailure == 0) {
@@ -17,6 +19,7 @@ void* Allocate(std::size_t size) {
   if (AllocationsBeforeFailure > 0) {
     --AllocationsBeforeFailure;
   }
+  ++AllocationCount;
   if (void* memory = std::malloc(size != 0 ? size : 1)) {
     return memory;
   }
@@ -29,10 +32,9 @@ extern "C" __attribute__((visibility("default"))) void latticemodel_fail_after(l
   AllocationsBeforeFailure = allocations;
 }
 
-// Whether the last request ran out without a failure (the count still pending): a caller that
-// armed a failure and sees it pending knows the call made fewer allocations than that.
-extern "C" __attribute__((visibility("default"))) long latticemodel_failure_pending() {
-  return AllocationsBeforeFailure;
+// The allocations made so far.
+extern "C" __attribute__((visibility("default"))) long latticemodel_allocation_count() {
+  return AllocationCount;
 }
 
 __attribute__((visibility("default"))) void* operator new(std::size_t size) {
