@@ -47,7 +47,8 @@ bash scripts/install-deps.sh fuzz tools
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLATTICEMODEL_BUILD_FUZZERS=ON -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON \
   -DLATTICEMODEL_BUILD_TESTS=OFF -DLATTICEMODEL_BUILD_EXAMPLES=OFF -DLATTICEMODEL_BUILD_TOOLS=ON \
-  -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_INSTALL=OFF >/dev/null
+  -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_INSTALL=OFF \
+  -DLATTICEMODEL_LEAN_DEBUG_INFO=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target \
   lattice_stream_fuzzer zurmathstream_fuzzer lattice_stream_seeds \
   lattice_3mf_import_fuzzer lattice_3mf_import_seeds \
