@@ -381,3 +381,65 @@ def stiffness(
     part_volume: Optional[float] = None,
 ) -> StiffnessResult:
     """The lattice solved as a 3-D frame: axial, periodic or from a JSON load file."""
+
+# Present where the module was built with the design library.
+class Solid:
+    """The solid a closed triangle mesh bounds: inside and distance queries, volume, bounds."""
+
+    def __init__(self, path: _Path) -> None:
+        """Reads the solid from an .stl or .3mf file."""
+    @staticmethod
+    def from_arrays(vertices: _Reals, triangles: _Ids) -> "Solid":
+        """The solid of vertices (V, 3) and triangles (T, 3) of vertex indices."""
+    def inside(self, points: _Reals) -> npt.NDArray[np.bool_]:
+        """Whether each point (N, 3) lies inside, by the winding number: shape (N,)."""
+    def distance(self, points: _Reals, signed: bool = True) -> npt.NDArray[np.float64]:
+        """Distance of each point (N, 3) to the surface, negative inside when signed."""
+    @property
+    def volume(self) -> float:
+        """The volume the surface encloses."""
+    @property
+    def bounds(self) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+        """(min, max) of the box around the triangles, each of shape (3,)."""
+    @property
+    def num_triangles(self) -> int:
+        """The number of triangles."""
+    @property
+    def source(self) -> str:
+        """The file's path, or "the arrays"."""
+
+class UnitCell:
+    """One cell's strut pattern: nodes in unit coordinates and beams between them."""
+
+    def __init__(self, name: str) -> None:
+        """The built-in cell of that name."""
+    @staticmethod
+    def from_json(text: str, source: str = "the JSON text") -> "UnitCell":
+        """The cell the JSON text describes."""
+    @staticmethod
+    def from_file(path: _Path) -> "UnitCell":
+        """The cell in the JSON file at path."""
+    @staticmethod
+    def built_in_names() -> List[str]:
+        """The built-in cells' names."""
+    @property
+    def name(self) -> str:
+        """The cell's name, control characters escaped."""
+    @property
+    def denominator(self) -> int:
+        """Steps per cell edge of the node positions."""
+    @property
+    def nodes(self) -> npt.NDArray[np.float64]:
+        """Node positions in unit coordinates, shape (N, 3)."""
+    @property
+    def node_steps(self) -> npt.NDArray[np.int32]:
+        """Node positions in steps of 1 / denominator, shape (N, 3)."""
+    @property
+    def beams(self) -> npt.NDArray[np.uint32]:
+        """Start and end node index of each beam, shape (B, 2)."""
+    @property
+    def node_radii(self) -> npt.NDArray[np.float64]:
+        """The cell's radius at each node, NaN where none, shape (N,)."""
+    @property
+    def corners(self) -> npt.NDArray[np.bool_]:
+        """Whether each node is a cube corner, shape (N,)."""
