@@ -52,8 +52,17 @@ Solid Build(const TriangleMesh& mesh, const std::string& source) {
 Solid FromFile(const std::filesystem::path& file) {
   const std::string path = file.string();
   PythonErrors::RequireReadable(path);
+  LatticeJobs::SolidFile read;
+  {
+    const py::gil_scoped_release release;
+    read = LatticeJobs::ReadSolidFile(path, "solid");
+  }
+  // What the reader passed over (a 3MF package naming a part it does not hold).
+  for (const std::string& warning : read.Warnings) {
+    PythonErrors::Warn(warning);
+  }
   const py::gil_scoped_release release;
-  return Build(LatticeDesign::ReadSolidFile(path, "solid"), path);
+  return Build(read.Mesh, path);
 }
 
 Solid FromArrays(py::handle vertexArray, py::handle triangleArray) {
