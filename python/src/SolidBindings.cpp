@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace py = pybind11;
 using LatticeDesign::MeshSolid;
@@ -52,17 +53,20 @@ Solid Build(const TriangleMesh& mesh, const std::string& source) {
 Solid FromFile(const std::filesystem::path& file) {
   const std::string path = file.string();
   PythonErrors::RequireReadable(path);
-  LatticeJobs::SolidFile read;
+  std::vector<std::string> warnings;
+  TriangleMesh mesh;
   {
     const py::gil_scoped_release release;
-    read = LatticeJobs::ReadSolidFile(path, "solid");
+    mesh = LatticeJobs::ReadSolidFile(
+        path, "solid", [&warnings](const std::string& line) { warnings.push_back(line); });
   }
-  // What the reader passed over (a 3MF package naming a part it does not hold).
-  for (const std::string& warning : read.Warnings) {
+  // What the reader passed over (a 3MF package naming a part it does not hold), once the
+  // interpreter is held again.
+  for (const std::string& warning : warnings) {
     PythonErrors::Warn(warning);
   }
   const py::gil_scoped_release release;
-  return Build(read.Mesh, path);
+  return Build(mesh, path);
 }
 
 Solid FromArrays(py::handle vertexArray, py::handle triangleArray) {
