@@ -137,18 +137,6 @@ void MarkFindings(const LatticeNBModel& lattice, const LatticeCommands::PictureC
 
 } // namespace
 
-void LatticeCommands::Generate(const GeneratorSettings& settings, const std::string& output,
-                               std::ostream& out) {
-  FileNames::RefuseOutputOverInput(output, {settings.CellFile});
-  FileNames::RefuseOtherFormat(output);
-  const std::unique_ptr<LatticeNBModel> lattice = LatticeGenerator::Generate(settings);
-  LatticeFile::Save(*lattice, output);
-  out << "wrote " << output << ": " << settings.Cells[0] << " x " << settings.Cells[1] << " x "
-      << settings.Cells[2] << " " << LatticeGenerator::CellOf(settings).Name()
-      << (settings.Stamp ? " cells stamped, " : " cells joined, ") << lattice->NumNodes()
-      << " nodes, " << lattice->NumBeams() << " beams\n";
-}
-
 void LatticeCommands::Info(const std::string& input, bool json, std::ostream& out) {
   LatticeFile::Refusals refusals;
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input, refusals);

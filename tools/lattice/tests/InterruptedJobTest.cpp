@@ -1,0 +1,73 @@
+// Ctrl-C during a long job: the job stops at its next check, leaves no output file (neither the
+// output nor a temporary), and the tool says so in one line and exits as SIGINT would end it.
+#include "ScratchFolder.h"
+#include "ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A closed box from 0 to edge as ASCII STL.
+std::string BoxStl(double edge) {
+  const double v[8][3] = {{0, 0, 0},    {edge, 0, 0},    {0, edge, 0},    {edge, edge, 0},
+                          {0, 0, edge}, {edge, 0, edge}, {0, edge, edge}, {edge, edge, edge}};
+  const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                            {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+  std::string text = "solid box\n";
+  for (const auto& face : faces) {
+    text += "facet normal 0 0 0\nouter loop\n";
+    for (const int corner : face) {
+      text += "vertex " + std::to_string(v[corner][0]) + " " + std::to_string(v[corner][1]) + " " +
+              std::to_string(v[corner][2]) + "\n";
+    }
+    text += "endloop\nendfacet\n";
+  }
+  return text + "endsolid box\n";
+}
+
+struct InterruptCase {
+  const char* Name;
+  // Several seconds of work on two cores, so that the signal comes while it runs.
+  std::vector<std::string> Arguments;
+};
+
+class InterruptedJobTest : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(InterruptedJobTest, StopsLeavingNothingWithOneLineAndStatus130) {
+  ScratchFolder folder;
+  folder.Write("box.stl", BoxStl(10.0));
+  ToolRun::Conditions interrupted;
+  interrupted.Signal = SIGINT;
+  // Sent a quarter of a second into the run: past the start, well before the end.
+  const auto begun = std::chrono::steady_clock::now();
+  interrupted.SendWhen = [begun] {
+    return std::chrono::steady_clock::now() - begun > std::chrono::milliseconds(250);
+  };
+  const auto sent = std::chrono::steady_clock::now();
+  const ToolRun run = ToolRun::Of(GetParam().Arguments, folder.Path(), interrupted);
+  const auto ended = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run.Signalled) << "the job ended before it could be interrupted: " << run.Out;
+  EXPECT_EQ(run.Status, 128 + SIGINT);
+  EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"lattice: interrupted"});
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"box.stl"});
+  // The job stopped at a check, not at its end (the whole job takes several seconds).
+  EXPECT_LT(ended - sent, std::chrono::seconds(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, InterruptedJobTest,
+    ::testing::Values(InterruptCase{"Generate", {"generate", "-n", "70", "-o", "big.zms"}},
+                      InterruptCase{"Fill", {"fill", "box.stl", "-s", "0.25", "-o", "big.zms"}},
+                      InterruptCase{"GradedFill",
+                                    {"fill", "box.stl", "-s", "0.25", "--grade", "0.02 + 0.01 * d",
+                                     "-o", "big.zms"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
