@@ -177,6 +177,8 @@ FillPlan PlanFill(const FillOptions& options) {
 FilledLattice BuildFill(const FillOptions& options, LatticeProgress::Interrupter& progress) {
   FilledLattice filled = Fill(options, progress, false);
   Measure(filled);
+  // The measure does not check; a stop asked for while it ran is honoured here.
+  progress.check();
   return filled;
 }
 

@@ -44,10 +44,11 @@ TEST_P(InterruptedJobTest, StopsLeavingNothingWithOneLineAndStatus130) {
   folder.Write("box.stl", BoxStl(10.0));
   ToolRun::Conditions interrupted;
   interrupted.Signal = SIGINT;
-  // Sent a quarter of a second into the run: past the start, well before the end.
+  // Sent early in the run (past the tool's start, so that Ctrl-C is caught), well before its
+  // end: a signal before the work begins is seen by its first check.
   const auto begun = std::chrono::steady_clock::now();
   interrupted.SendWhen = [begun] {
-    return std::chrono::steady_clock::now() - begun > std::chrono::milliseconds(250);
+    return std::chrono::steady_clock::now() - begun > std::chrono::milliseconds(150);
   };
   const auto sent = std::chrono::steady_clock::now();
   const ToolRun run = ToolRun::Of(GetParam().Arguments, folder.Path(), interrupted);
@@ -58,15 +59,15 @@ TEST_P(InterruptedJobTest, StopsLeavingNothingWithOneLineAndStatus130) {
   EXPECT_EQ(run.Out, "");
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"box.stl"});
   // The job stopped at a check, not at its end (the whole job takes several seconds).
-  EXPECT_LT(ended - sent, std::chrono::seconds(3));
+  EXPECT_LT(ended - sent, std::chrono::seconds(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, InterruptedJobTest,
     ::testing::Values(InterruptCase{"Generate", {"generate", "-n", "70", "-o", "big.zms"}},
-                      InterruptCase{"Fill", {"fill", "box.stl", "-s", "0.25", "-o", "big.zms"}},
+                      InterruptCase{"Fill", {"fill", "box.stl", "-s", "0.2", "-o", "big.zms"}},
                       InterruptCase{"GradedFill",
-                                    {"fill", "box.stl", "-s", "0.25", "--grade", "0.02 + 0.01 * d",
+                                    {"fill", "box.stl", "-s", "0.2", "--grade", "0.02 + 0.01 * d",
                                      "-o", "big.zms"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
