@@ -37,7 +37,7 @@ __all__ = [
 # libraries.
 _OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes", "check",
              "CheckResult", "conform", "voronoi", "stiffness", "StiffnessResult",
-             "GenerateReport", "FillReport", "WeldReport", "CleanReport")
+             "GenerateReport", "FillReport", "WeldReport", "CleanReport", "VoronoiReport")
 for _name in _OPTIONAL:
     if hasattr(_latticemodel, _name):
         globals()[_name] = getattr(_latticemodel, _name)

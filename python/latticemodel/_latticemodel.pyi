@@ -228,6 +228,39 @@ class CleanReport:
     def items(self) -> Any:
         """(name, value) pairs of the fields."""
 
+class VoronoiReport:
+    """What voronoi built and measured."""
+    @property
+    def seeds(self) -> int:
+        """Seeds placed."""
+    @property
+    def radius(self) -> float:
+        """The one beam radius."""
+    @property
+    def reference_volume(self) -> float:
+        """The solid's or box's volume."""
+    @property
+    def strut_volume(self) -> float:
+        """The struts' volume, overlaps counted once per beam."""
+    @property
+    def solid_volume(self) -> float:
+        """The lattice's solid volume, overlaps counted once."""
+    @property
+    def relative_density(self) -> float:
+        """solid_volume over reference_volume."""
+    @property
+    def dangling_beams(self) -> int:
+        """Dangling beams removed."""
+    @property
+    def loose_part_nodes(self) -> int:
+        """Nodes of the smaller parts removed."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
 _Progress = Optional[Callable[[str, int], None]]
 
 def generate(
@@ -310,7 +343,8 @@ def voronoi(
     density: Optional[float] = None,
     radius: Optional[float] = None,
     delaunay: bool = False,
-) -> Tuple[Lattice, Dict[str, Any]]:
+    progress: _Progress = None,
+) -> Tuple[Lattice, VoronoiReport]:
     """A stochastic lattice along the Voronoi (or Delaunay) edges of seeds in a solid or box."""
 
 # Present where the module was built with the mesh library.

@@ -3,6 +3,7 @@
 #include "CleanJob.h"
 #include "FillJob.h"
 #include "GenerateJob.h"
+#include "VoronoiJob.h"
 #include "WeldJob.h"
 
 #include <pybind11/stl.h>
@@ -92,6 +93,7 @@ void ReportTables::Bind(py::module_& module) {
   using LatticeJobs::CleanReport;
   using LatticeJobs::FillReport;
   using LatticeJobs::GenerateReport;
+  using LatticeJobs::VoronoiReport;
   using LatticeJobs::WeldReport;
   BindReport<WeldReport>(
       module, "WeldReport", "What weld changed: the job's report.",
@@ -126,4 +128,14 @@ void ReportTables::Bind(py::module_& module) {
        {"part_volume", [](const FillReport& r) { return Cast(r.Plan.PartVolume); }},
        {"solid_volume", [](const FillReport& r) { return Cast(r.SolidVolume); }},
        {"relative_density", [](const FillReport& r) { return Cast(r.RelativeDensity); }}});
+  BindReport<VoronoiReport>(
+      module, "VoronoiReport", "What voronoi built and measured: the job's report.",
+      {{"seeds", [](const VoronoiReport& r) { return Cast(r.Seeds); }},
+       {"radius", [](const VoronoiReport& r) { return Cast(r.Radius); }},
+       {"reference_volume", [](const VoronoiReport& r) { return Cast(r.ReferenceVolume); }},
+       {"strut_volume", [](const VoronoiReport& r) { return Cast(r.StrutVolume); }},
+       {"solid_volume", [](const VoronoiReport& r) { return Cast(r.SolidVolume); }},
+       {"relative_density", [](const VoronoiReport& r) { return Cast(r.RelativeDensity); }},
+       {"dangling_beams", [](const VoronoiReport& r) { return Cast(r.DanglingBeams); }},
+       {"loose_part_nodes", [](const VoronoiReport& r) { return Cast(r.LoosePartNodes); }}});
 }

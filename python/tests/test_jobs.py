@@ -1,7 +1,6 @@
 """The jobs the lattice tool and the module share: the same options give the same file byte for
 byte through either, and a long job stops on a progress callable's exception or on Ctrl-C."""
 
-import math
 import os
 import signal
 import subprocess
@@ -16,31 +15,28 @@ design = pytest.mark.skipif(not hasattr(latticemodel, "generate"),
                             reason="the module was built without the design library")
 
 
+def write_stl(path, vertices, faces):
+    lines = ["solid part"]
+    for face in faces:
+        lines += ["facet normal 0 0 0", "outer loop"]
+        lines += ["vertex %r %r %r" % vertices[i] for i in face]
+        lines += ["endloop", "endfacet"]
+    path.write_text("\n".join(lines + ["endsolid part", ""]))
+
+
 def octahedron_stl(path, centre=(0.3, -0.2, 0.1), size=2.2):
     """A closed octahedron, off the origin so that cells and surface do not line up."""
     cx, cy, cz = centre
-    v = [(cx + size, cy, cz), (cx - size, cy, cz), (cx, cy + size, cz), (cx, cy - size, cz),
-         (cx, cy, cz + size), (cx, cy, cz - size)]
-    faces = [(0, 2, 4), (2, 1, 4), (1, 3, 4), (3, 0, 4), (2, 0, 5), (1, 2, 5), (3, 1, 5),
-             (0, 3, 5)]
-    lines = ["solid octahedron"]
-    for face in faces:
-        lines += ["facet normal 0 0 0", "outer loop"]
-        lines += ["vertex %r %r %r" % v[i] for i in face]
-        lines += ["endloop", "endfacet"]
-    path.write_text("\n".join(lines + ["endsolid octahedron", ""]))
+    write_stl(path, [(cx + size, cy, cz), (cx - size, cy, cz), (cx, cy + size, cz),
+                     (cx, cy - size, cz), (cx, cy, cz + size), (cx, cy, cz - size)],
+              [(0, 2, 4), (2, 1, 4), (1, 3, 4), (3, 0, 4), (2, 0, 5), (1, 2, 5), (3, 1, 5),
+               (0, 3, 5)])
 
 
 def box_stl(path, edge):
-    v = [(x, y, z) for z in (0, edge) for y in (0, edge) for x in (0, edge)]
-    faces = [(0, 2, 1), (1, 2, 3), (4, 5, 6), (5, 7, 6), (0, 1, 4), (1, 5, 4), (2, 6, 3),
-             (3, 6, 7), (0, 4, 2), (2, 4, 6), (1, 3, 5), (3, 7, 5)]
-    lines = ["solid box"]
-    for face in faces:
-        lines += ["facet normal 0 0 0", "outer loop"]
-        lines += ["vertex %r %r %r" % v[i] for i in face]
-        lines += ["endloop", "endfacet"]
-    path.write_text("\n".join(lines + ["endsolid box", ""]))
+    write_stl(path, [(x, y, z) for z in (0, edge) for y in (0, edge) for x in (0, edge)],
+              [(0, 2, 1), (1, 2, 3), (4, 5, 6), (5, 7, 6), (0, 1, 4), (1, 5, 4), (2, 6, 3),
+               (3, 6, 7), (0, 4, 2), (2, 4, 6), (1, 3, 5), (3, 7, 5)])
 
 
 @pytest.fixture
@@ -79,6 +75,10 @@ SAME_OPTIONS = [
                                  grade_range=(0.02, 0.05))),
     ("weld", ["weld", "stamped.zms", "-t", "1e-6", "-o", "OUT"],
      lambda d: latticemodel.weld(latticemodel.load(d / "stamped.zms"), 1e-6)[0]),
+    ("voronoi", ["voronoi", "--box", "0", "0", "0", "3", "2", "2", "--seed", "5", "-s", "0.8",
+                 "--density", "0.08", "-o", "OUT"],
+     lambda d: latticemodel.voronoi(box=(0, 0, 0, 3, 2, 2), seed=5, spacing=0.8,
+                                    density=0.08)[0]),
     ("clean", ["clean", "filled.zms", "--dangling", "--repeat", "--min-part", "3", "-o", "OUT"],
      lambda d: latticemodel.clean(latticemodel.load(d / "filled.zms"), dangling="repeatedly",
                                   min_part_nodes=3)[0]),
