@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace LatticeJobs {
 
@@ -35,9 +34,6 @@ struct FillOptions {
   bool LargestPart = false;
   // The lattice file RunFill writes.
   std::string Output;
-  // When not empty, the bytes of the 3MF package Solid names, as a host has already read and
-  // checked them (its census and relationships); they are read instead of the file.
-  std::vector<std::uint8_t> SolidPackage;
 };
 
 // What the fill will build and the memory it takes, worked out from the solid before the

@@ -12,13 +12,18 @@
 #include "PathNames.h"
 #include "RadiusDefaults.h"
 #include "RadiusExpression.h"
+#include "SolidFile.h"
 #include "SolidFiller.h"
 #include "StlReader.h"
+#if defined(LATTICEJOBS_HAVE_THREEMF)
+#include "Lattice3mfImporter.h"
 #include "ThreeMfMeshReader.h"
+#endif
 #include "UnitCell.h"
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -35,9 +40,11 @@ struct ReadSolid {
 };
 
 // Reads the solid, refused with the figure before the reader allocates: an STL's bytes and at
-// most one triangle per binary record's worth of them, as the solid holds it. A file that cannot
+// most one triangle per binary record's worth of them, as the solid holds it; a 3MF package as
+// its census counts it (placements through components and build items included), which it takes
+// before lib3mf expands anything, and read from the bytes the census checked. A file that cannot
 // be opened is left to the reader, which says why.
-ReadSolid ReadSolidOf(const std::string& path, const std::vector<std::uint8_t>& package) {
+ReadSolid ReadSolidOf(const std::string& path) {
   const std::string extension = LatticeJobs::PathNames::LoweredExtension(path);
   std::error_code unreadable;
   const std::uintmax_t size = std::filesystem::file_size(path, unreadable);
@@ -51,10 +58,13 @@ ReadSolid ReadSolidOf(const std::string& path, const std::vector<std::uint8_t>& 
   LatticeDesign::TriangleMesh mesh;
   if (extension == "stl") {
     mesh = LatticeDesign::StlReader::ReadFile(path);
-  } else if (extension == "3mf" && !package.empty()) {
+#if defined(LATTICEJOBS_HAVE_THREEMF)
+  } else if (extension == "3mf" && !unreadable) {
+    const std::vector<std::uint8_t> package = Lattice3mfImporter::SolidPackage(path);
     mesh = LatticeDesign::ThreeMfMeshReader::ReadBytes(package.data(), package.size(), path);
+#endif
   } else if (extension == "3mf") {
-    mesh = LatticeDesign::ThreeMfMeshReader::ReadFile(path);
+    mesh = LatticeJobs::ReadSolidFile(path);
   } else {
     throw LatticeJobs::JobError(path + ": a solid is read from .stl or .3mf files, not ." +
                                 extension);
@@ -120,7 +130,7 @@ LatticeJobs::FilledLattice Fill(const FillOptions& options, LatticeProgress::Int
   using namespace LatticeJobs;
   try {
     const LatticeDesign::UnitCell cell = CellOf(options);
-    const ReadSolid read = ReadSolidOf(options.Solid, options.SolidPackage);
+    const ReadSolid read = ReadSolidOf(options.Solid);
     std::optional<LatticeDesign::RadiusExpression> grade;
     const LatticeDesign::FillSettings settings = SettingsOf(options, *read.Solid, grade);
     const FillPlan plan = PlanOf(cell, read, settings);
@@ -166,7 +176,7 @@ namespace LatticeJobs {
 FillPlan PlanFill(const FillOptions& options) {
   try {
     const LatticeDesign::UnitCell cell = CellOf(options);
-    const ReadSolid read = ReadSolidOf(options.Solid, options.SolidPackage);
+    const ReadSolid read = ReadSolidOf(options.Solid);
     std::optional<LatticeDesign::RadiusExpression> grade;
     return PlanOf(cell, read, SettingsOf(options, *read.Solid, grade));
   } catch (const LatticeDesign::DesignError& error) {

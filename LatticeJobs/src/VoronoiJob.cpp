@@ -39,7 +39,7 @@ LatticeJobs::VoronoiBuilt Build(const VoronoiOptions& options,
   std::array<double, 3> low{};
   std::array<double, 3> high{};
   if (!options.Solid.empty()) {
-    const TriangleMesh mesh = ReadSolidFile(options.Solid, "solid");
+    const TriangleMesh mesh = LatticeJobs::ReadSolidFile(options.Solid, "solid");
     solid.emplace(mesh, options.Solid);
     volume = mesh.EnclosedVolume();
     low = solid->Box()[0];

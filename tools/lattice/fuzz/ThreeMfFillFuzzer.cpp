@@ -3,7 +3,7 @@
 // many build items) before lib3mf expands anything, the design library's 3MF mesh reader on the
 // checked bytes, then the solid and its search tree built over every placed triangle.
 //
-// Clean outcomes: a solid, or a refusal (ToolError, LatticeDesign::DesignError,
+// Clean outcomes: a solid, or a refusal (LatticeThreeMf::ThreeMfError, LatticeDesign::DesignError,
 // LatticeMemory::InsufficientMemory) or memory running out (std::bad_alloc). Anything else is a
 // finding. The memory budget is held at 256 MiB, below the fuzzer's own limit, so that the census
 // refuses what would otherwise end the run as out-of-memory.
@@ -11,8 +11,8 @@
 #include "InsufficientMemory.h"
 #include "Lattice3mfImporter.h"
 #include "MeshSolid.h"
+#include "ThreeMfError.h"
 #include "ThreeMfMeshReader.h"
-#include "ToolError.h"
 #include "TriangleMesh.h"
 
 #include <cstddef>
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (solid.TriangleCount() != mesh.Triangles().size()) {
       std::abort();
     }
-  } catch (const ToolError&) {
+  } catch (const LatticeThreeMf::ThreeMfError&) {
   } catch (const LatticeDesign::DesignError&) {
   } catch (const LatticeMemory::InsufficientMemory&) {
   } catch (const std::bad_alloc&) {

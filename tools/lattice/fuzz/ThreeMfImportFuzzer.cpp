@@ -3,16 +3,16 @@
 // their placements, then lib3mf reading from the buffer, then the lattice built from the placed
 // meshes).
 //
-// Clean outcomes: a lattice, or a refusal (ToolError, or LatticeMemory::InsufficientMemory from
-// the census) or memory running out (std::bad_alloc).
+// Clean outcomes: a lattice, or a refusal (LatticeThreeMf::ThreeMfError, or
+// LatticeMemory::InsufficientMemory from the census) or memory running out (std::bad_alloc).
 // Anything else is a finding: a crash, a sanitizer report, a leak of ours, a hang or another
 // exception. The memory budget is held at 256 MiB, below the fuzzer's own limit, so that the
 // census refuses what would otherwise end the run as out-of-memory.
 #include "InsufficientMemory.h"
 #include "Lattice3mfImporter.h"
 #include "LatticeNBModel.h"
+#include "ThreeMfError.h"
 #include "ThreeMfRelationships.h"
-#include "ToolError.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (report.Meshes == 0 || lattice->NumNodes() == 0) {
       std::abort();
     }
-  } catch (const ToolError&) {
+  } catch (const LatticeThreeMf::ThreeMfError&) {
   } catch (const LatticeMemory::InsufficientMemory&) {
   } catch (const std::bad_alloc&) {
   }

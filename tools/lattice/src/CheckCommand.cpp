@@ -22,7 +22,7 @@ namespace {
 
 // The skinned part, read as fill and mesh read a solid.
 LatticeCheck::SkinOptions SkinPartOf(const std::string& path) {
-  const LatticeDesign::TriangleMesh mesh = LatticeDesign::ReadSolidFile(path, "part");
+  const LatticeDesign::TriangleMesh mesh = LatticeJobs::ReadSolidFile(path, "part");
   mesh.Check(path);
   LatticeCheck::SkinOptions skin;
   skin.PartPoints.reserve(3 * mesh.Vertices().size());

@@ -1,13 +1,10 @@
 #include "FillCommand.h"
 
-#include "FileNames.h"
-#include "Lattice3mfImporter.h"
 #include "OptionChecks.h"
 #include "StageProgress.h"
 #include "UnitCell.h"
 
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -71,15 +68,6 @@ void FillCommand::Run(std::ostream& out) const {
     options.CellSize[axis] = CellSize.size() == 1 ? CellSize[0] : CellSize[axis];
     options.Origin[axis] = Origin[axis];
     options.Rotation[axis] = Rotation[axis];
-  }
-  // A 3MF package's census (placements through components and build items, counted before
-  // lib3mf expands anything) refuses what the budget cannot hold; the job then reads it.
-  FileNames::RefuseOutputOverInput(options.Output, {options.Solid, options.CellFile});
-  FileNames::RefuseOtherFormat(options.Output);
-  std::error_code unreadable;
-  if (FileNames::LoweredExtension(options.Solid) == "3mf" &&
-      std::filesystem::is_regular_file(options.Solid, unreadable)) {
-    options.SolidPackage = Lattice3mfImporter::SolidPackage(options.Solid);
   }
   StageProgress progress("lattice fill");
   const LatticeJobs::FillReport report = LatticeJobs::RunFill(options, progress);

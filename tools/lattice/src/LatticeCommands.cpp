@@ -198,7 +198,10 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
   const std::uint64_t work = std::uint64_t{lattice->NumNodes()} + lattice->NumBeams();
   switch (chosen) {
   case ExportFormat::ThreeMf: {
-    const std::uint32_t leftOut = Lattice3mfExporter::Write(*lattice, output);
+    LatticeFormatCheck::Check(*lattice, LatticeFormatCheck::ThreeMf, output);
+    std::uint32_t leftOut = 0;
+    WriteTextFile(output,
+                  [&](std::ostream& file) { leftOut = Lattice3mfExporter::Write(*lattice, file); });
     out << "wrote " << output << ": 3MF beam lattice, " << lattice->NumNodes() << " vertices, "
         << lattice->NumBeams() - leftOut << " beams\n";
     if (leftOut > 0) {

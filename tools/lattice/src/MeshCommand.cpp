@@ -67,7 +67,7 @@ private:
 
 // The part a lattice is shaped by, read as fill reads its solid.
 LatticeMesh::SurfaceMesh PartOf(const std::string& path) {
-  const LatticeDesign::TriangleMesh mesh = LatticeDesign::ReadSolidFile(path, "part");
+  const LatticeDesign::TriangleMesh mesh = LatticeJobs::ReadSolidFile(path, "part");
   mesh.Check(path);
   LatticeMesh::SurfaceMesh part;
   part.Points.reserve(3 * mesh.Vertices().size());
@@ -230,7 +230,7 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
     WriteBytes(output, std::vector<std::uint8_t>(svg.begin(), svg.end()));
     kind = "SVG picture of the mesh";
   } else if (!options.BeamLattice) {
-    WriteBytes(output, Mesh3mfWriter::MeshOnly(mesh));
+    WriteBytes(output, Mesh3mfWriter::MeshOnly(mesh.Points, mesh.Triangles));
     kind = "3MF mesh";
   } else {
     std::vector<float> vertices;
@@ -253,7 +253,7 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
                        record.EndRadius});
     }
     WriteBytes(output, Mesh3mfWriter::BeamLatticeWithMesh(vertices, beams, lattice->GetMaxRadius(),
-                                                          mesh, leftOut));
+                                                          mesh.Points, mesh.Triangles, leftOut));
     kind = "3MF beam lattice with its mesh";
   }
   writing.Finish();

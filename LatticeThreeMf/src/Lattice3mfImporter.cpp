@@ -1,19 +1,16 @@
 #include "Lattice3mfImporter.h"
 
 #include "AvailableMemory.h"
-#include "InputFile.h"
 #include "LatticeNBModel.h"
 #include "Lib3mfReader.h"
 #include "MemoryCosts.h"
-#include "NumberText.h"
-#include "ProgressReporter.h"
+#include "PackageFile.h"
 #include "ThreeMfCensus.h"
-#include "ToolError.h"
+#include "ThreeMfError.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <vector>
@@ -30,15 +27,15 @@ double LengthScale(const double (&map)[3][4]) {
 
 // The package's bytes, held while lib3mf reads them.
 std::vector<std::uint8_t> PackageBytes(const std::string& path) {
-  const std::uint64_t size = InputFile::CheckRegular(path);
-  // Twice: the package may be rewritten without its dangling relationships.
-  LatticeMemory::Require(LatticeMemory::Times(size, 2), "reading " + path);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  std::ifstream file(path, std::ios::binary);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    throw ToolError("cannot read " + path + ": " + std::strerror(errno));
-  }
-  return bytes;
+  return LatticeThreeMf::ReadPackageFile(path);
+}
+
+// The decimal a float was written from: its shortest exact digits, read back as a double.
+double DecimalOfFloat(float value) {
+  char text[32];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof(text) - 1, value);
+  *result.ptr = '\0';
+  return std::strtod(text, nullptr);
 }
 
 // The package without relationships to parts it does not hold, each named in a warning.
@@ -56,16 +53,16 @@ ThreeMfCensus CheckedCensus(const std::uint8_t* data, std::size_t size, const st
   ThreeMfCensus census;
   try {
     census = ThreeMfCensus::Of(data, size);
-  } catch (const ToolError& error) {
-    throw ToolError(name + ": not a readable 3MF file (" + error.what() + ")");
+  } catch (const LatticeThreeMf::ThreeMfError& error) {
+    throw LatticeThreeMf::ThreeMfError(name + ": not a readable 3MF file (" + error.what() + ")");
   }
   const std::string counts = std::to_string(census.Vertices) + " vertices, " +
                              std::to_string(census.Beams) + " beams, " +
                              std::to_string(census.Triangles) + " triangles";
   if (!census.Complete) {
-    throw ToolError(name + " (counted so far: " + counts + ") needs more than the " +
-                    LatticeMemory::BytesText(LatticeMemory::AvailableBytes()) +
-                    " of memory available");
+    throw LatticeThreeMf::ThreeMfError(
+        name + " (counted so far: " + counts + ") needs more than the " +
+        LatticeMemory::BytesText(LatticeMemory::AvailableBytes()) + " of memory available");
   }
   const std::string placed =
       std::to_string(solid ? census.PlacedTriangles : census.PlacedVertices + census.PlacedBeams);
@@ -122,18 +119,18 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
     }
   }
   if (total == 0) {
-    throw ToolError(name + (report.UnplacedMeshes > 0
-                                ? ": no beam lattice in the build (no build item places a mesh "
-                                  "object with beams)"
-                                : ": no beam lattice in this 3MF file (no mesh object has beams)"));
+    throw LatticeThreeMf::ThreeMfError(
+        name + (report.UnplacedMeshes > 0
+                    ? ": no beam lattice in the build (no build item places a mesh "
+                      "object with beams)"
+                    : ": no beam lattice in this 3MF file (no mesh object has beams)"));
   }
   // Ids are numbered from 0, and a model holds at most 2^31 - 1 nodes.
   if (total >= std::numeric_limits<std::int32_t>::max()) {
-    throw ToolError(name + ": too many vertices and beams for one lattice");
+    throw LatticeThreeMf::ThreeMfError(name + ": too many vertices and beams for one lattice");
   }
 
   auto lattice = std::make_unique<LatticeNBModel>();
-  ProgressReporter progress("reading " + name, total);
   std::uint32_t nextNodeId = 0;
   std::uint32_t nextBeamId = 0;
   for (const Lib3mfReader::Placement& placement : placements) {
@@ -149,9 +146,8 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
     const std::uint32_t vertices = reader.VertexCount(mesh);
     for (std::uint32_t index = 0; index < vertices; ++index) {
       const Lib3mfReader::Vertex vertex = reader.GetVertex(mesh, index);
-      const double local[3] = {NumberText::DecimalOfFloat(vertex.X),
-                               NumberText::DecimalOfFloat(vertex.Y),
-                               NumberText::DecimalOfFloat(vertex.Z)};
+      const double local[3] = {DecimalOfFloat(vertex.X), DecimalOfFloat(vertex.Y),
+                               DecimalOfFloat(vertex.Z)};
       double mapped[3];
       for (int row = 0; row < 3; ++row) {
         mapped[row] =
@@ -161,27 +157,25 @@ std::unique_ptr<LatticeNBModel> Lattice3mfImporter::Read(const std::uint8_t* dat
         ++report.NonFiniteNodes;
       }
       lattice->AddNode(mapped[0], mapped[1], mapped[2], nextNodeId++);
-      progress.Advance();
     }
     for (std::uint32_t index = 0; index < beams; ++index) {
       const Lib3mfReader::Beam beam = reader.GetBeam(mesh, index);
       if (beam.VertexA >= vertices || beam.VertexB >= vertices) {
-        throw ToolError(name + ": damaged beam lattice (a beam names vertex " +
-                        std::to_string(beam.VertexA >= vertices ? beam.VertexA : beam.VertexB) +
-                        " of " + std::to_string(vertices) + ")");
+        throw LatticeThreeMf::ThreeMfError(
+            name + ": damaged beam lattice (a beam names vertex " +
+            std::to_string(beam.VertexA >= vertices ? beam.VertexA : beam.VertexB) + " of " +
+            std::to_string(vertices) + ")");
       }
       // lib3mf hands back radii that it kept as floats.
-      const double radiusA = NumberText::DecimalOfFloat(static_cast<float>(beam.RadiusA));
-      const double radiusB = NumberText::DecimalOfFloat(static_cast<float>(beam.RadiusB));
+      const double radiusA = DecimalOfFloat(static_cast<float>(beam.RadiusA));
+      const double radiusB = DecimalOfFloat(static_cast<float>(beam.RadiusB));
       const auto accepted = lattice->AddBeam(firstNodeId + beam.VertexA, firstNodeId + beam.VertexB,
                                              nextBeamId++, scale == 1.0 ? radiusA : radiusA * scale,
                                              scale == 1.0 ? radiusB : radiusB * scale);
       if (!accepted.second) {
         ++report.DuplicateBeams;
       }
-      progress.Advance();
     }
   }
-  progress.Finish();
   return lattice;
 }

@@ -1,7 +1,7 @@
 #include "Lib3mfWriter.h"
 
 #include "Lib3mfCalls.h"
-#include "ToolError.h"
+#include "ThreeMfError.h"
 
 #include <algorithm>
 #include <new>
@@ -107,7 +107,7 @@ std::vector<std::uint8_t> Lib3mfWriter::WriteToBuffer() {
   const std::string message = result != 0 ? Lib3mfCalls::LastError(writer) : std::string();
   NMR::lib3mf_release(writer);
   if (result != 0) {
-    throw ToolError("cannot write 3MF: " + message);
+    throw LatticeThreeMf::ThreeMfError("cannot write 3MF: " + message);
   }
   return bytes;
 }

@@ -11,7 +11,8 @@
 
 class Lib3mfWriter {
 public:
-  // An empty model with one empty mesh object, placed once in the build. Throws ToolError.
+  // An empty model with one empty mesh object, placed once in the build. Throws
+  // LatticeThreeMf::ThreeMfError.
   Lib3mfWriter();
   ~Lib3mfWriter();
 
@@ -21,14 +22,15 @@ public:
   // Appends a vertex; vertices are numbered from 0 in the order added. 3MF keeps 32-bit floats.
   void AddVertex(float x, float y, float z);
   // Appends a beam between two vertices with a radius at each end. Returns false, adding
-  // nothing, for a beam that 3MF cannot hold (both ends at one vertex); throws ToolError on any
-  // other failure.
+  // nothing, for a beam that 3MF cannot hold (both ends at one vertex); throws
+  // LatticeThreeMf::ThreeMfError on any other failure.
   bool AddBeam(std::uint32_t vertexA, std::uint32_t vertexB, double radiusA, double radiusB);
   // The lattice's default radius, which the format requires even when every beam has its own.
   void SetDefaultRadius(double radius);
 
   // The model as the bytes of a 3MF package. lib3mf writes into memory only, so that a failing
-  // file write (a full disk) never reaches it: it cannot recover from one. Throws ToolError.
+  // file write (a full disk) never reaches it: it cannot recover from one. Throws
+  // LatticeThreeMf::ThreeMfError.
   std::vector<std::uint8_t> WriteToBuffer();
 
 private:

@@ -8,17 +8,19 @@
 #ifndef LATTICE_TOOL_LATTICE3MFEXPORTER_H
 #define LATTICE_TOOL_LATTICE3MFEXPORTER_H
 
+#include "LatticeThreeMfExport.h"
+
 #include <cstdint>
-#include <string>
+#include <ostream>
 
 class LatticeNBModel;
 
-class Lattice3mfExporter {
+class LATTICETHREEMF_API Lattice3mfExporter {
 public:
-  // Writes the file (beside path, then renamed into place) and returns the number of beams left
-  // out because 3MF cannot hold them (both ends at one node). Throws ToolError, writing nothing,
-  // for a node or beam that 3MF cannot hold (LatticeFormatCheck::ThreeMf) or on a failed write.
-  static std::uint32_t Write(const LatticeNBModel& lattice, const std::string& path);
+  // Writes the package to file and returns the number of beams left out because 3MF cannot hold
+  // them (both ends at one node). Throws LatticeThreeMf::ThreeMfError on a failed write. The
+  // caller checks beforehand that the lattice's positions and radii fit the format.
+  static std::uint32_t Write(const LatticeNBModel& lattice, std::ostream& file);
 };
 
 #endif

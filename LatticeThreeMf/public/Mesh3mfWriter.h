@@ -6,12 +6,12 @@
 #ifndef LATTICE_TOOL_MESH3MFWRITER_H
 #define LATTICE_TOOL_MESH3MFWRITER_H
 
-#include "SurfaceMesh.h"
+#include "LatticeThreeMfExport.h"
 
 #include <cstdint>
 #include <vector>
 
-class Mesh3mfWriter {
+class LATTICETHREEMF_API Mesh3mfWriter {
 public:
   // A beam between two vertices of the beam lattice, with a radius at each end.
   struct Beam {
@@ -21,17 +21,18 @@ public:
     double RadiusB = 0.0;
   };
 
-  // The bytes of a 3MF package holding mesh as its one object. Throws ToolError.
-  static std::vector<std::uint8_t> MeshOnly(const LatticeMesh::SurfaceMesh& mesh);
+  // The bytes of a 3MF package holding the mesh as its one object: points are x, y, z of each
+  // vertex, triangles three vertex indices each. Throws LatticeThreeMf::ThreeMfError.
+  static std::vector<std::uint8_t> MeshOnly(const std::vector<float>& points,
+                                            const std::vector<std::uint32_t>& triangles);
 
   // The bytes of a 3MF package whose build item is a beam lattice (vertices as x, y, z triples;
   // beams with both ends at one vertex left out and counted in leftOut), its representation mesh
-  // the given mesh. Throws ToolError.
-  static std::vector<std::uint8_t> BeamLatticeWithMesh(const std::vector<float>& vertices,
-                                                       const std::vector<Beam>& beams,
-                                                       double defaultRadius,
-                                                       const LatticeMesh::SurfaceMesh& mesh,
-                                                       std::uint32_t& leftOut);
+  // the given mesh. Throws LatticeThreeMf::ThreeMfError.
+  static std::vector<std::uint8_t>
+  BeamLatticeWithMesh(const std::vector<float>& vertices, const std::vector<Beam>& beams,
+                      double defaultRadius, const std::vector<float>& points,
+                      const std::vector<std::uint32_t>& triangles, std::uint32_t& leftOut);
 };
 
 #endif

@@ -2,7 +2,7 @@
 #ifndef LATTICEDESIGN_THREEMFMESHREADER_H
 #define LATTICEDESIGN_THREEMFMESHREADER_H
 
-#include "LatticeDesignExport.h"
+#include "LatticeThreeMfExport.h"
 #include "TriangleMesh.h"
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 namespace LatticeDesign {
 
-class LATTICEDESIGN_API ThreeMfMeshReader {
+class LATTICETHREEMF_API ThreeMfMeshReader {
 public:
   // Whether this build of the library reads 3MF files at all.
   static bool Available();

@@ -36,9 +36,10 @@ public:
 
   // Counts the package in size bytes at data, stopping as soon as the count shows the model
   // needs more memory than LatticeMemory::AvailableBytes() (the figures are then a lower bound).
-  // Throws ToolError, with a reason and without a file name, when the bytes are not a zip archive
-  // this reader can walk (a damaged directory, an entry outside the data, a compression other than
-  // stored or deflated, bad deflate data), or whose components lead back to their own object.
+  // Throws LatticeThreeMf::ThreeMfError, with a reason and without a file name, when the bytes are
+  // not a zip archive this reader can walk (a damaged directory, an entry outside the data, a
+  // compression other than stored or deflated, bad deflate data), or whose components lead back to
+  // their own object.
   static ThreeMfCensus Of(const std::uint8_t* data, std::size_t size);
 
   // The memory reading this model with lib3mf and building the lattice of every placement

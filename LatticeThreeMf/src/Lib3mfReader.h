@@ -30,8 +30,8 @@ public:
     double Map[3][4];
   };
 
-  // Reads the package in size bytes at data; name names it in messages. Throws ToolError, naming
-  // it, when it is not a valid 3MF package.
+  // Reads the package in size bytes at data; name names it in messages. Throws
+  // LatticeThreeMf::ThreeMfError, naming it, when it is not a valid 3MF package.
   Lib3mfReader(const std::uint8_t* data, std::size_t size, const std::string& name);
   ~Lib3mfReader();
 

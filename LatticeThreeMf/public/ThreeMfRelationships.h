@@ -5,11 +5,13 @@
 #ifndef LATTICE_TOOL_THREEMFRELATIONSHIPS_H
 #define LATTICE_TOOL_THREEMFRELATIONSHIPS_H
 
+#include "LatticeThreeMfExport.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class ThreeMfRelationships {
+class LATTICETHREEMF_API ThreeMfRelationships {
 public:
   // The package without the relationships of _rels/.rels whose target part it does not hold,
   // and those targets. Where every target is there (or the package is not a zip archive this

@@ -1,23 +1,17 @@
 #include "Lattice3mfExporter.h"
 
-#include "AtomicOutputFile.h"
-#include "LatticeFormatCheck.h"
 #include "LatticeNBModel.h"
 #include "Lib3mfWriter.h"
-#include "ProgressReporter.h"
+#include "ThreeMfError.h"
 
-std::uint32_t Lattice3mfExporter::Write(const LatticeNBModel& lattice, const std::string& path) {
-  LatticeFormatCheck::Check(lattice, LatticeFormatCheck::ThreeMf, path);
+std::uint32_t Lattice3mfExporter::Write(const LatticeNBModel& lattice, std::ostream& file) {
   Lib3mfWriter writer;
-  ProgressReporter progress("building " + path,
-                            std::uint64_t{lattice.NumNodes()} + lattice.NumBeams());
 
   LatticeNBModel::vertex_iterator node, nodesEnd;
   for (boost::tie(node, nodesEnd) = lattice.GetNodes(); node != nodesEnd; ++node) {
     const LatticeNBModel::Node<double>& record = lattice[*node];
     writer.AddVertex(static_cast<float>(record.X), static_cast<float>(record.Y),
                      static_cast<float>(record.Z));
-    progress.Advance();
   }
 
   std::uint32_t leftOut = 0;
@@ -31,16 +25,15 @@ std::uint32_t Lattice3mfExporter::Write(const LatticeNBModel& lattice, const std
                         record.EndRadius)) {
       ++leftOut;
     }
-    progress.Advance();
   }
   if (lattice.NumBeams() > 0) {
     writer.SetDefaultRadius(lattice.GetMaxRadius());
   }
-  progress.Finish();
-
-  ProgressReporter writing("writing " + path, 0, lattice.NumBeams() >= 1000000);
   const std::vector<std::uint8_t> bytes = writer.WriteToBuffer();
-  AtomicOutputFile::WriteBytes(path, bytes.data(), bytes.size());
-  writing.Finish();
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  if (!file) {
+    throw LatticeThreeMf::ThreeMfError("cannot write the 3MF package");
+  }
   return leftOut;
 }

@@ -1,13 +1,18 @@
 #include "SolidFile.h"
 
-#include "DesignError.h"
+#include "JobError.h"
 #include "StlReader.h"
+#if defined(LATTICEJOBS_HAVE_THREEMF)
 #include "ThreeMfMeshReader.h"
+#endif
 
 #include <algorithm>
 #include <cctype>
 
-namespace LatticeDesign {
+namespace LatticeJobs {
+
+using LatticeDesign::StlReader;
+using LatticeDesign::TriangleMesh;
 
 TriangleMesh ReadSolidFile(const std::string& path, const char* role) {
   const std::size_t slash = path.find_last_of('/');
@@ -22,9 +27,13 @@ TriangleMesh ReadSolidFile(const std::string& path, const char* role) {
     return StlReader::ReadFile(path);
   }
   if (extension == "3mf") {
-    return ThreeMfMeshReader::ReadFile(path);
+#if defined(LATTICEJOBS_HAVE_THREEMF)
+    return LatticeDesign::ThreeMfMeshReader::ReadFile(path);
+#else
+    throw JobError(path + ": this build reads no 3MF files (it was made without lib3mf)");
+#endif
   }
-  throw DesignError(path + ": a " + role + " is read from .stl or .3mf files, not ." + extension);
+  throw JobError(path + ": a " + role + " is read from .stl or .3mf files, not ." + extension);
 }
 
-} // namespace LatticeDesign
+} // namespace LatticeJobs

@@ -2,7 +2,7 @@
 
 #include "AvailableMemory.h"
 #include "MemoryCosts.h"
-#include "ToolError.h"
+#include "ThreeMfError.h"
 
 #include <zlib.h>
 
@@ -33,7 +33,7 @@ std::uint64_t Little(const std::uint8_t* at, int bytes) {
 }
 
 [[noreturn]] void Damaged(const std::string& what) {
-  throw ToolError("damaged zip archive: " + what);
+  throw LatticeThreeMf::ThreeMfError("damaged zip archive: " + what);
 }
 
 // The objects of the model parts as the build places them: each object's own vertices, beams
@@ -89,7 +89,8 @@ void CountPlacements(const PlacementGraph& graph, ThreeMfCensus& census) {
           continue;
         }
         if (found->second.first == Mark::Open) {
-          throw ToolError("the components of object " + child + " lead back to it");
+          throw LatticeThreeMf::ThreeMfError("the components of object " + child +
+                                             " lead back to it");
         }
         found->second.first = Mark::Open;
         stack.emplace_back(&found->first, 0);

@@ -2,6 +2,7 @@
 #ifndef LATTICE_TOOL_LATTICE3MFIMPORTER_H
 #define LATTICE_TOOL_LATTICE3MFIMPORTER_H
 
+#include "LatticeThreeMfExport.h"
 #include "ThreeMfRelationships.h"
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 
 class LatticeNBModel;
 
-class Lattice3mfImporter {
+class LATTICETHREEMF_API Lattice3mfImporter {
 public:
   struct Report {
     // Placements in the build of mesh objects with beams, each read once.
@@ -35,16 +36,16 @@ public:
   // root of the transform's volume factor); node ids and beam ids count from 0 in build order.
   // Positions and radii come back as the decimals the file holds (3MF keeps floats). The package
   // is counted (ThreeMfCensus) before lib3mf expands it, and relationships naming parts it does
-  // not hold are dropped with a warning (ThreeMfRelationships). Throws ToolError when the file is
-  // missing or not a regular file, is not a readable 3MF package, is too large for the memory
-  // available, holds no placed beam lattice, or has a beam at a vertex it lacks.
+  // not hold are dropped with a warning (ThreeMfRelationships). Throws LatticeThreeMf::ThreeMfError
+  // when the file is missing or not a regular file, is not a readable 3MF package, is too large for
+  // the memory available, holds no placed beam lattice, or has a beam at a vertex it lacks.
   static std::unique_ptr<LatticeNBModel> Read(const std::string& path, Report& report);
 
   // The bytes of the package at path, for readers of 3MF solids: counted (ThreeMfCensus), with
-  // ToolError or LatticeMemory::InsufficientMemory, naming the counts, when reading it as a
-  // solid would not fit in the memory available; relationships naming parts the package does
-  // not hold (a thumbnail some writers name and leave out) dropped with a warning on standard
-  // error (ThreeMfRelationships).
+  // LatticeThreeMf::ThreeMfError or LatticeMemory::InsufficientMemory, naming the counts, when
+  // reading it as a solid would not fit in the memory available; relationships naming parts the
+  // package does not hold (a thumbnail some writers name and leave out) dropped with a warning on
+  // standard error (ThreeMfRelationships).
   static std::vector<std::uint8_t> SolidPackage(const std::string& path);
   // The same for a package already in memory, without printing: the checked package and the
   // targets of the relationships dropped. name names it in messages.

@@ -1,7 +1,7 @@
 #include "Lib3mfReader.h"
 
 #include "Lib3mfCalls.h"
-#include "ToolError.h"
+#include "ThreeMfError.h"
 
 #include <cstring>
 #include <functional>
@@ -11,13 +11,13 @@ namespace {} // namespace
 Lib3mfReader::Lib3mfReader(const std::uint8_t* data, std::size_t size, const std::string& name)
     : Path(name) {
   if (NMR::lib3mf_createmodel(&Model) != 0) {
-    throw ToolError("cannot create a 3MF model");
+    throw LatticeThreeMf::ThreeMfError("cannot create a 3MF model");
   }
   NMR::PLib3MFModelReader* reader = nullptr;
   if (NMR::lib3mf_model_queryreader(Model, "3mf", &reader) != 0) {
     const std::string message = Lib3mfCalls::LastError(Model);
     NMR::lib3mf_release(Model);
-    throw ToolError("cannot read 3MF: " + message);
+    throw LatticeThreeMf::ThreeMfError("cannot read 3MF: " + message);
   }
   // lib3mf reads from a buffer it does not change, though its interface does not say so.
   const LIB3MFRESULT result =
@@ -26,14 +26,15 @@ Lib3mfReader::Lib3mfReader(const std::uint8_t* data, std::size_t size, const std
   NMR::lib3mf_release(reader);
   if (result != 0) {
     NMR::lib3mf_release(Model);
-    throw ToolError(Path + ": not a readable 3MF file (" + message + ")");
+    throw LatticeThreeMf::ThreeMfError(Path + ": not a readable 3MF file (" + message + ")");
   }
 
   NMR::PLib3MFModelResourceIterator* iterator = nullptr;
   if (NMR::lib3mf_model_getmeshobjects(Model, &iterator) != 0) {
     const std::string listMessage = Lib3mfCalls::LastError(Model);
     NMR::lib3mf_release(Model);
-    throw ToolError(Path + ": cannot list the 3MF mesh objects (" + listMessage + ")");
+    throw LatticeThreeMf::ThreeMfError(Path + ": cannot list the 3MF mesh objects (" + listMessage +
+                                       ")");
   }
   BOOL hasNext = 0;
   while (NMR::lib3mf_resourceiterator_movenext(iterator, &hasNext) == 0 && hasNext) {
@@ -58,7 +59,7 @@ Lib3mfReader::~Lib3mfReader() {
 std::uint32_t Lib3mfReader::VertexCount(std::size_t mesh) const {
   DWORD count = 0;
   if (NMR::lib3mf_meshobject_getvertexcount(Meshes[mesh], &count) != 0) {
-    throw ToolError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
+    throw LatticeThreeMf::ThreeMfError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
   }
   return count;
 }
@@ -66,7 +67,7 @@ std::uint32_t Lib3mfReader::VertexCount(std::size_t mesh) const {
 std::uint32_t Lib3mfReader::BeamCount(std::size_t mesh) const {
   DWORD count = 0;
   if (NMR::lib3mf_meshobject_getbeamcount(Meshes[mesh], &count) != 0) {
-    throw ToolError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
+    throw LatticeThreeMf::ThreeMfError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
   }
   return count;
 }
@@ -74,7 +75,7 @@ std::uint32_t Lib3mfReader::BeamCount(std::size_t mesh) const {
 Lib3mfReader::Vertex Lib3mfReader::GetVertex(std::size_t mesh, std::uint32_t index) const {
   NMR::MODELMESHVERTEX vertex;
   if (NMR::lib3mf_meshobject_getvertex(Meshes[mesh], index, &vertex) != 0) {
-    throw ToolError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
+    throw LatticeThreeMf::ThreeMfError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
   }
   return Vertex{vertex.m_fPosition[0], vertex.m_fPosition[1], vertex.m_fPosition[2]};
 }
@@ -82,7 +83,7 @@ Lib3mfReader::Vertex Lib3mfReader::GetVertex(std::size_t mesh, std::uint32_t ind
 Lib3mfReader::Beam Lib3mfReader::GetBeam(std::size_t mesh, std::uint32_t index) const {
   NMR::MODELMESHBEAM beam;
   if (NMR::lib3mf_meshobject_getbeam(Meshes[mesh], index, &beam) != 0) {
-    throw ToolError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
+    throw LatticeThreeMf::ThreeMfError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
   }
   return Beam{beam.m_nIndices[0], beam.m_nIndices[1], beam.m_dRadius[0], beam.m_dRadius[1]};
 }
@@ -90,7 +91,7 @@ Lib3mfReader::Beam Lib3mfReader::GetBeam(std::size_t mesh, std::uint32_t index) 
 double Lib3mfReader::LatticeRadius(std::size_t mesh) const {
   double radius = 0.0;
   if (NMR::lib3mf_meshobject_getbeamlattice_radius(Meshes[mesh], &radius) != 0) {
-    throw ToolError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
+    throw LatticeThreeMf::ThreeMfError(Path + ": " + Lib3mfCalls::LastError(Meshes[mesh]));
   }
   return radius;
 }
@@ -130,8 +131,8 @@ std::vector<Lib3mfReader::Placement> Lib3mfReader::Placements() const {
   std::function<void(NMR::PLib3MFModelObjectResource*, const Map&, int)> place =
       [&](NMR::PLib3MFModelObjectResource* object, const Map& map, int depth) {
         if (depth > DeepestNesting) {
-          throw ToolError(Path + ": components nest more than " + std::to_string(DeepestNesting) +
-                          " deep");
+          throw LatticeThreeMf::ThreeMfError(Path + ": components nest more than " +
+                                             std::to_string(DeepestNesting) + " deep");
         }
         BOOL isMesh = 0;
         BOOL isComponents = 0;
@@ -179,8 +180,8 @@ std::vector<Lib3mfReader::Placement> Lib3mfReader::Placements() const {
 
   NMR::PLib3MFModelBuildItemIterator* items = nullptr;
   if (NMR::lib3mf_model_getbuilditems(Model, &items) != 0) {
-    throw ToolError(Path + ": cannot list the 3MF build items (" + Lib3mfCalls::LastError(Model) +
-                    ")");
+    throw LatticeThreeMf::ThreeMfError(Path + ": cannot list the 3MF build items (" +
+                                       Lib3mfCalls::LastError(Model) + ")");
   }
   BOOL hasNext = 0;
   while (NMR::lib3mf_builditemiterator_movenext(items, &hasNext) == 0 && hasNext) {

@@ -1,6 +1,6 @@
 #include "Lib3mfCalls.h"
 
-#include "ToolError.h"
+#include "ThreeMfError.h"
 
 std::string Lib3mfCalls::LastError(NMR::PLib3MFBase* instance) {
   DWORD code = 0;
@@ -14,6 +14,6 @@ std::string Lib3mfCalls::LastError(NMR::PLib3MFBase* instance) {
 
 void Lib3mfCalls::Check(LIB3MFRESULT result, NMR::PLib3MFBase* instance, const std::string& what) {
   if (result != 0) {
-    throw ToolError(what + ": " + LastError(instance));
+    throw LatticeThreeMf::ThreeMfError(what + ": " + LastError(instance));
   }
 }

@@ -1,18 +1,16 @@
 #include "ThreeMfMeshReader.h"
 
-#include "DesignError.h"
-#include "FileBytes.h"
+#include "PackageFile.h"
+#include "ThreeMfError.h"
 
-#if defined(LATTICEDESIGN_HAVE_LIB3MF)
 #include <Model/COM/NMR_DLLInterfaces.h>
 
 #include <array>
 #include <vector>
-#endif
 
 namespace LatticeDesign {
 
-#if defined(LATTICEDESIGN_HAVE_LIB3MF)
+using LatticeThreeMf::ThreeMfError;
 
 namespace {
 
@@ -79,7 +77,7 @@ public:
         message != nullptr && *message != '\0') {
       reason = std::string(" (") + message + ")";
     }
-    throw DesignError(Path + ": " + what + reason);
+    throw ThreeMfError(Path + ": " + what + reason);
   }
 
   void AddObject(NMR::PLib3MFBase* object, const Transform& transform, int depth) {
@@ -167,8 +165,8 @@ bool ThreeMfMeshReader::Available() {
 }
 
 TriangleMesh ThreeMfMeshReader::ReadFile(const std::string& path) {
-  const std::string bytes = FileBytes::Read(path);
-  return ReadBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), path);
+  const std::vector<std::uint8_t> bytes = LatticeThreeMf::ReadPackageFile(path);
+  return ReadBytes(bytes.data(), bytes.size(), path);
 }
 
 TriangleMesh ThreeMfMeshReader::ReadBytes(const std::uint8_t* data, std::size_t size,
@@ -177,7 +175,7 @@ TriangleMesh ThreeMfMeshReader::ReadBytes(const std::uint8_t* data, std::size_t 
   PackageReader package(path, mesh);
   Handle model;
   if (NMR::lib3mf_createmodel(model.Out()) != 0) {
-    throw DesignError(path + ": cannot create a 3MF model");
+    throw ThreeMfError(path + ": cannot create a 3MF model");
   }
   {
     Handle reader;
@@ -215,26 +213,9 @@ TriangleMesh ThreeMfMeshReader::ReadBytes(const std::uint8_t* data, std::size_t 
     package.AddObject(object.Get(), transform, 0);
   }
   if (mesh.Triangles().empty()) {
-    throw DesignError(path + ": the 3MF file builds no mesh with triangles");
+    throw ThreeMfError(path + ": the 3MF file builds no mesh with triangles");
   }
   return mesh;
 }
-
-#else
-
-bool ThreeMfMeshReader::Available() {
-  return false;
-}
-
-TriangleMesh ThreeMfMeshReader::ReadFile(const std::string& path) {
-  throw DesignError(path + ": this build reads no 3MF files (it was made without lib3mf)");
-}
-
-TriangleMesh ThreeMfMeshReader::ReadBytes(const std::uint8_t*, std::size_t,
-                                          const std::string& path) {
-  throw DesignError(path + ": this build reads no 3MF files (it was made without lib3mf)");
-}
-
-#endif
 
 } // namespace LatticeDesign

@@ -1,7 +1,7 @@
 #include "Mesh3mfWriter.h"
 
 #include "Lib3mfCalls.h"
-#include "ToolError.h"
+#include "ThreeMfError.h"
 
 #include <string>
 
@@ -25,17 +25,18 @@ private:
   NMR::PLib3MFBase* Instance = nullptr;
 };
 
-void AddMesh(NMR::PLib3MFBase* object, const LatticeMesh::SurfaceMesh& mesh) {
-  std::vector<NMR::MODELMESHVERTEX> vertices(mesh.NumPoints());
+void AddMesh(NMR::PLib3MFBase* object, const std::vector<float>& points,
+             const std::vector<std::uint32_t>& corners) {
+  std::vector<NMR::MODELMESHVERTEX> vertices(points.size() / 3);
   for (std::size_t v = 0; v < vertices.size(); ++v) {
     for (std::size_t c = 0; c < 3; ++c) {
-      vertices[v].m_fPosition[c] = mesh.Points[3 * v + c];
+      vertices[v].m_fPosition[c] = points[3 * v + c];
     }
   }
-  std::vector<NMR::MODELMESHTRIANGLE> triangles(mesh.NumTriangles());
+  std::vector<NMR::MODELMESHTRIANGLE> triangles(corners.size() / 3);
   for (std::size_t t = 0; t < triangles.size(); ++t) {
     for (std::size_t c = 0; c < 3; ++c) {
-      triangles[t].m_nIndices[c] = mesh.Triangles[3 * t + c];
+      triangles[t].m_nIndices[c] = corners[3 * t + c];
     }
   }
   Lib3mfCalls::Check(NMR::lib3mf_meshobject_setgeometry(
@@ -62,27 +63,27 @@ std::vector<std::uint8_t> Bytes(NMR::PLib3MFBase* model, NMR::PLib3MFBase* build
 
 } // namespace
 
-std::vector<std::uint8_t> Mesh3mfWriter::MeshOnly(const LatticeMesh::SurfaceMesh& mesh) {
+std::vector<std::uint8_t> Mesh3mfWriter::MeshOnly(const std::vector<float>& points,
+                                                  const std::vector<std::uint32_t>& triangles) {
   Handle model;
   Lib3mfCalls::Check(NMR::lib3mf_createmodel(model.Out()), nullptr, "cannot create a 3MF model");
   Handle object;
   Lib3mfCalls::Check(NMR::lib3mf_model_addmeshobject(model.get(), object.Out()), model.get(),
                      "cannot create a 3MF mesh");
-  AddMesh(object.get(), mesh);
+  AddMesh(object.get(), points, triangles);
   return Bytes(model.get(), object.get());
 }
 
-std::vector<std::uint8_t> Mesh3mfWriter::BeamLatticeWithMesh(const std::vector<float>& vertices,
-                                                             const std::vector<Beam>& beams,
-                                                             double defaultRadius,
-                                                             const LatticeMesh::SurfaceMesh& mesh,
-                                                             std::uint32_t& leftOut) {
+std::vector<std::uint8_t> Mesh3mfWriter::BeamLatticeWithMesh(
+    const std::vector<float>& vertices, const std::vector<Beam>& beams, double defaultRadius,
+    const std::vector<float>& points, const std::vector<std::uint32_t>& triangles,
+    std::uint32_t& leftOut) {
   Handle model;
   Lib3mfCalls::Check(NMR::lib3mf_createmodel(model.Out()), nullptr, "cannot create a 3MF model");
   Handle representation;
   Lib3mfCalls::Check(NMR::lib3mf_model_addmeshobject(model.get(), representation.Out()),
                      model.get(), "cannot create a 3MF mesh");
-  AddMesh(representation.get(), mesh);
+  AddMesh(representation.get(), points, triangles);
   DWORD representationId = 0;
   Lib3mfCalls::Check(NMR::lib3mf_resource_getresourceid(representation.get(), &representationId),
                      representation.get(), "cannot name the 3MF mesh");

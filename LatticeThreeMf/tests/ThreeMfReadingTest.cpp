@@ -1,0 +1,120 @@
+// Reading 3MF solids: a package lib3mf writes is read back where its build item puts it, and a
+// file that is no package is refused in one line.
+#include "ThreeMfError.h"
+#include "ThreeMfMeshReader.h"
+#include "TriangleMesh.h"
+
+#include <Model/COM/NMR_DLLInterfaces.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using LatticeDesign::TriangleMesh;
+using Point = TriangleMesh::Point;
+
+std::string ScratchPath(const std::string& name) {
+  return testing::TempDir() + "threemf_reading_" + std::to_string(::getpid()) + "_" + name;
+}
+
+// A box from lower to upper, its twelve triangles facing outwards.
+TriangleMesh Box(const Point& lower, const Point& upper) {
+  TriangleMesh box;
+  for (int corner = 0; corner < 8; ++corner) {
+    box.AddVertex({(corner & 1) ? upper[0] : lower[0], (corner & 2) ? upper[1] : lower[1],
+                   (corner & 4) ? upper[2] : lower[2]});
+  }
+  const TriangleMesh::Triangle faces[12] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6},
+                                            {0, 1, 4}, {1, 5, 4}, {2, 6, 3}, {3, 6, 7},
+                                            {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+  for (const auto& face : faces) {
+    box.AddTriangle(face);
+  }
+  return box;
+}
+
+// Writes the mesh as one 3MF object placed by a build item with the transform given, through
+// lib3mf's own writer.
+void WriteWithLib3mf(const std::string& path, const TriangleMesh& mesh,
+                     const NMR::MODELTRANSFORM& transform) {
+  NMR::PLib3MFModel* model = nullptr;
+  ASSERT_EQ(NMR::lib3mf_createmodel(&model), 0);
+  NMR::PLib3MFModelMeshObject* object = nullptr;
+  ASSERT_EQ(NMR::lib3mf_model_addmeshobject(model, &object), 0);
+  std::vector<NMR::MODELMESHVERTEX> vertices;
+  for (const Point& p : mesh.Vertices()) {
+    vertices.push_back(
+        {{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])}});
+  }
+  std::vector<NMR::MODELMESHTRIANGLE> triangles;
+  for (const auto& t : mesh.Triangles()) {
+    triangles.push_back({{t[0], t[1], t[2]}});
+  }
+  ASSERT_EQ(NMR::lib3mf_meshobject_setgeometry(
+                object, vertices.data(), static_cast<DWORD>(vertices.size()), triangles.data(),
+                static_cast<DWORD>(triangles.size())),
+            0);
+  NMR::MODELTRANSFORM placed = transform;
+  NMR::PLib3MFModelBuildItem* item = nullptr;
+  ASSERT_EQ(NMR::lib3mf_model_addbuilditem(model, object, &placed, &item), 0);
+  NMR::PLib3MFModelWriter* writer = nullptr;
+  ASSERT_EQ(NMR::lib3mf_model_querywriter(model, "3mf", &writer), 0);
+  ASSERT_EQ(NMR::lib3mf_writer_writetofileutf8(writer, path.c_str()), 0);
+  NMR::lib3mf_release(writer);
+  NMR::lib3mf_release(item);
+  NMR::lib3mf_release(object);
+  NMR::lib3mf_release(model);
+}
+
+TEST(ThreeMfReading, TheBuildItemPlacesTheMesh) {
+  const TriangleMesh box = Box({0.5, -0.25, 2.0}, {1.5, 1.0, 2.75});
+  // The 3MF object is the box turned a quarter about z and moved: its build item puts it back.
+  TriangleMesh unplaced;
+  for (const Point& p : box.Vertices()) {
+    unplaced.AddVertex({p[1] - 10.0, -(p[0] - 20.0), p[2] - 30.0});
+  }
+  for (const auto& t : box.Triangles()) {
+    unplaced.AddTriangle(t);
+  }
+  // x = -y' + 20, y = x' + 10, z = z' + 30.
+  const NMR::MODELTRANSFORM transform{{{0, -1, 0, 20}, {1, 0, 0, 10}, {0, 0, 1, 30}}};
+  const std::string path = ScratchPath("turned.3mf");
+  WriteWithLib3mf(path, unplaced, transform);
+  const TriangleMesh placed = LatticeDesign::ThreeMfMeshReader::ReadFile(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(placed.Triangles().size(), box.Triangles().size());
+  for (std::size_t t = 0; t < box.Triangles().size(); ++t) {
+    for (std::size_t corner = 0; corner < 3; ++corner) {
+      const Point& p = placed.Vertices()[placed.Triangles()[t][corner]];
+      const Point& q = box.Vertices()[box.Triangles()[t][corner]];
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(p[axis], q[axis], 1e-5) << "triangle " << t << " corner " << corner;
+      }
+    }
+  }
+  EXPECT_EQ(placed.OpenEdgeCount(), 0u);
+  EXPECT_NEAR(placed.EnclosedVolume(), 1.0 * 1.25 * 0.75, 1e-5);
+}
+
+TEST(ThreeMfReading, NoiseIsRefusedInOneLine) {
+  const std::string path = ScratchPath("noise.3mf");
+  std::ofstream(path, std::ios::binary) << "not a package";
+  try {
+    LatticeDesign::ThreeMfMeshReader::ReadFile(path);
+    ADD_FAILURE() << "a file of noise read as 3MF";
+  } catch (const LatticeThreeMf::ThreeMfError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("not a readable 3MF file"), std::string::npos) << message;
+    EXPECT_EQ(message.rfind(path, 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+  std::remove(path.c_str());
+}
+
+} // namespace
