@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace LatticeJobs {
 
@@ -51,6 +52,8 @@ struct FillPlan {
 
 struct FillReport {
   std::string Solid;
+  // Lines for the host to warn with, each naming the file: what the solid's reader passed over.
+  std::vector<std::string> Warnings;
   std::string Output;
   std::string CellName;
   FillPlan Plan;

@@ -6,15 +6,25 @@
 #include "TriangleMesh.h"
 
 #include <string>
+#include <vector>
 
 namespace LatticeJobs {
 
-// The triangles of the STL (.stl) or 3MF (.3mf) file at path, the extension taken in any case.
-// Throws JobError "PATH: a ROLE is read from .stl or .3mf files, not .EXT" for another
-// extension, and the readers' own errors (LatticeDesign::DesignError) for a file they cannot
-// read. role names what the file is for in that line ("solid", "part").
-LATTICEJOBS_API LatticeDesign::TriangleMesh ReadSolidFile(const std::string& path,
-                                                          const char* role = "solid");
+// A solid as read from its file.
+struct LATTICEJOBS_API SolidFile {
+  LatticeDesign::TriangleMesh Mesh;
+  // Lines for the host to show, each naming the file: what the reader passed over (a 3MF
+  // package naming a part it does not hold).
+  std::vector<std::string> Warnings;
+};
+
+// The triangles of the STL (.stl) or 3MF (.3mf) file at path, the extension taken in any case;
+// a 3MF package counted and bounded before it is expanded. Throws JobError "PATH: a ROLE is read
+// from .stl or .3mf files, not .EXT" for another extension, the readers' own errors
+// (LatticeDesign::DesignError) for a file they cannot read, and
+// LatticeMemory::InsufficientMemory for a 3MF build too large for the memory available. role
+// names what the file is for in that line ("solid", "part").
+LATTICEJOBS_API SolidFile ReadSolidFile(const std::string& path, const char* role = "solid");
 
 } // namespace LatticeJobs
 

@@ -40,6 +40,8 @@ struct VoronoiReport {
   std::string Output;
   // The solid's file, empty for a box.
   std::string Solid;
+  // Lines for the host to warn with, each naming the file: what the solid's reader passed over.
+  std::vector<std::string> Warnings;
   bool Delaunay = false;
   std::uint64_t Seeds = 0;
   std::uint64_t Nodes = 0;

@@ -15,10 +15,6 @@
 #include "SolidFile.h"
 #include "SolidFiller.h"
 #include "StlReader.h"
-#if defined(LATTICEJOBS_HAVE_THREEMF)
-#include "Lattice3mfImporter.h"
-#include "ThreeMfMeshReader.h"
-#endif
 #include "UnitCell.h"
 
 #include <filesystem>
@@ -37,13 +33,13 @@ struct ReadSolid {
   std::unique_ptr<LatticeDesign::MeshSolid> Solid;
   double Volume = 0.0;
   std::uint64_t Triangles = 0;
+  std::vector<std::string> Warnings;
 };
 
 // Reads the solid, refused with the figure before the reader allocates: an STL's bytes and at
 // most one triangle per binary record's worth of them, as the solid holds it; a 3MF package as
-// its census counts it (placements through components and build items included), which it takes
-// before lib3mf expands anything, and read from the bytes the census checked. A file that cannot
-// be opened is left to the reader, which says why.
+// the 3MF reader counts and bounds it before expanding anything. A file that cannot be opened is
+// left to the reader, which says why.
 ReadSolid ReadSolidOf(const std::string& path) {
   const std::string extension = LatticeJobs::PathNames::LoweredExtension(path);
   std::error_code unreadable;
@@ -56,15 +52,13 @@ ReadSolid ReadSolidOf(const std::string& path) {
         "reading " + path);
   }
   LatticeDesign::TriangleMesh mesh;
+  std::vector<std::string> warnings;
   if (extension == "stl") {
     mesh = LatticeDesign::StlReader::ReadFile(path);
-#if defined(LATTICEJOBS_HAVE_THREEMF)
-  } else if (extension == "3mf" && !unreadable) {
-    const std::vector<std::uint8_t> package = Lattice3mfImporter::SolidPackage(path);
-    mesh = LatticeDesign::ThreeMfMeshReader::ReadBytes(package.data(), package.size(), path);
-#endif
   } else if (extension == "3mf") {
-    mesh = LatticeJobs::ReadSolidFile(path);
+    LatticeJobs::SolidFile file = LatticeJobs::ReadSolidFile(path);
+    mesh = std::move(file.Mesh);
+    warnings = std::move(file.Warnings);
   } else {
     throw LatticeJobs::JobError(path + ": a solid is read from .stl or .3mf files, not ." +
                                 extension);
@@ -73,6 +67,7 @@ ReadSolid ReadSolidOf(const std::string& path) {
   read.Solid = std::make_unique<LatticeDesign::MeshSolid>(mesh, path);
   read.Volume = mesh.EnclosedVolume();
   read.Triangles = mesh.Triangles().size();
+  read.Warnings = std::move(warnings);
   return read;
 }
 
@@ -147,6 +142,7 @@ LatticeJobs::FilledLattice Fill(const FillOptions& options, LatticeProgress::Int
     result.Lattice = std::move(filled.Lattice);
     FillReport& report = result.Report;
     report.Solid = options.Solid;
+    report.Warnings = read.Warnings;
     report.CellName = cell.Name();
     report.Plan = plan;
     report.Nodes = result.Lattice->NumNodes();

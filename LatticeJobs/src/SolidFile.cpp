@@ -3,7 +3,8 @@
 #include "JobError.h"
 #include "StlReader.h"
 #if defined(LATTICEJOBS_HAVE_THREEMF)
-#include "ThreeMfMeshReader.h"
+#include "Interrupter.h"
+#include "ThreeMfReader.h"
 #endif
 
 #include <algorithm>
@@ -12,9 +13,8 @@
 namespace LatticeJobs {
 
 using LatticeDesign::StlReader;
-using LatticeDesign::TriangleMesh;
 
-TriangleMesh ReadSolidFile(const std::string& path, const char* role) {
+SolidFile ReadSolidFile(const std::string& path, const char* role) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
   std::string extension;
@@ -24,11 +24,13 @@ TriangleMesh ReadSolidFile(const std::string& path, const char* role) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension == "stl") {
-    return StlReader::ReadFile(path);
+    return {StlReader::ReadFile(path), {}};
   }
   if (extension == "3mf") {
 #if defined(LATTICEJOBS_HAVE_THREEMF)
-    return LatticeDesign::ThreeMfMeshReader::ReadFile(path);
+    LatticeProgress::Interrupter quiet;
+    LatticeThreeMf::SolidRead read = LatticeThreeMf::ReadSolid(path, quiet);
+    return {std::move(read.Mesh), std::move(read.Warnings)};
 #else
     throw JobError(path + ": this build reads no 3MF files (it was made without lib3mf)");
 #endif

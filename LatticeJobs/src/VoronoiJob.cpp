@@ -38,8 +38,11 @@ LatticeJobs::VoronoiBuilt Build(const VoronoiOptions& options,
   double volume = 1.0;
   std::array<double, 3> low{};
   std::array<double, 3> high{};
+  std::vector<std::string> warnings;
   if (!options.Solid.empty()) {
-    const TriangleMesh mesh = LatticeJobs::ReadSolidFile(options.Solid, "solid");
+    LatticeJobs::SolidFile file = LatticeJobs::ReadSolidFile(options.Solid, "solid");
+    warnings = std::move(file.Warnings);
+    const TriangleMesh& mesh = file.Mesh;
     solid.emplace(mesh, options.Solid);
     volume = mesh.EnclosedVolume();
     low = solid->Box()[0];
@@ -85,6 +88,7 @@ LatticeJobs::VoronoiBuilt Build(const VoronoiOptions& options,
   LatticeJobs::VoronoiBuilt built;
   LatticeJobs::VoronoiReport& report = built.Report;
   report.Solid = options.Solid;
+  report.Warnings = std::move(warnings);
   report.Delaunay = options.Delaunay;
   report.Seeds = result.Seeds;
   report.Nodes = result.Lattice->NumNodes();

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace LatticeThreeMf {
+
 namespace {
 
 // lib3mf's own records, with what reading the XML costs on top: a vertex, a beam and a triangle
@@ -23,6 +25,10 @@ namespace {
 constexpr std::uint64_t Lib3mfBytesPerVertex = 80;
 constexpr std::uint64_t Lib3mfBytesPerBeam = 96;
 constexpr std::uint64_t Lib3mfBytesPerTriangle = 48;
+// A build item or component as the census keeps it (its object's id, its transform, where it
+// lies), and a placement of a mesh as the reader expands it (the mesh and the composed map).
+constexpr std::uint64_t BytesPerPlacingElement = 200;
+constexpr std::uint64_t BytesPerPlacement = 112;
 
 std::uint64_t Little(const std::uint8_t* at, int bytes) {
   std::uint64_t value = 0;
@@ -33,107 +39,102 @@ std::uint64_t Little(const std::uint8_t* at, int bytes) {
 }
 
 [[noreturn]] void Damaged(const std::string& what) {
-  throw LatticeThreeMf::ThreeMfError("damaged zip archive: " + what);
+  throw ThreeMfError("damaged zip archive: " + what);
 }
 
-// The objects of the model parts as the build places them: each object's own vertices, beams
-// and triangles and the objects its components name (one entry per component), and the objects
-// the build items name. Object ids are kept as written; 3MF gives each a number unique in the
-// package.
-struct PlacementGraph {
-  struct Object {
-    std::uint64_t Own[3] = {0, 0, 0};
-    std::vector<std::string> Children;
-  };
-  std::map<std::string, Object> Objects;
-  std::vector<std::string> Items;
-  // Elements outside any object (a damaged part) count here, placed nowhere.
-  Object Outside;
-  Object* Open = &Outside;
-
-  void Enter(const std::string& id) { Open = &Objects[id]; }
-  Object& Current() { return *Open; }
-};
-
 // Counts summed with saturation: a count past 2^64 is simply too large.
-void AddTimes(std::uint64_t (&total)[3], const std::uint64_t (&each)[3], std::uint64_t times) {
-  for (int i = 0; i < 3; ++i) {
+void AddTimes(std::uint64_t (&total)[4], const std::uint64_t (&each)[4], std::uint64_t times) {
+  for (int i = 0; i < 4; ++i) {
     total[i] = LatticeMemory::Plus(total[i], LatticeMemory::Times(each[i], times));
   }
 }
 
-// What the build places, every component expanded: each object's expanded counts are found
-// once, children before parents (an explicit stack, so that a deep chain cannot exhaust the
-// call stack), then each build item adds its object's. A component that names an unknown object
-// places nothing (the reader refuses it); one that leads back to its own object is refused.
-void CountPlacements(const PlacementGraph& graph, ThreeMfCensus& census) {
+// What the build places, every component expanded: each object's expanded counts (vertices,
+// beams, triangles, mesh placements) are found once, children before parents (an explicit stack,
+// so that a deep chain cannot exhaust the call stack), then each build item adds its object's.
+// A reference to an unknown object places nothing (the reader refuses it); components that lead
+// back to their own object are refused.
+void CountPlacements(ThreeMfCensus& census) {
+  using Object = ThreeMfCensus::Object;
   enum class Mark { New, Open, Done };
-  std::map<std::string, std::pair<Mark, std::array<std::uint64_t, 3>>> expanded;
-  for (const auto& [id, object] : graph.Objects) {
-    expanded[id] = {Mark::New, {0, 0, 0}};
+  struct Expanded {
+    Mark State = Mark::New;
+    std::uint64_t Counts[4] = {0, 0, 0, 0};
+  };
+  std::map<std::string, Expanded> expanded;
+  for (const auto& [id, object] : census.Objects) {
+    (void)object;
+    expanded[id] = Expanded();
   }
-  for (const auto& [root, unused] : graph.Objects) {
+  for (const auto& [root, unused] : census.Objects) {
     (void)unused;
-    if (expanded[root].first != Mark::New) {
+    if (expanded[root].State != Mark::New) {
       continue;
     }
     std::vector<std::pair<const std::string*, std::size_t>> stack{{&root, 0}};
-    expanded[root].first = Mark::Open;
+    expanded[root].State = Mark::Open;
     while (!stack.empty()) {
       auto& [id, next] = stack.back();
-      const PlacementGraph::Object& object = graph.Objects.at(*id);
-      if (next < object.Children.size()) {
-        const std::string& child = object.Children[next++];
+      const Object& object = census.Objects.at(*id);
+      if (next < object.Components.size()) {
+        const std::string& child = object.Components[next++].Object;
         const auto found = expanded.find(child);
-        if (found == expanded.end() || found->second.first == Mark::Done) {
+        if (found == expanded.end() || found->second.State == Mark::Done) {
           continue;
         }
-        if (found->second.first == Mark::Open) {
-          throw LatticeThreeMf::ThreeMfError("the components of object " + child +
-                                             " lead back to it");
+        if (found->second.State == Mark::Open) {
+          throw ThreeMfError("the components of object " + child + " lead back to it");
         }
-        found->second.first = Mark::Open;
+        found->second.State = Mark::Open;
         stack.emplace_back(&found->first, 0);
         continue;
       }
-      std::uint64_t total[3] = {object.Own[0], object.Own[1], object.Own[2]};
-      for (const std::string& child : object.Children) {
-        const auto found = expanded.find(child);
+      std::uint64_t total[4] = {object.Own[0], object.Own[1], object.Own[2], object.Mesh ? 1u : 0u};
+      for (const ThreeMfCensus::Reference& child : object.Components) {
+        const auto found = expanded.find(child.Object);
         if (found != expanded.end()) {
-          const std::uint64_t each[3] = {found->second.second[0], found->second.second[1],
-                                         found->second.second[2]};
-          AddTimes(total, each, 1);
+          AddTimes(total, found->second.Counts, 1);
         }
       }
-      auto& done = expanded[*id];
-      done.first = Mark::Done;
-      done.second = {total[0], total[1], total[2]};
+      Expanded& done = expanded[*id];
+      done.State = Mark::Done;
+      std::copy(total, total + 4, done.Counts);
       stack.pop_back();
     }
   }
-  std::uint64_t placed[3] = {0, 0, 0};
-  for (const std::string& item : graph.Items) {
-    const auto found = expanded.find(item);
+  std::uint64_t placed[4] = {0, 0, 0, 0};
+  for (const ThreeMfCensus::Reference& item : census.Items) {
+    const auto found = expanded.find(item.Object);
     if (found != expanded.end()) {
-      const std::uint64_t each[3] = {found->second.second[0], found->second.second[1],
-                                     found->second.second[2]};
-      AddTimes(placed, each, 1);
+      AddTimes(placed, found->second.Counts, 1);
     }
   }
   census.PlacedVertices = placed[0];
   census.PlacedBeams = placed[1];
   census.PlacedTriangles = placed[2];
+  census.PlacedMeshes = placed[3];
 }
 
-// Scans XML text fed in pieces: counts the elements by their local name and checks the radius
-// attributes of beams. Markup inside comments or CDATA is not told apart; model parts have none
-// that matters.
+// Scans XML text fed in pieces: counts the elements by their local name, checks the radius
+// attributes of beams, and records the objects, their components and the build items with
+// their transforms and where they lie. Comments, CDATA sections and processing instructions are
+// passed over whole.
 class ElementScanner {
 public:
   explicit ElementScanner(ThreeMfCensus& census) : Census(census) {}
 
+  // A new model part begins: its offsets count from 0, its ranges go under its name.
+  void BeginPart(const std::string& name) {
+    Offset = 0;
+    Ranges = &Census.PlacingRanges[name];
+    Current = State::Text;
+    OpenObject = nullptr;
+    InPlacing = false;
+  }
+
   void Feed(const std::uint8_t* bytes, std::size_t size) {
-    const char* text = reinterpret_cast<const char*>(bytes);
+    const char* const start = reinterpret_cast<const char*>(bytes);
+    const char* text = start;
     const char* const end = text + size;
     while (text != end) {
       // Runs that change nothing are skipped whole: text between elements, and the values of
@@ -141,67 +142,115 @@ public:
       if (Current == State::Text) {
         const void* next = std::memchr(text, '<', static_cast<std::size_t>(end - text));
         if (next == nullptr) {
-          return;
+          break;
         }
         text = static_cast<const char*>(next);
       } else if (Current == State::Value && !Wanted) {
         const void* next = std::memchr(text, Quote, static_cast<std::size_t>(end - text));
         if (next == nullptr) {
-          return;
+          break;
         }
         text = static_cast<const char*>(next);
       }
+      Here = Offset + static_cast<std::uint64_t>(text - start);
       Step(*text++);
     }
+    Offset += size;
   }
 
-  enum class State { Text, Name, Attributes, Value };
+  enum class State { Text, Name, Attributes, Value, Comment, CData, Instruction };
 
   static bool IsNameCharacter(char c) {
     return !(std::isspace(static_cast<unsigned char>(c)) || c == '/' || c == '>' || c == '=' ||
              c == '"' || c == '\'' || c == '<');
   }
 
-  // The objects and build items, once every part is scanned.
-  const PlacementGraph& Graph() const { return Objects; }
-
 private:
+  enum class Kind { Object, Component, Item, Other };
+
   void EndName() {
     const std::string::size_type colon = Name.find_last_of(':');
     const std::string local = colon == std::string::npos ? Name : Name.substr(colon + 1);
+    if (Closing) {
+      if (local == "object") {
+        OpenObject = nullptr;
+      } else if (InPlacing && (local == "item" || local == "component")) {
+        ClosingPlacing = true;
+      }
+      Element = Kind::Other;
+      InBeam = false;
+      return;
+    }
     InBeam = local == "beam";
     Element = local == "object"      ? Kind::Object
               : local == "component" ? Kind::Component
               : local == "item"      ? Kind::Item
                                      : Kind::Other;
+    ThreeMfCensus::Object& counted = OpenObject != nullptr ? *OpenObject : Outside;
     if (local == "vertex") {
       ++Census.Vertices;
-      ++Objects.Current().Own[0];
+      ++counted.Own[0];
     } else if (InBeam) {
       ++Census.Beams;
-      ++Objects.Current().Own[1];
+      ++counted.Own[1];
     } else if (local == "triangle") {
       ++Census.Triangles;
-      ++Objects.Current().Own[2];
+      ++counted.Own[2];
+    } else if (local == "mesh") {
+      counted.Mesh = true;
+    } else if (Element == Kind::Component || Element == Kind::Item) {
+      Placing = ThreeMfCensus::Reference();
+      PlacingStart = TagStart;
+      TransformText.clear();
     }
   }
 
-  void EndValue() {
-    if (Reference) {
-      if (Element == Kind::Object) {
-        Objects.Enter(Value);
-      } else if (Element == Kind::Component) {
-        Objects.Current().Children.push_back(Value);
-      } else {
-        Objects.Items.push_back(Value);
+  // The tag ends at the '>' just read; selfClosing when it was "/>".
+  void EndTag(bool selfClosing) {
+    const std::uint64_t after = Here + 1;
+    if (ClosingPlacing) {
+      Ranges->emplace_back(PlacingStart, after);
+      ClosingPlacing = false;
+      InPlacing = false;
+    } else if (!Closing && (Element == Kind::Component || Element == Kind::Item)) {
+      if (!TransformText.empty()) {
+        Placing.Map = TransformOfText(TransformText);
       }
+      ++Census.PlacingElements;
+      if (Element == Kind::Item) {
+        Census.Items.push_back(Placing);
+      } else {
+        (OpenObject != nullptr ? *OpenObject : Outside).Components.push_back(Placing);
+      }
+      if (selfClosing) {
+        Ranges->emplace_back(PlacingStart, after);
+      } else {
+        InPlacing = true;
+      }
+    } else if (!Closing && Element == Kind::Object && selfClosing) {
+      OpenObject = nullptr;
+    }
+    Current = State::Text;
+  }
+
+  void EndValue() {
+    if (Element == Kind::Object && Attribute == "id") {
+      OpenObject = &Census.Objects[Value];
       return;
     }
-    if (Wanted) {
-      char* end = nullptr;
-      const double radius = std::strtod(Value.c_str(), &end);
+    if ((Element == Kind::Component || Element == Kind::Item) && Attribute == "objectid") {
+      Placing.Object = Value;
+      return;
+    }
+    if ((Element == Kind::Component || Element == Kind::Item) && Attribute == "transform") {
+      TransformText = Value;
+      return;
+    }
+    if (InBeam && (Attribute == "r1" || Attribute == "r2")) {
+      char* stop = nullptr;
+      const double radius = std::strtod(Value.c_str(), &stop);
       // Text that is no number at all makes lib3mf refuse the file, which it then reports.
-      if (Value.empty() || end == Value.c_str()) {
+      if (Value.empty() || stop == Value.c_str()) {
         return;
       }
       if (!(radius >= 0.0 && radius < ThreeMfCensus::LargestRadius)) {
@@ -212,39 +261,76 @@ private:
     }
   }
 
+  // Whether the last characters read, c included, end with tail.
+  bool Ends(char c, const char* tail) {
+    Last[0] = Last[1];
+    Last[1] = Last[2];
+    Last[2] = c;
+    const std::size_t length = std::strlen(tail);
+    return std::memcmp(Last + 3 - length, tail, length) == 0;
+  }
+
   void Step(char c) {
     switch (Current) {
     case State::Text:
       if (c == '<') {
         Name.clear();
+        Closing = false;
+        ClosingPlacing = false;
+        TagStart = Here;
         Current = State::Name;
       }
       break;
     case State::Name:
+      if (Name.empty() && !Closing && c == '/') {
+        Closing = true;
+        break;
+      }
+      if (Name.empty() && !Closing && c == '?') {
+        Current = State::Instruction;
+        Last[0] = Last[1] = Last[2] = '\0';
+        break;
+      }
       if (IsNameCharacter(c)) {
         if (Name.size() < 64) {
           Name += c;
+        }
+        if (Name == "!--") {
+          Current = State::Comment;
+          Last[0] = Last[1] = Last[2] = '\0';
+        } else if (Name == "![CDATA[") {
+          Current = State::CData;
+          Last[0] = Last[1] = Last[2] = '\0';
         }
         break;
       }
       EndName();
       Attribute.clear();
       AfterName = false;
-      Current = c == '>' ? State::Text : State::Attributes;
+      SlashSeen = false;
+      if (c == '>') {
+        EndTag(false);
+      } else {
+        SlashSeen = c == '/';
+        Current = State::Attributes;
+      }
       break;
     case State::Attributes:
       if (c == '>') {
-        Current = State::Text;
+        EndTag(SlashSeen);
+      } else if (c == '/') {
+        SlashSeen = true;
       } else if (c == '"' || c == '\'') {
         Quote = c;
         Value.clear();
-        Wanted = InBeam && (Attribute == "r1" || Attribute == "r2");
-        Reference =
-            (Element == Kind::Object && Attribute == "id") ||
-            ((Element == Kind::Component || Element == Kind::Item) && Attribute == "objectid");
-        Wanted = Wanted || Reference;
+        Wanted = (InBeam && (Attribute == "r1" || Attribute == "r2")) ||
+                 (Element == Kind::Object && Attribute == "id") ||
+                 ((Element == Kind::Component || Element == Kind::Item) &&
+                  (Attribute == "objectid" || Attribute == "transform"));
+        SlashSeen = false;
         Current = State::Value;
       } else if (IsNameCharacter(c)) {
+        SlashSeen = false;
         if (AfterName) {
           Attribute.clear();
           AfterName = false;
@@ -261,8 +347,23 @@ private:
         EndValue();
         AfterName = true;
         Current = State::Attributes;
-      } else if (Value.size() < 64) {
+      } else if (Value.size() < 512) {
         Value += c;
+      }
+      break;
+    case State::Comment:
+      if (Ends(c, "-->")) {
+        Current = State::Text;
+      }
+      break;
+    case State::CData:
+      if (Ends(c, "]]>")) {
+        Current = State::Text;
+      }
+      break;
+    case State::Instruction:
+      if (Ends(c, "?>")) {
+        Current = State::Text;
       }
       break;
     }
@@ -274,14 +375,30 @@ private:
   std::string Attribute;
   std::string Value;
   char Quote = '"';
+  char Last[3] = {'\0', '\0', '\0'};
+  bool Closing = false;
   bool InBeam = false;
   bool AfterName = false;
-  // Whether the value being read is a beam's radius or an object reference, and which.
+  bool SlashSeen = false;
+  // Whether the value being read is one looked at.
   bool Wanted = false;
-  bool Reference = false;
-  enum class Kind { Object, Component, Item, Other };
   Kind Element = Kind::Other;
-  PlacementGraph Objects;
+  // The object whose elements are being read; elements outside any object (a damaged part)
+  // count in Outside, placed nowhere.
+  ThreeMfCensus::Object* OpenObject = nullptr;
+  ThreeMfCensus::Object Outside;
+  // The build item or component being read, where it began, and its transform's text; whether
+  // it has children still to close, and whether the tag being read closes it.
+  ThreeMfCensus::Reference Placing;
+  std::uint64_t PlacingStart = 0;
+  std::string TransformText;
+  bool InPlacing = false;
+  bool ClosingPlacing = false;
+  // Offsets in the part: of the piece being fed, of the character being read, of the tag's '<'.
+  std::uint64_t Offset = 0;
+  std::uint64_t Here = 0;
+  std::uint64_t TagStart = 0;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>>* Ranges = nullptr;
 };
 
 bool IsModelPart(const std::string& name) {
@@ -429,6 +546,7 @@ ThreeMfCensus ThreeMfCensus::Of(const std::uint8_t* data, std::size_t size) {
     if (start > size || compressed > size - start) {
       Damaged(name + " lies outside the file");
     }
+    scanner.BeginPart(name);
     if (method == 0) {
       scanner.Feed(data + start, static_cast<std::size_t>(compressed));
       census.ModelBytes += compressed;
@@ -443,7 +561,7 @@ ThreeMfCensus ThreeMfCensus::Of(const std::uint8_t* data, std::size_t size) {
       return census;
     }
   }
-  CountPlacements(scanner.Graph(), census);
+  CountPlacements(census);
   return census;
 }
 
@@ -455,14 +573,20 @@ std::uint64_t ThreeMfCensus::MemoryNeeded() const {
   const std::uint64_t vertices = std::max(Vertices, PlacedVertices);
   const std::uint64_t beams = std::max(Beams, PlacedBeams);
   return Plus(
-      Plus(Times(Vertices, Lib3mfBytesPerVertex), Times(Beams, Lib3mfBytesPerBeam)),
-      Plus(Times(Triangles, Lib3mfBytesPerTriangle), LatticeMemory::ModelBytes(vertices, beams)));
+      Plus(Plus(Times(Vertices, Lib3mfBytesPerVertex), Times(Beams, Lib3mfBytesPerBeam)),
+           Plus(Times(Triangles, Lib3mfBytesPerTriangle),
+                LatticeMemory::ModelBytes(vertices, beams))),
+      Plus(Times(PlacingElements, BytesPerPlacingElement), Times(PlacedMeshes, BytesPerPlacement)));
 }
 
 std::uint64_t ThreeMfCensus::SolidMemoryNeeded() const {
   using LatticeMemory::Plus;
   using LatticeMemory::Times;
   const std::uint64_t triangles = std::max(Triangles, PlacedTriangles);
-  return Plus(Plus(Times(Vertices, Lib3mfBytesPerVertex), Times(Triangles, Lib3mfBytesPerTriangle)),
-              Times(triangles, LatticeMemory::BytesPerTriangle));
+  return Plus(
+      Plus(Plus(Times(Vertices, Lib3mfBytesPerVertex), Times(Triangles, Lib3mfBytesPerTriangle)),
+           Times(triangles, LatticeMemory::BytesPerTriangle)),
+      Plus(Times(PlacingElements, BytesPerPlacingElement), Times(PlacedMeshes, BytesPerPlacement)));
 }
+
+} // namespace LatticeThreeMf

@@ -1,7 +1,8 @@
 // Reading 3MF solids: a package lib3mf writes is read back where its build item puts it, and a
 // file that is no package is refused in one line.
+#include "Interrupter.h"
 #include "ThreeMfError.h"
-#include "ThreeMfMeshReader.h"
+#include "ThreeMfReader.h"
 #include "TriangleMesh.h"
 
 #include <Model/COM/NMR_DLLInterfaces.h>
@@ -86,7 +87,8 @@ TEST(ThreeMfReading, TheBuildItemPlacesTheMesh) {
   const NMR::MODELTRANSFORM transform{{{0, -1, 0, 20}, {1, 0, 0, 10}, {0, 0, 1, 30}}};
   const std::string path = ScratchPath("turned.3mf");
   WriteWithLib3mf(path, unplaced, transform);
-  const TriangleMesh placed = LatticeDesign::ThreeMfMeshReader::ReadFile(path);
+  LatticeProgress::Interrupter quiet;
+  const TriangleMesh placed = LatticeThreeMf::ReadSolid(path, quiet).Mesh;
   std::remove(path.c_str());
   ASSERT_EQ(placed.Triangles().size(), box.Triangles().size());
   for (std::size_t t = 0; t < box.Triangles().size(); ++t) {
@@ -106,7 +108,8 @@ TEST(ThreeMfReading, NoiseIsRefusedInOneLine) {
   const std::string path = ScratchPath("noise.3mf");
   std::ofstream(path, std::ios::binary) << "not a package";
   try {
-    LatticeDesign::ThreeMfMeshReader::ReadFile(path);
+    LatticeProgress::Interrupter quiet;
+    LatticeThreeMf::ReadSolid(path, quiet);
     ADD_FAILURE() << "a file of noise read as 3MF";
   } catch (const LatticeThreeMf::ThreeMfError& error) {
     const std::string message = error.what();

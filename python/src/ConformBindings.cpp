@@ -132,6 +132,9 @@ py::tuple Voronoi(const std::optional<std::filesystem::path>& solidPath,
   PythonProgress interrupter(progress);
   LatticeJobs::VoronoiBuilt built =
       interrupter.Run([&] { return LatticeJobs::BuildVoronoi(options, interrupter); });
+  for (const std::string& warning : built.Report.Warnings) {
+    PythonErrors::Warn(warning);
+  }
   return py::make_tuple(py::cast(LatticeHandle(std::move(built.Lattice))), built.Report);
 }
 

@@ -153,6 +153,9 @@ py::object Fill(const std::filesystem::path& solidPath, const std::string& cellN
   PythonProgress interrupter(progress);
   LatticeJobs::FilledLattice filled =
       interrupter.Run([&] { return LatticeJobs::BuildFill(options, interrupter); });
+  for (const std::string& warning : filled.Report.Warnings) {
+    PythonErrors::Warn(warning);
+  }
   py::object lattice = NewLattice(std::move(filled.Lattice));
   return withReport ? py::object(py::make_tuple(lattice, filled.Report)) : lattice;
 }

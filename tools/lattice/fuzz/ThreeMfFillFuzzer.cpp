@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes read as a 3MF solid by fill's path: the relationships
 // checked against the parts, the census weighing every placed triangle (components fanning out,
-// many build items) before lib3mf expands anything, the design library's 3MF mesh reader on the
+// many build items) before lib3mf expands anything, the 3MF module's solid reader on the
 // checked bytes, then the solid and its search tree built over every placed triangle.
 //
 // Clean outcomes: a solid, or a refusal (LatticeThreeMf::ThreeMfError, LatticeDesign::DesignError,
@@ -9,10 +9,10 @@
 // refuses what would otherwise end the run as out-of-memory.
 #include "DesignError.h"
 #include "InsufficientMemory.h"
-#include "Lattice3mfImporter.h"
+#include "Interrupter.h"
 #include "MeshSolid.h"
 #include "ThreeMfError.h"
-#include "ThreeMfMeshReader.h"
+#include "ThreeMfReader.h"
 #include "TriangleMesh.h"
 
 #include <cstddef>
@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    const ThreeMfRelationships::Repaired package =
-        Lattice3mfImporter::SolidPackage(std::vector<std::uint8_t>(data, data + size), "in.3mf");
-    const LatticeDesign::TriangleMesh mesh = LatticeDesign::ThreeMfMeshReader::ReadBytes(
-        package.Package.data(), package.Package.size(), "in.3mf");
+    LatticeProgress::Interrupter quiet;
+    const LatticeThreeMf::SolidRead read = LatticeThreeMf::ReadSolidBytes(
+        std::vector<std::uint8_t>(data, data + size), "in.3mf", quiet);
+    const LatticeDesign::TriangleMesh& mesh = read.Mesh;
     // The reader refuses a package that builds no triangle.
     if (mesh.Triangles().empty()) {
       std::abort();

@@ -9,9 +9,10 @@
 // exception. The memory budget is held at 256 MiB, below the fuzzer's own limit, so that the
 // census refuses what would otherwise end the run as out-of-memory.
 #include "InsufficientMemory.h"
-#include "Lattice3mfImporter.h"
+#include "Interrupter.h"
 #include "LatticeNBModel.h"
 #include "ThreeMfError.h"
+#include "ThreeMfReader.h"
 #include "ThreeMfRelationships.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -27,9 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Lattice3mfImporter::Report report;
   try {
-    const ThreeMfRelationships::Repaired package =
+    ThreeMfRelationships::Repaired package =
         ThreeMfRelationships::WithoutMissingTargets(std::vector<std::uint8_t>(data, data + size));
     // Unchanged unless a relationship was dropped.
     if (package.MissingTargets.empty() &&
@@ -37,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          !std::equal(package.Package.begin(), package.Package.end(), data))) {
       std::abort();
     }
-    const std::unique_ptr<LatticeNBModel> lattice = Lattice3mfImporter::Read(
-        package.Package.data(), package.Package.size(), "input.3mf", report);
+    LatticeProgress::Interrupter quiet;
+    const LatticeThreeMf::LatticeRead read =
+        LatticeThreeMf::ReadLatticeBytes(std::move(package.Package), "input.3mf", quiet);
+    const LatticeThreeMf::LatticeReadReport& report = read.Report;
+    const std::unique_ptr<LatticeNBModel>& lattice = read.Lattice;
     // Every placed mesh gave its vertices as nodes.
     if (report.Meshes == 0 || lattice->NumNodes() == 0) {
       std::abort();

@@ -1,7 +1,8 @@
 // Writes the 3MF import fuzzer's seed corpus into the folder given: packages written by the
-// 3MF module's own exporter (a single beam, a tapered block of body-centred cells).
-#include "Lattice3mfExporter.h"
+// 3MF module's own writer (a single beam, a tapered block of body-centred cells).
+#include "Interrupter.h"
 #include "LatticeNBModel.h"
+#include "ThreeMfWriter.h"
 
 #include <cstdio>
 #include <fstream>
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
   single.AddNode(1, 0.5, 0.25, 2);
   single.AddBeam(1, 2, 1, 0.1, 0.05);
   std::ofstream singleFile(folder + "/single.3mf", std::ios::binary);
-  Lattice3mfExporter::Write(single, singleFile);
+  LatticeProgress::Interrupter quiet;
+  LatticeThreeMf::WriteLattice(single, singleFile, quiet);
 
   LatticeNBModel block;
   std::uint32_t id = 0;
@@ -35,6 +37,6 @@ int main(int argc, char** argv) {
     block.AddBeam(corner, id, corner, 0.08, 0.04);
   }
   std::ofstream blockFile(folder + "/bcc.3mf", std::ios::binary);
-  Lattice3mfExporter::Write(block, blockFile);
+  LatticeThreeMf::WriteLattice(block, blockFile, quiet);
   return 0;
 }

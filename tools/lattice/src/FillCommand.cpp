@@ -1,5 +1,6 @@
 #include "FillCommand.h"
 
+#include "LatticeFile.h"
 #include "OptionChecks.h"
 #include "StageProgress.h"
 #include "UnitCell.h"
@@ -71,6 +72,7 @@ void FillCommand::Run(std::ostream& out) const {
   }
   StageProgress progress("lattice fill");
   const LatticeJobs::FillReport report = LatticeJobs::RunFill(options, progress);
+  LatticeFile::Warn(report.Warnings);
   const double total = static_cast<double>(report.Beams + report.DroppedBeams);
   const double share = total > 0 ? static_cast<double>(report.DroppedBeams) / total : 0.0;
   if (report.DroppedParts > 0 && share > 0.5) {

@@ -5,8 +5,6 @@
 #include "CheckRule.h"
 #include "DesignSummary.h"
 #include "FileNames.h"
-#include "Lattice3mfExporter.h"
-#include "Lattice3mfImporter.h"
 #include "LatticeChecker.h"
 #include "LatticeFile.h"
 #include "LatticeFormatCheck.h"
@@ -19,6 +17,8 @@
 #include "OutputText.h"
 #include "PrinterProfile.h"
 #include "ProgressReporter.h"
+#include "ThreeMfReader.h"
+#include "ThreeMfWriter.h"
 #include "ToolError.h"
 #include "UnitCell.h"
 
@@ -199,9 +199,13 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
   switch (chosen) {
   case ExportFormat::ThreeMf: {
     LatticeFormatCheck::Check(*lattice, LatticeFormatCheck::ThreeMf, output);
-    std::uint32_t leftOut = 0;
-    WriteTextFile(output,
-                  [&](std::ostream& file) { leftOut = Lattice3mfExporter::Write(*lattice, file); });
+    std::uint64_t leftOut = 0;
+    ProgressReporter writing("writing " + output, 0, lattice->NumBeams() >= 1000000);
+    WriteTextFile(output, [&](std::ostream& file) {
+      LatticeProgress::Interrupter quiet;
+      leftOut = LatticeThreeMf::WriteLattice(*lattice, file, quiet).LeftOutBeams;
+    });
+    writing.Finish();
     out << "wrote " << output << ": 3MF beam lattice, " << lattice->NumNodes() << " vertices, "
         << lattice->NumBeams() - leftOut << " beams\n";
     if (leftOut > 0) {
@@ -247,8 +251,13 @@ void LatticeCommands::Import(const std::string& input, const std::string& output
                              std::ostream& out) {
   FileNames::RefuseOutputOverInput(output, {input});
   FileNames::RefuseOtherFormat(output);
-  Lattice3mfImporter::Report report;
-  const std::unique_ptr<LatticeNBModel> lattice = Lattice3mfImporter::Read(input, report);
+  LatticeProgress::Interrupter quiet;
+  LatticeThreeMf::LatticeRead read = LatticeThreeMf::ReadLattice(input, quiet);
+  for (const std::string& line : read.Warnings) {
+    std::cerr << "lattice: warning: " << line << '\n';
+  }
+  const LatticeThreeMf::LatticeReadReport& report = read.Report;
+  const std::unique_ptr<LatticeNBModel> lattice = std::move(read.Lattice);
   const std::string warning = "lattice: warning: " + input + ": ";
   if (report.UnplacedMeshes > 0) {
     std::cerr << warning << report.UnplacedMeshes

@@ -1,5 +1,6 @@
 #include "VoronoiCommand.h"
 
+#include "LatticeFile.h"
 #include "OptionChecks.h"
 #include "StageProgress.h"
 #include "VoronoiJob.h"
@@ -64,7 +65,9 @@ void VoronoiCommand::Run(std::ostream& out) const {
   options.Delaunay = Delaunay;
   options.Output = Output;
   StageProgress progress("voronoi");
-  out << ReportText(LatticeJobs::RunVoronoi(options, progress));
+  const LatticeJobs::VoronoiReport report = LatticeJobs::RunVoronoi(options, progress);
+  LatticeFile::Warn(report.Warnings);
+  out << ReportText(report);
 }
 
 std::string VoronoiCommand::ReportText(const LatticeJobs::VoronoiReport& report) {

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +33,26 @@ std::string BoxStl(double edge) {
   return text + "endsolid box\n";
 }
 
+// Whether the process working in folder has a handler for SIGINT (its SigCgt mask in /proc).
+bool CatchesInterrupts(const std::string& folder) {
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    std::error_code missing;
+    if (std::filesystem::read_symlink(process.path() / "cwd", missing).string() != folder) {
+      continue;
+    }
+    std::ifstream status(process.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigCgt:", 0) == 0) {
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (SIGINT - 1) & 1u) != 0;
+      }
+    }
+  }
+  return false;
+}
+
 struct InterruptCase {
   const char* Name;
   // Several seconds of work on two cores, so that the signal comes while it runs.
@@ -44,13 +66,16 @@ TEST_P(InterruptedJobTest, StopsLeavingNothingWithOneLineAndStatus130) {
   folder.Write("box.stl", BoxStl(10.0));
   ToolRun::Conditions interrupted;
   interrupted.Signal = SIGINT;
-  // Sent early in the run (past the tool's start, so that Ctrl-C is caught), well before its
-  // end: a signal before the work begins is seen by its first check.
-  const auto begun = std::chrono::steady_clock::now();
-  interrupted.SendWhen = [begun] {
-    return std::chrono::steady_clock::now() - begun > std::chrono::milliseconds(150);
+  // Sent once the tool (the process working in the folder) catches SIGINT, and a little later,
+  // well before the work's end: a signal before the work begins is seen by its first check.
+  const std::string where = std::filesystem::canonical(folder.Path()).string();
+  auto caught = std::chrono::steady_clock::time_point::max();
+  interrupted.SendWhen = [where, &caught] {
+    if (caught == std::chrono::steady_clock::time_point::max() && CatchesInterrupts(where)) {
+      caught = std::chrono::steady_clock::now();
+    }
+    return std::chrono::steady_clock::now() - caught > std::chrono::milliseconds(50);
   };
-  const auto sent = std::chrono::steady_clock::now();
   const ToolRun run = ToolRun::Of(GetParam().Arguments, folder.Path(), interrupted);
   const auto ended = std::chrono::steady_clock::now();
   ASSERT_TRUE(run.Signalled) << "the job ended before it could be interrupted: " << run.Out;
@@ -59,7 +84,7 @@ TEST_P(InterruptedJobTest, StopsLeavingNothingWithOneLineAndStatus130) {
   EXPECT_EQ(run.Out, "");
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"box.stl"});
   // The job stopped at a check, not at its end (the whole job takes several seconds).
-  EXPECT_LT(ended - sent, std::chrono::seconds(2));
+  EXPECT_LT(ended - caught, std::chrono::seconds(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
