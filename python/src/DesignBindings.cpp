@@ -13,6 +13,7 @@
 #include "DesignError.h"
 #include "FillJob.h"
 #include "GenerateJob.h"
+#include "InfoJob.h"
 #include "JobError.h"
 #include "LatticeMeasures.h"
 #include "LatticeNBModel.h"
@@ -196,12 +197,9 @@ py::tuple Clean(const LatticeHandle& lattice, bool removeZeroLength, double zero
 
 py::dict Measures(const LatticeHandle& lattice, std::optional<double> solidVolume) {
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
-  std::optional<LatticeMeasures> measured;
-  {
-    const py::gil_scoped_release release;
-    measured = LatticeMeasures::Of(lattice.Model(), solidVolume);
-  }
-  const LatticeMeasures& m = *measured;
+  PythonProgress interrupter{py::none()};
+  const LatticeMeasures m = interrupter.Run(
+      [&] { return LatticeJobs::MeasureLattice(lattice.Model(), solidVolume, interrupter); });
   py::dict figures;
   figures["nodes"] = m.Nodes;
   figures["beams"] = m.Beams;
