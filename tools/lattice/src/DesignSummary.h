@@ -8,7 +8,7 @@
 #include <ostream>
 
 namespace LatticeDesign {
-struct LatticeMeasures;
+class LatticeMeasures;
 }
 
 class DesignSummary {
