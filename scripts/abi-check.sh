@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Compares the binary interface of both shared libraries, libLatticeModel and libZURMathStream,
-# with the baseline in abi/, and fails on a change that could break a host built against the
-# baseline, unless the library's SOVERSION moved with it.
+# Compares the binary interface of every shared library of the project (the core LatticeModel,
+# ZURMathStream and each library beside them that this build has) with the baseline in abi/,
+# and fails on a change that could break a host built against the baseline, unless the
+# library's SOVERSION moved with it.
 #
 #   bash scripts/abi-check.sh                  check
 #   bash scripts/abi-check.sh --update         rewrite the baseline from this tree
@@ -56,7 +57,42 @@ else
     exit 1
   }
 fi
-cmake --build "$build" --target LatticeModel ZURMathStream -j "$jobs" >/dev/null
+# Each library with the folders of the public headers its interface draws on: its own and those
+# of the libraries whose types appear in its declarations.
+declare -A public_headers=(
+  [ZURMathStream]="ZURMathStream/include"
+  [LatticeModel]="LatticeModel/public ZURMathStream/include"
+  [LatticeProgress]="LatticeProgress/public"
+  [LatticeMemory]="LatticeMemory/public"
+  [LatticeJobs]="LatticeJobs/public LatticeModel/public ZURMathStream/include LatticeMemory/public LatticeProgress/public"
+  [LatticeDesign]="LatticeDesign/public LatticeModel/public ZURMathStream/include LatticeMemory/public LatticeProgress/public"
+  [LatticeThreeMf]="LatticeThreeMf/public LatticeDesign/public LatticeModel/public ZURMathStream/include LatticeMemory/public LatticeProgress/public"
+  [LatticeMesh]="LatticeMesh/public LatticeDesign/public LatticeModel/public ZURMathStream/include LatticeMemory/public LatticeProgress/public"
+  [LatticeCheck]="LatticeCheck/public LatticeMesh/public LatticeDesign/public LatticeModel/public ZURMathStream/include LatticeMemory/public LatticeProgress/public"
+  [LatticeMechanics]="LatticeMechanics/public LatticeDesign/public LatticeModel/public ZURMathStream/include LatticeMemory/public LatticeProgress/public"
+)
+order=(ZURMathStream LatticeModel LatticeProgress LatticeMemory LatticeJobs LatticeDesign
+  LatticeThreeMf LatticeMesh LatticeCheck LatticeMechanics)
+# The libraries this build configured: an optional one is there only where its
+# dependencies were found (a baseline without its library in this build
+# is a failure, caught below).
+targets=$(cmake --build "$build" --target help 2>/dev/null)
+libraries=()
+for library in "${order[@]}"; do
+  if grep -qx "\.\.\. $library" <<<"$targets"; then
+    libraries+=("$library")
+  fi
+done
+cmake --build "$build" --target "${libraries[@]}" -j "$jobs" >/dev/null
+
+for baseline in abi/*.abi abi/*.abi.xz; do
+  [ -f "$baseline" ] || continue
+  name=$(basename "${baseline%.xz}" .abi)
+  if [[ ! " ${libraries[*]} " == *" $name "* ]]; then
+    echo "abi-check: $baseline has no library in $build (switched off?)" >&2
+    exit 1
+  fi
+done
 
 # Source locations and build paths change with every edit and every checkout: left out, so that
 # the baseline changes only when the interface does.
@@ -69,24 +105,49 @@ soname() {
   sed -n "1s/.* soname='\([^']*\)'.*/\1/p" "$1"
 }
 
+# The interfaces are written side by side (abidw works on one core; the mechanics and mesh
+# libraries take it the better part of a minute each).
+for library in "${libraries[@]}"; do
+  headers=()
+  for folder in ${public_headers[$library]}; do
+    [ -d "$folder" ] && headers+=(--headers-dir "$folder")
+  done
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do
+    wait -n || true
+  done
+  rm -f "$build/$library.abi"
+  dump "${headers[@]}" --out-file "$build/$library.abi" "$build/$library/lib$library.so" &
+done
+wait
+
 status=0
-for library in LatticeModel ZURMathStream; do
-  case $library in
-  LatticeModel) headers=(--headers-dir LatticeModel/public --headers-dir ZURMathStream/include) ;;
-  ZURMathStream) headers=(--headers-dir ZURMathStream/include) ;;
-  esac
+for library in "${libraries[@]}"; do
   binary="$build/$library/lib$library.so"
   current="$build/$library.abi"
+  # A baseline over 2 MB is kept compressed (abi/<library>.abi.xz: the libraries built on Eigen
+  # and OpenVDB carry those types in their debug information) and unpacked here to compare.
   baseline="abi/$library.abi"
-  dump "${headers[@]}" --out-file "$current" "$binary"
-  if ! grep -q '<elf-function-symbols>' "$current" || ! grep -q '<class-decl' "$current"; then
+  shown=$baseline
+  if [ -f "$baseline.xz" ] && [ "$update" -eq 0 ]; then
+    shown=$baseline.xz
+    xz -dc "$baseline.xz" >"$build/$library.baseline.abi"
+    baseline="$build/$library.baseline.abi"
+  fi
+  if ! grep -q '<elf-function-symbols>' "$current" 2>/dev/null ||
+    ! grep -q '<class-decl' "$current"; then
     echo "abi-check: $binary has no exported functions or no type information (built with -g?)" >&2
     exit 1
   fi
 
   if [ "$update" -eq 1 ]; then
-    cp "$current" "$baseline"
-    echo "abi-check: $baseline rewritten ($(soname "$baseline"))"
+    rm -f "$baseline" "$baseline.xz"
+    if [ "$(stat -c %s "$current")" -gt 2000000 ]; then
+      xz -9 -T0 -c "$current" >"$baseline.xz"
+      echo "abi-check: $baseline.xz rewritten ($(soname "$current"))"
+    else
+      cp "$current" "$baseline"
+      echo "abi-check: $baseline rewritten ($(soname "$baseline"))"
+    fi
     continue
   fi
   if [ ! -f "$baseline" ]; then
@@ -108,7 +169,7 @@ for library in LatticeModel ZURMathStream; do
       echo "abi-check: $library: compatible additions only:"
       sed 's/^/  /' "$report"
     else
-      echo "abi-check: $library: the same interface as $baseline"
+      echo "abi-check: $library: the same interface as $shown"
     fi
     continue
   fi

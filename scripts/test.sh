@@ -30,7 +30,8 @@ bash scripts/install-deps.sh build tools mesh mechanics abi python check fuzz wi
 
 stage "native build (warnings are errors)"
 cmake -S . -B build/test-native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON -DLATTICEMODEL_REQUIRE_ALL_PARTS=ON >/dev/null
+  -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON -DLATTICEMODEL_REQUIRE_ALL_PARTS=ON \
+  -DLATTICEMODEL_LEAN_DEBUG_INFO=ON >/dev/null
 cmake --build build/test-native -j "$jobs"
 stage "native tests"
 ctest --test-dir build/test-native --output-on-failure -j "$jobs"
