@@ -237,12 +237,13 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
-  // Ctrl-C asks the job to stop at its next check, which unwinds and leaves no output behind;
-  // the mesh library's calls do not check yet, so there SIGINT still ends the process at once.
+  // Ctrl-C asks the job to stop at its next check, which unwinds and leaves no output behind, in
+  // the commands whose work checks the interrupter; in the others (export, import, mesh, check,
+  // view, stiffness, info --volume) SIGINT still ends the process at once, removing the temporary.
+  bool checksInterrupts = generate.Parsed() || weld.Parsed() || clean.Parsed() || fill.Parsed() ||
+                          voronoi.Parsed() || conform.Parsed() || info->parsed();
 #if defined(LATTICE_TOOL_HAS_MESH)
-  const bool checksInterrupts = !meshing->parsed() && !(info->parsed() && infoVolume);
-#else
-  const bool checksInterrupts = true;
+  checksInterrupts = checksInterrupts && !(info->parsed() && infoVolume);
 #endif
   if (checksInterrupts) {
     LatticeJobs::InterruptSignal::Catch();
