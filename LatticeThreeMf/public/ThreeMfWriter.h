@@ -18,16 +18,16 @@ namespace LatticeThreeMf {
 
 // How the model part is kept in the package.
 enum class ModelCompression {
-  // As it is: the fastest to write and to read, 1.2 to 1.5 times the size of a binary STL.
-  Stored,
-  // Deflated (zlib's fastest level): about a third of that size, several times slower to write.
+  // Deflated (zlib's fastest level, each chunk on its own thread): about a sixth of the text.
   Deflated,
+  // As it is: for readers that take no deflated part, 1.6 times the size of a binary STL.
+  Stored,
 };
 
 // How a package is written; the defaults are those of every host.
 struct LATTICETHREEMF_API WriteSettings {
-  ModelCompression Compression = ModelCompression::Stored;
-  // Threads that format (and deflate) the model part; 0 takes the hardware's, at most 8.
+  ModelCompression Compression = ModelCompression::Deflated;
+  // Threads that format and deflate the model part; 0 takes the hardware's, at most 8.
   unsigned Threads = 0;
 };
 

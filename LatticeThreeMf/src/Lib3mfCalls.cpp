@@ -2,7 +2,9 @@
 
 #include "ThreeMfError.h"
 
-std::string Lib3mfCalls::LastError(NMR::PLib3MFBase* instance) {
+namespace LatticeThreeMf {
+
+std::string Lib3mfLastError(NMR::PLib3MFBase* instance) {
   DWORD code = 0;
   LPCSTR message = nullptr;
   if (instance != nullptr && NMR::lib3mf_getlasterror(instance, &code, &message) == 0 &&
@@ -12,8 +14,10 @@ std::string Lib3mfCalls::LastError(NMR::PLib3MFBase* instance) {
   return "lib3mf error";
 }
 
-void Lib3mfCalls::Check(LIB3MFRESULT result, NMR::PLib3MFBase* instance, const std::string& what) {
+void CheckLib3mf(LIB3MFRESULT result, NMR::PLib3MFBase* instance, const std::string& what) {
   if (result != 0) {
-    throw LatticeThreeMf::ThreeMfError(what + ": " + LastError(instance));
+    throw ThreeMfError(what + ": " + Lib3mfLastError(instance));
   }
 }
+
+} // namespace LatticeThreeMf

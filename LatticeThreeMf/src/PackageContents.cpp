@@ -128,11 +128,13 @@ struct PackageContents::Lib3mf {
 PackageContents::PackageContents(std::vector<std::uint8_t> package, const std::string& name,
                                  Use use)
     : Name(name), Model(std::make_unique<Lib3mf>()) {
-  ThreeMfRelationships::Repaired repaired =
-      ThreeMfRelationships::WithoutMissingTargets(std::move(package));
+  RepairedPackage repaired = WithoutMissingTargets(std::move(package));
   for (const std::string& target : repaired.MissingTargets) {
-    Notes.push_back(name + ": the package names the part " + target +
-                    ", which it does not hold; the model is read without it");
+    std::string note = name;
+    note += ": the package names the part ";
+    note += target;
+    note += ", which it does not hold; the model is read without it";
+    Notes.push_back(std::move(note));
   }
   Counts = CheckedCensus(repaired.Package, name, use);
   const bool withoutPlacing = Counts.PlacingElements > ManyPlacingElements;
@@ -145,20 +147,20 @@ PackageContents::PackageContents(std::vector<std::uint8_t> package, const std::s
   {
     Handle reader;
     if (NMR::lib3mf_model_queryreader(Model->Model, "3mf", reader.Out()) != 0) {
-      throw ThreeMfError("cannot read 3MF: " + Lib3mfCalls::LastError(Model->Model));
+      throw ThreeMfError("cannot read 3MF: " + Lib3mfLastError(Model->Model));
     }
     // lib3mf reads from a buffer it does not change, though its interface does not say so.
     if (NMR::lib3mf_reader_readfrombuffer(reader.Get(), Model->Bytes.data(), Model->Bytes.size()) !=
         0) {
-      throw ThreeMfError(name + ": not a readable 3MF file (" +
-                         Lib3mfCalls::LastError(reader.Get()) + ")");
+      throw ThreeMfError(name + ": not a readable 3MF file (" + Lib3mfLastError(reader.Get()) +
+                         ")");
     }
   }
 
   Handle iterator;
   if (NMR::lib3mf_model_getmeshobjects(Model->Model, iterator.Out()) != 0) {
     throw ThreeMfError(name + ": cannot list the 3MF mesh objects (" +
-                       Lib3mfCalls::LastError(Model->Model) + ")");
+                       Lib3mfLastError(Model->Model) + ")");
   }
   std::unordered_map<std::string, std::size_t> meshById;
   BOOL hasNext = 0;
@@ -227,22 +229,22 @@ std::size_t PackageContents::MeshCount() const {
 
 std::uint64_t PackageContents::VertexCount(std::size_t mesh) const {
   DWORD count = 0;
-  Lib3mfCalls::Check(NMR::lib3mf_meshobject_getvertexcount(Model->Meshes[mesh], &count),
-                     Model->Meshes[mesh], Name);
+  CheckLib3mf(NMR::lib3mf_meshobject_getvertexcount(Model->Meshes[mesh], &count),
+              Model->Meshes[mesh], Name);
   return count;
 }
 
 std::uint64_t PackageContents::BeamCount(std::size_t mesh) const {
   DWORD count = 0;
-  Lib3mfCalls::Check(NMR::lib3mf_meshobject_getbeamcount(Model->Meshes[mesh], &count),
-                     Model->Meshes[mesh], Name);
+  CheckLib3mf(NMR::lib3mf_meshobject_getbeamcount(Model->Meshes[mesh], &count), Model->Meshes[mesh],
+              Name);
   return count;
 }
 
 std::uint64_t PackageContents::TriangleCount(std::size_t mesh) const {
   DWORD count = 0;
-  Lib3mfCalls::Check(NMR::lib3mf_meshobject_gettrianglecount(Model->Meshes[mesh], &count),
-                     Model->Meshes[mesh], Name);
+  CheckLib3mf(NMR::lib3mf_meshobject_gettrianglecount(Model->Meshes[mesh], &count),
+              Model->Meshes[mesh], Name);
   return count;
 }
 
@@ -258,8 +260,8 @@ const PackageContents::Mesh& PackageContents::MeshAt(std::size_t index) const {
   const auto beams = static_cast<DWORD>(BeamCount(index));
   if (vertices > 0) {
     std::vector<NMR::MODELMESHVERTEX> points(vertices);
-    Lib3mfCalls::Check(NMR::lib3mf_meshobject_getvertices(object, points.data(), vertices, nullptr),
-                       object, Name);
+    CheckLib3mf(NMR::lib3mf_meshobject_getvertices(object, points.data(), vertices, nullptr),
+                object, Name);
     mesh->Points.reserve(3 * std::size_t{vertices});
     for (const NMR::MODELMESHVERTEX& point : points) {
       mesh->Points.insert(mesh->Points.end(), point.m_fPosition, point.m_fPosition + 3);
@@ -267,7 +269,7 @@ const PackageContents::Mesh& PackageContents::MeshAt(std::size_t index) const {
   }
   if (triangles > 0) {
     std::vector<NMR::MODELMESHTRIANGLE> corners(triangles);
-    Lib3mfCalls::Check(
+    CheckLib3mf(
         NMR::lib3mf_meshobject_gettriangleindices(object, corners.data(), triangles, nullptr),
         object, Name);
     mesh->Triangles.reserve(3 * std::size_t{triangles});
@@ -277,16 +279,15 @@ const PackageContents::Mesh& PackageContents::MeshAt(std::size_t index) const {
   }
   if (beams > 0) {
     std::vector<NMR::MODELMESHBEAM> records(beams);
-    Lib3mfCalls::Check(
-        NMR::lib3mf_meshobject_getbeamindices(object, records.data(), beams, nullptr), object,
-        Name);
+    CheckLib3mf(NMR::lib3mf_meshobject_getbeamindices(object, records.data(), beams, nullptr),
+                object, Name);
     mesh->Beams.reserve(beams);
     for (const NMR::MODELMESHBEAM& beam : records) {
       mesh->Beams.push_back(
           {beam.m_nIndices[0], beam.m_nIndices[1], beam.m_dRadius[0], beam.m_dRadius[1]});
     }
-    Lib3mfCalls::Check(NMR::lib3mf_meshobject_getbeamlattice_radius(object, &mesh->LatticeRadius),
-                       object, Name);
+    CheckLib3mf(NMR::lib3mf_meshobject_getbeamlattice_radius(object, &mesh->LatticeRadius), object,
+                Name);
   }
   read = std::move(mesh);
   return *read;

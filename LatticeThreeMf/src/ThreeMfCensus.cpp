@@ -415,10 +415,21 @@ bool IsModelPart(const std::string& name) {
 // Inflates a deflated part into the scanner, stopping early once the census exceeds budget.
 void Inflate(const std::uint8_t* data, std::size_t size, ElementScanner& scanner,
              ThreeMfCensus& census, std::uint64_t budget) {
-  z_stream stream{};
+  // Ends the stream however the scan is left: the scanner throws for a bad transform.
+  struct Stream {
+    z_stream State{};
+    bool Started = false;
+    ~Stream() {
+      if (Started) {
+        inflateEnd(&State);
+      }
+    }
+  } inflating;
+  z_stream& stream = inflating.State;
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
     Damaged("cannot start inflating");
   }
+  inflating.Started = true;
   std::vector<std::uint8_t> piece(1 << 16);
   stream.next_in = const_cast<Bytef*>(data);
   std::size_t left = size;
@@ -434,11 +445,9 @@ void Inflate(const std::uint8_t* data, std::size_t size, ElementScanner& scanner
     result = inflate(&stream, Z_NO_FLUSH);
     const std::size_t produced = piece.size() - stream.avail_out;
     if (result != Z_OK && result != Z_STREAM_END) {
-      inflateEnd(&stream);
       Damaged("bad deflate data in a model part");
     }
     if (produced == 0 && stream.avail_in == 0 && left == 0 && result != Z_STREAM_END) {
-      inflateEnd(&stream);
       Damaged("a model part is cut short");
     }
     scanner.Feed(piece.data(), produced);
@@ -448,7 +457,6 @@ void Inflate(const std::uint8_t* data, std::size_t size, ElementScanner& scanner
       break;
     }
   }
-  inflateEnd(&stream);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <set>
 
+namespace LatticeThreeMf {
+
 namespace {
 
 std::string Lowered(std::string text) {
@@ -35,10 +37,8 @@ std::string Attribute(const std::string& element, const std::string& name) {
 
 } // namespace
 
-ThreeMfRelationships::Repaired
-ThreeMfRelationships::WithoutMissingTargets(std::vector<std::uint8_t> package) {
-  Repaired repaired;
-  using namespace LatticeThreeMf;
+RepairedPackage WithoutMissingTargets(std::vector<std::uint8_t> package) {
+  RepairedPackage repaired;
   const std::vector<ZipEntry> entries = ZipEntriesOf(package);
   std::set<std::string> parts;
   const ZipEntry* relationships = nullptr;
@@ -84,3 +84,5 @@ ThreeMfRelationships::WithoutMissingTargets(std::vector<std::uint8_t> package) {
   repaired.Package = ZipRebuilt(package, entries, {{relationships->Name, kept}});
   return repaired;
 }
+
+} // namespace LatticeThreeMf

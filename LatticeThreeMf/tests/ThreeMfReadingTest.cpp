@@ -4,6 +4,7 @@
 #include "ThreeMfError.h"
 #include "ThreeMfReader.h"
 #include "TriangleMesh.h"
+#include "ZipWriter.h"
 
 #include <Model/COM/NMR_DLLInterfaces.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -118,6 +120,107 @@ TEST(ThreeMfReading, NoiseIsRefusedInOneLine) {
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
   std::remove(path.c_str());
+}
+
+// A package of the model XML given, zipped by the library's own archive writer.
+std::vector<std::uint8_t> PackageOf(const std::string& model) {
+  std::ostringstream out;
+  LatticeThreeMf::ZipWriter zip(out);
+  zip.AddEntry("[Content_Types].xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types "
+               "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
+               "Extension=\"rels\" "
+               "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
+               "Extension=\"model\" "
+               "ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/></Types>");
+  zip.AddEntry(
+      "_rels/.rels",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\" "
+      "Target=\"/3D/3dmodel.model\" Id=\"rel0\"/></Relationships>");
+  zip.AddEntry("3D/3dmodel.model", model);
+  zip.Finish();
+  const std::string bytes = out.str();
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Model XML: the unit box as object 1, whatever objects follow, and the build's items.
+std::string BoxModel(const std::string& objects, const std::string& items) {
+  std::string model = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model unit=\"millimeter\" "
+                      "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">"
+                      "<resources><object id=\"1\" type=\"model\"><mesh><vertices>";
+  const TriangleMesh box = Box({0, 0, 0}, {1, 1, 1});
+  for (const Point& p : box.Vertices()) {
+    model += "<vertex x=\"" + std::to_string(static_cast<int>(p[0])) + "\" y=\"" +
+             std::to_string(static_cast<int>(p[1])) + "\" z=\"" +
+             std::to_string(static_cast<int>(p[2])) + "\"/>";
+  }
+  model += "</vertices><triangles>";
+  for (const auto& t : box.Triangles()) {
+    model += "<triangle v1=\"" + std::to_string(t[0]) + "\" v2=\"" + std::to_string(t[1]) +
+             "\" v3=\"" + std::to_string(t[2]) + "\"/>";
+  }
+  return model + "</triangles></mesh></object>" + objects + "</resources><build>" + items +
+         "</build></model>";
+}
+
+// count build items, item i placing a component object (two boxes: one moved by (0, 0, 2),
+// one turned a quarter about z) at (2i, 0, 0). Past 256 build items and components lib3mf reads
+// the package without them; either way every placement is composed the same.
+TEST(ThreeMfReading, ItemsAndComponentsComposeAlikeFewOrMany) {
+  const std::string pair = "<object id=\"2\" type=\"model\"><components><component objectid=\"1\" "
+                           "transform=\"1 0 0 0 1 0 0 0 1 0 0 2\"/><component objectid=\"1\" "
+                           "transform=\"0 1 0 -1 0 0 0 0 1 0 0 0\"/></components></object>";
+  for (const int count : {3, 300}) {
+    std::string items;
+    for (int i = 0; i < count; ++i) {
+      items += "<item objectid=\"2\" transform=\"1 0 0 0 1 0 0 0 1 " + std::to_string(2 * i) +
+               " 0 0\"/>";
+    }
+    // A build item in a comment is no build item.
+    items += "<!-- <item objectid=\"1\"/> -->";
+    LatticeProgress::Interrupter quiet;
+    const LatticeThreeMf::SolidRead read =
+        LatticeThreeMf::ReadSolidBytes(PackageOf(BoxModel(pair, items)), "placed.3mf", quiet);
+    const TriangleMesh& mesh = read.Mesh;
+    ASSERT_EQ(mesh.Triangles().size(), 24u * static_cast<std::size_t>(count)) << count;
+    EXPECT_NEAR(mesh.EnclosedVolume(), 2.0 * count, 1e-9) << count;
+    for (int i = 0; i < count; i += count - 1) {
+      // The moved box of item i: x in [2i, 2i + 1], z in [2, 3]; the turned one (x' = -y,
+      // y' = x): x in [2i - 1, 2i], y in [0, 1], z in [0, 1].
+      const std::size_t moved = 16 * static_cast<std::size_t>(i);
+      const std::size_t turned = moved + 8;
+      for (int corner = 0; corner < 8; ++corner) {
+        const Point& a = mesh.Vertices()[moved + static_cast<std::size_t>(corner)];
+        const Point& b = mesh.Vertices()[turned + static_cast<std::size_t>(corner)];
+        EXPECT_EQ(a[0], 2.0 * i + (corner & 1)) << count << " item " << i;
+        EXPECT_EQ(a[2], 2.0 + (corner >> 2 & 1)) << count << " item " << i;
+        EXPECT_EQ(b[0], 2.0 * i - (corner >> 1 & 1)) << count << " item " << i;
+        EXPECT_EQ(b[1], static_cast<double>(corner & 1)) << count << " item " << i;
+      }
+    }
+  }
+}
+
+// References to objects the package does not hold are refused, whether lib3mf sees them or not.
+TEST(ThreeMfReading, AnUnknownObjectIsRefusedFewOrMany) {
+  for (const int count : {1, 300}) {
+    std::string items;
+    for (int i = 0; i < count; ++i) {
+      items += "<item objectid=\"1\"/>";
+    }
+    items += "<item objectid=\"7\"/>";
+    LatticeProgress::Interrupter quiet;
+    try {
+      LatticeThreeMf::ReadSolidBytes(PackageOf(BoxModel("", items)), "unknown.3mf", quiet);
+      ADD_FAILURE() << count << ": read";
+    } catch (const LatticeThreeMf::ThreeMfError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind("unknown.3mf: ", 0), 0u) << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+  }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ std::string ScratchPath(const std::string& name) {
 }
 
 std::string Saved(const std::string& name, const std::string& bytes) {
-  const std::string path = ScratchPath(name);
+  std::string path = ScratchPath(name);
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
@@ -347,9 +347,9 @@ TEST(ThreeMfWriter, TheSlicerReadsTheSamePartFromEitherForm) {
   const Mesh mesh = Sphere(24, 32, 10.0f, 20.0f);
   double volume = 0.0;
   for (std::size_t t = 0; t < mesh.Triangles.size(); t += 3) {
-    const float* a = &mesh.Points[3 * mesh.Triangles[t]];
-    const float* b = &mesh.Points[3 * mesh.Triangles[t + 1]];
-    const float* c = &mesh.Points[3 * mesh.Triangles[t + 2]];
+    const float* a = &mesh.Points[std::size_t{3} * mesh.Triangles[t]];
+    const float* b = &mesh.Points[std::size_t{3} * mesh.Triangles[t + 1]];
+    const float* c = &mesh.Points[std::size_t{3} * mesh.Triangles[t + 2]];
     volume += (double{a[0]} * (double{b[1]} * c[2] - double{b[2]} * c[1]) -
                double{a[1]} * (double{b[0]} * c[2] - double{b[2]} * c[0]) +
                double{a[2]} * (double{b[0]} * c[1] - double{b[1]} * c[0])) /
@@ -361,8 +361,10 @@ TEST(ThreeMfWriter, TheSlicerReadsTheSamePartFromEitherForm) {
     settings.Compression = compression;
     const std::string path = Saved("slicer.3mf", MeshPackage(mesh, settings));
     const std::string report = path + ".txt";
-    const std::string command =
-        std::string(LATTICETHREEMF_TEST_SLICER) + " --info '" + path + "' > '" + report + "' 2>&1";
+    std::string command = LATTICETHREEMF_TEST_SLICER;
+    command += " --info '" + path;
+    command += "' > '" + report;
+    command += "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream file(report);
     const std::string text((std::istreambuf_iterator<char>(file)),

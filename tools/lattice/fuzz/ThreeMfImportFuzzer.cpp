@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    ThreeMfRelationships::Repaired package =
-        ThreeMfRelationships::WithoutMissingTargets(std::vector<std::uint8_t>(data, data + size));
+    LatticeThreeMf::RepairedPackage package =
+        LatticeThreeMf::WithoutMissingTargets(std::vector<std::uint8_t>(data, data + size));
     // Unchanged unless a relationship was dropped.
     if (package.MissingTargets.empty() &&
         (package.Package.size() != size ||
