@@ -73,9 +73,13 @@ JoinedLatticeGenerator::Counts JoinedLatticeGenerator::Count(const UnitCell& cel
   // Counted in floating point first: the cell product alone can pass 64 bits.
   const double cells =
       static_cast<double>(settings.Cells[0]) * settings.Cells[1] * settings.Cells[2];
+  // The count named as its three factors: their product can pass what 64 bits hold.
+  const std::string cellsText = std::to_string(settings.Cells[0]) + " x " +
+                                std::to_string(settings.Cells[1]) + " x " +
+                                std::to_string(settings.Cells[2]);
   if (cells * static_cast<double>(cell.Beams().size() + cell.Nodes().size()) > 1e15) {
-    throw DesignError("too many cells: " + std::to_string(static_cast<std::uint64_t>(cells)) + " " +
-                      cell.Name() + " cells need more ids than 32 bits hold");
+    throw DesignError("too many cells: " + cellsText + " " + cell.Name() +
+                      " cells need more ids than 32 bits hold");
   }
   const JoinedCellEnumeration::Counts counted =
       JoinedCellEnumeration(cell, 1.0, 1.0).Count(settings.Cells);
@@ -87,9 +91,9 @@ JoinedLatticeGenerator::Counts JoinedLatticeGenerator::Count(const UnitCell& cel
     counts.ScratchBytes += counts.Nodes * sizeof(double);
   }
   if (counts.Nodes > NodeLimit || counts.Beams > BeamLimit) {
-    throw DesignError("too many cells: " + std::to_string(static_cast<std::uint64_t>(cells)) + " " +
-                      cell.Name() + " cells need " + std::to_string(counts.Nodes) + " nodes and " +
-                      std::to_string(counts.Beams) + " beams, more than 32-bit ids number");
+    throw DesignError("too many cells: " + cellsText + " " + cell.Name() + " cells need " +
+                      std::to_string(counts.Nodes) + " nodes and " + std::to_string(counts.Beams) +
+                      " beams, more than 32-bit ids number");
   }
   return counts;
 }

@@ -220,6 +220,7 @@ TEST(JoinedLatticeGenerator, RefusesBadSettingsAndBlocksBeyondThirtyTwoBitIds) {
   refuses([](BlockSettings& s) { s.InnerRadius = HUGE_VAL; }, "inner radius");
   refuses([](BlockSettings& s) { s.Origin[0] = HUGE_VAL; }, "origin");
   refuses([](BlockSettings& s) { s.Cells[0] = s.Cells[1] = s.Cells[2] = 1000; }, "too many cells");
+  // 6.4e28 cells: more than 64 bits count, so the message names the three factors.
   refuses([](BlockSettings& s) { s.Cells[0] = s.Cells[1] = s.Cells[2] = 4000000000u; },
-          "too many cells");
+          "too many cells: 4000000000 x 4000000000 x 4000000000 bcc cells");
 }
