@@ -1,7 +1,7 @@
 """Type stubs of the latticemodel extension module."""
 
 import os
-from typing import Any, Dict, List, Optional, Tuple, Union
+from typing import Any, Callable, Dict, List, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -112,7 +112,157 @@ def load(path: _Path) -> Lattice:
 def from_bytes(data: Union[bytes, bytearray, memoryview]) -> Lattice:
     """Reads a lattice from the bytes of a lattice file; LatticeFormatError."""
 
-# Present where the module was built with the design library.
+# Present where the module was built with the design library: the jobs' reports, each also a
+# read-only mapping of the same keys.
+class GenerateReport:
+    """What generate built."""
+    @property
+    def cells(self) -> Tuple[int, int, int]:
+        """Cells along x, y and z."""
+    @property
+    def cell(self) -> str:
+        """The cell's name."""
+    @property
+    def stamped(self) -> bool:
+        """Whether the cell was stamped."""
+    @property
+    def nodes(self) -> int:
+        """Nodes built."""
+    @property
+    def beams(self) -> int:
+        """Beams built."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
+class FillReport:
+    """What fill built and measured."""
+    @property
+    def cell(self) -> str:
+        """The cell's name."""
+    @property
+    def triangles(self) -> int:
+        """The solid's triangles."""
+    @property
+    def box_cells(self) -> int:
+        """Cells of the box the lattice was generated over."""
+    @property
+    def nodes(self) -> int:
+        """Nodes kept."""
+    @property
+    def beams(self) -> int:
+        """Beams kept."""
+    @property
+    def parts(self) -> int:
+        """Connected parts."""
+    @property
+    def dropped_parts(self) -> int:
+        """Parts largest_part_only left out."""
+    @property
+    def dropped_nodes(self) -> int:
+        """Their nodes."""
+    @property
+    def dropped_beams(self) -> int:
+        """Their beams."""
+    @property
+    def part_volume(self) -> float:
+        """The part's volume."""
+    @property
+    def solid_volume(self) -> float:
+        """The lattice's solid volume, overlaps counted once."""
+    @property
+    def relative_density(self) -> float:
+        """solid_volume over part_volume."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
+class WeldReport:
+    """What weld changed."""
+    @property
+    def merged_nodes(self) -> int:
+        """Nodes merged into others."""
+    @property
+    def collapsed_beams(self) -> int:
+        """Beams whose ends became one node."""
+    @property
+    def duplicate_beams(self) -> int:
+        """Beams repeating a pair, dropped."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
+class CleanReport:
+    """What clean removed."""
+    @property
+    def zero_length_beams(self) -> int:
+        """Zero-length beams."""
+    @property
+    def dangling_beams(self) -> int:
+        """Dangling beams."""
+    @property
+    def stranded_nodes(self) -> int:
+        """Nodes left without beams."""
+    @property
+    def small_parts(self) -> int:
+        """Parts below min_part_nodes."""
+    @property
+    def small_part_nodes(self) -> int:
+        """Their nodes."""
+    @property
+    def small_part_beams(self) -> int:
+        """Their beams."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
+class VoronoiReport:
+    """What voronoi built and measured."""
+    @property
+    def seeds(self) -> int:
+        """Seeds placed."""
+    @property
+    def radius(self) -> float:
+        """The one beam radius."""
+    @property
+    def reference_volume(self) -> float:
+        """The solid's or box's volume."""
+    @property
+    def strut_volume(self) -> float:
+        """The struts' volume, overlaps counted once per beam."""
+    @property
+    def solid_volume(self) -> float:
+        """The lattice's solid volume, overlaps counted once."""
+    @property
+    def relative_density(self) -> float:
+        """solid_volume over reference_volume."""
+    @property
+    def dangling_beams(self) -> int:
+        """Dangling beams removed."""
+    @property
+    def loose_part_nodes(self) -> int:
+        """Nodes of the smaller parts removed."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
+_Progress = Optional[Callable[[str, int], None]]
+
 def generate(
     cell: str = "bcc",
     cells: Union[int, Tuple[int, int, int]] = 10,
@@ -121,8 +271,14 @@ def generate(
     inner_radius: Optional[float] = None,
     origin: Union[float, Tuple[float, float, float]] = 0.0,
     min_radius: Optional[float] = None,
-) -> Lattice:
-    """A block of unit cells as one joined Lattice."""
+    grade: str = "",
+    grade_range: Optional[Tuple[float, float]] = None,
+    stamp: bool = False,
+    progress: _Progress = None,
+    report: bool = False,
+) -> Any:
+    """A block of unit cells as one joined Lattice (stamp: a PatternLattice); with report,
+    (lattice, GenerateReport)."""
 
 def fill(
     solid_path: _Path,
@@ -135,10 +291,17 @@ def fill(
     min_radius: Optional[float] = None,
     min_length: float = 0.0,
     largest_part_only: bool = False,
-) -> Lattice:
-    """The solid of a closed .stl or .3mf mesh filled with a trimmed joined lattice."""
+    grade: str = "",
+    grade_range: Optional[Tuple[float, float]] = None,
+    progress: _Progress = None,
+    report: bool = False,
+) -> Any:
+    """The solid of a closed .stl or .3mf mesh filled with a trimmed joined lattice; with report,
+    (lattice, FillReport)."""
 
-def weld(lattice: Lattice, tolerance: float) -> Tuple[Lattice, Dict[str, int]]:
+def weld(
+    lattice: Lattice, tolerance: float, progress: _Progress = None
+) -> Tuple[Lattice, WeldReport]:
     """Nodes closer than tolerance merged; the new lattice and what changed."""
 
 def clean(
@@ -147,7 +310,8 @@ def clean(
     zero_length: float = 0.0,
     dangling: str = "keep",
     min_part_nodes: int = 0,
-) -> Tuple[Lattice, Dict[str, int]]:
+    progress: _Progress = None,
+) -> Tuple[Lattice, CleanReport]:
     """Zero-length and dangling beams and small parts removed; the new lattice and counts."""
 
 def measures(lattice: Lattice, solid_volume: Optional[float] = None) -> Dict[str, Any]:
@@ -179,7 +343,8 @@ def voronoi(
     density: Optional[float] = None,
     radius: Optional[float] = None,
     delaunay: bool = False,
-) -> Tuple[Lattice, Dict[str, Any]]:
+    progress: _Progress = None,
+) -> Tuple[Lattice, VoronoiReport]:
     """A stochastic lattice along the Voronoi (or Delaunay) edges of seeds in a solid or box."""
 
 # Present where the module was built with the mesh library.

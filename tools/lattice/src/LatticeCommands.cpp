@@ -5,6 +5,7 @@
 #include "CheckRule.h"
 #include "DesignSummary.h"
 #include "FileNames.h"
+#include "InfoJob.h"
 #include "LatticeChecker.h"
 #include "LatticeFile.h"
 #include "LatticeFormatCheck.h"
@@ -17,6 +18,7 @@
 #include "OutputText.h"
 #include "PrinterProfile.h"
 #include "ProgressReporter.h"
+#include "StageProgress.h"
 #include "ThreeMfReader.h"
 #include "ThreeMfWriter.h"
 #include "ToolError.h"
@@ -137,35 +139,24 @@ void MarkFindings(const LatticeNBModel& lattice, const LatticeCommands::PictureC
 
 } // namespace
 
-void LatticeCommands::Generate(const GeneratorSettings& settings, const std::string& output,
-                               std::ostream& out) {
-  FileNames::RefuseOutputOverInput(output, {settings.CellFile});
-  FileNames::RefuseOtherFormat(output);
-  const std::unique_ptr<LatticeNBModel> lattice = LatticeGenerator::Generate(settings);
-  LatticeFile::Save(*lattice, output);
-  out << "wrote " << output << ": " << settings.Cells[0] << " x " << settings.Cells[1] << " x "
-      << settings.Cells[2] << " " << LatticeGenerator::CellOf(settings).Name()
-      << (settings.Stamp ? " cells stamped, " : " cells joined, ") << lattice->NumNodes()
-      << " nodes, " << lattice->NumBeams() << " beams\n";
-}
-
 void LatticeCommands::Info(const std::string& input, bool json, std::ostream& out) {
-  LatticeFile::Refusals refusals;
-  const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input, refusals);
-  ProgressReporter progress("counting connected parts", 0, lattice->NumBeams() >= 1000000);
-  LatticeSummary summary = LatticeSummary::Of(*lattice);
-  summary.SetRefusedBeams(refusals.UnknownNode, refusals.RepeatedPair);
-  progress.Finish();
+  StageProgress progress("lattice info");
+  LatticeJobs::InfoOptions options;
+  options.Input = input;
+  LatticeJobs::InfoResult info = LatticeJobs::RunInfo(options, progress);
+  LatticeFile::Warn(info.Report.Warnings);
+  LatticeSummary summary = LatticeSummary::Of(*info.Lattice);
+  summary.SetRefusedBeams(info.Report.UnknownNodeBeams, info.Report.RepeatedPairBeams);
   if (json) {
     nlohmann::ordered_json document;
     // A file name need not be UTF-8; JSON text must be.
     document["file"] = OutputText::ValidUtf8(input);
     document.update(summary.ToJson());
-    document["measures"] = DesignSummary::ToJson(*lattice);
+    document["measures"] = DesignSummary::ToJson(info.Report.Measures);
     out << document.dump(2) << '\n';
   } else {
     summary.Print(out, input);
-    DesignSummary::Print(*lattice, out);
+    DesignSummary::Print(info.Report.Measures, out);
   }
 }
 

@@ -1,6 +1,6 @@
-#include "FileNames.h"
+#include "PathNames.h"
 
-#include "ToolError.h"
+#include "JobError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,23 +21,25 @@ std::string::size_type ExtensionDot(const std::string& path) {
 
 } // namespace
 
-std::string FileNames::Lowered(std::string text) {
+namespace LatticeJobs {
+
+std::string PathNames::Lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
-std::string FileNames::LoweredExtension(const std::string& path) {
+std::string PathNames::LoweredExtension(const std::string& path) {
   const std::string::size_type dot = ExtensionDot(path);
   return dot == std::string::npos ? std::string() : Lowered(path.substr(dot + 1));
 }
 
-std::string FileNames::WithExtension(const std::string& path, const std::string& extension) {
+std::string PathNames::WithExtension(const std::string& path, const std::string& extension) {
   const std::string::size_type dot = ExtensionDot(path);
   return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
 }
 
-void FileNames::RefuseOutputOverInput(const std::string& output,
+void PathNames::RefuseOutputOverInput(const std::string& output,
                                       const std::vector<std::string>& inputs) {
   struct stat written {};
   if (output.empty() || ::stat(output.c_str(), &written) != 0) {
@@ -53,12 +55,12 @@ void FileNames::RefuseOutputOverInput(const std::string& output,
         message.append(" under another name");
       }
       message.append(", which writing would destroy: name another output file");
-      throw ToolError(message);
+      throw JobError(message);
     }
   }
 }
 
-void FileNames::RefuseOtherFormat(const std::string& output) {
+void PathNames::RefuseOtherFormat(const std::string& output) {
   struct Format {
     const char* Extension;
     const char* Name;
@@ -71,10 +73,12 @@ void FileNames::RefuseOtherFormat(const std::string& output) {
   const std::string extension = LoweredExtension(output);
   for (const Format& other : others) {
     if (extension == other.Extension) {
-      throw ToolError("will not write a lattice file as " + output + ": the name says " +
-                      other.Name +
-                      " (lattice files are .zms; use 'lattice mesh' or 'lattice "
-                      "export' to write other formats)");
+      throw JobError("will not write a lattice file as " + output + ": the name says " +
+                     other.Name +
+                     " (lattice files are .zms; use 'lattice mesh' or 'lattice "
+                     "export' to write other formats)");
     }
   }
 }
+
+} // namespace LatticeJobs

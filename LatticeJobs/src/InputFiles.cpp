@@ -1,6 +1,6 @@
-#include "InputFile.h"
+#include "InputFiles.h"
 
-#include "ToolError.h"
+#include "JobError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,13 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::uint64_t InputFile::CheckReadable(const std::string& path, bool& regular) {
+namespace LatticeJobs {
+
+std::uint64_t InputFiles::CheckReadable(const std::string& path, bool& regular) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
-    throw ToolError("cannot open " + path + ": " + std::strerror(errno));
+    throw JobError("cannot open " + path + ": " + std::strerror(errno));
   }
   if (S_ISDIR(status.st_mode)) {
-    throw ToolError("cannot open " + path + ": it is a folder");
+    throw JobError("cannot open " + path + ": it is a folder");
   }
   regular = S_ISREG(status.st_mode);
   // A pipe is opened once, by its reader: opening it here would meet its writer first.
@@ -25,22 +27,24 @@ std::uint64_t InputFile::CheckReadable(const std::string& path, bool& regular) {
   // Non-blocking, so that checking a device does not wait on it.
   const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
-    throw ToolError("cannot open " + path + ": " + std::strerror(errno));
+    throw JobError("cannot open " + path + ": " + std::strerror(errno));
   }
   ::close(file);
   return regular ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
-std::uint64_t InputFile::CheckReadable(const std::string& path) {
+std::uint64_t InputFiles::CheckReadable(const std::string& path) {
   bool regular = false;
   return CheckReadable(path, regular);
 }
 
-std::uint64_t InputFile::CheckRegular(const std::string& path) {
+std::uint64_t InputFiles::CheckRegular(const std::string& path) {
   bool regular = false;
   const std::uint64_t size = CheckReadable(path, regular);
   if (!regular) {
-    throw ToolError("cannot open " + path + ": not a regular file");
+    throw JobError("cannot open " + path + ": not a regular file");
   }
   return size;
 }
+
+} // namespace LatticeJobs

@@ -1,6 +1,7 @@
-#include "AtomicOutputFile.h"
+#include "OutputFile.h"
 
-#include "ToolError.h"
+#include "JobError.h"
+#include "SignalWatch.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using LatticeJobs::JobError;
+
 namespace {
 
 // The temporary files an interrupt must remove. Fixed buffers, because the signal handler may
@@ -26,6 +29,12 @@ char PendingPaths[SlotCount][LongestPath];
 volatile std::sig_atomic_t SlotInUse[SlotCount] = {};
 
 extern "C" void RemovePendingAndReraise(int signalNumber) {
+  // A host that catches SIGINT takes the first one as a request to stop, polled by its jobs.
+  if (signalNumber == SIGINT && LatticeJobs::SignalWatch::StopArmed != 0 &&
+      LatticeJobs::SignalWatch::StopRequested == 0) {
+    LatticeJobs::SignalWatch::StopRequested = 1;
+    return;
+  }
   for (int slot = 0; slot < SlotCount; ++slot) {
     if (SlotInUse[slot] != 0) {
       ::unlink(PendingPaths[slot]);
@@ -35,13 +44,21 @@ extern "C" void RemovePendingAndReraise(int signalNumber) {
   std::raise(signalNumber);
 }
 
-void WatchForInterrupts() {
+} // namespace
+
+void LatticeJobs::SignalWatch::WatchForInterrupts() {
   static bool installed = false;
   if (installed) {
     return;
   }
   installed = true;
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    // A signal the process ignores, or one its host handles itself (an interpreter's SIGINT),
+    // is left as it is.
+    struct sigaction current {};
+    if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_DFL) {
+      continue;
+    }
     struct sigaction action {};
     action.sa_handler = RemovePendingAndReraise;
     sigemptyset(&action.sa_mask);
@@ -54,6 +71,8 @@ void WatchForInterrupts() {
   // Past the file-size limit, write then fails with EFBIG instead of the process ending.
   std::signal(SIGXFSZ, SIG_IGN);
 }
+
+namespace {
 
 int TakeSlot(const std::string& path) {
   for (int slot = 0; slot < SlotCount; ++slot) {
@@ -97,7 +116,7 @@ std::string ThroughLinks(const std::string& path) {
     if (length < 0 || static_cast<std::size_t>(length) >= target.size() - 1) {
       std::string message = "cannot write ";
       message.append(path).append(": cannot read the link ").append(at);
-      throw ToolError(message);
+      throw JobError(message);
     }
     const std::string next(target.data(), static_cast<std::size_t>(length));
     if (!next.empty() && next[0] == '/') {
@@ -106,7 +125,7 @@ std::string ThroughLinks(const std::string& path) {
       at = FolderOf(at).append(next);
     }
   }
-  throw ToolError("cannot write " + path + ": too many levels of symbolic links");
+  throw JobError("cannot write " + path + ": too many levels of symbolic links");
 }
 
 // The mode the finished file gets: that of the regular file it replaces, or else what a new file
@@ -169,25 +188,27 @@ bool NoUnnamedFiles(int error) {
 
 } // namespace
 
-AtomicOutputFile::AtomicOutputFile(std::string finalPath) : Final(std::move(finalPath)) {
+namespace LatticeJobs {
+
+OutputFile::OutputFile(std::string finalPath) : Final(std::move(finalPath)) {
   if (Final.empty() || Final.back() == '/') {
-    throw ToolError("output name '" + Final + "' names no file");
+    throw JobError("output name '" + Final + "' names no file");
   }
   const std::string named = Final;
   Final = ThroughLinks(Final);
   struct stat older {};
   if (::stat(Final.c_str(), &older) == 0 && S_ISREG(older.st_mode) && older.st_nlink > 1) {
-    throw ToolError("will not write " + named + ": the file has " + std::to_string(older.st_nlink) +
-                    " hard links, and writing it whole under its name would split them off the "
-                    "others (write to a new name, or remove the other links first)");
+    throw JobError("will not write " + named + ": the file has " + std::to_string(older.st_nlink) +
+                   " hard links, and writing it whole under its name would split them off the "
+                   "others (write to a new name, or remove the other links first)");
   }
   const std::string folder = FolderOf(Final);
   const std::string pattern = folder + TemporaryPrefix(NameOf(Final)) + "XXXXXX";
   if (pattern.size() >= LongestPath) {
-    throw ToolError(Final + ": path too long");
+    throw JobError(Final + ": path too long");
   }
   RemoveStaleTemporaries(folder);
-  WatchForInterrupts();
+  SignalWatch::WatchForInterrupts();
   const mode_t mode = ModeFor(Final);
 
   // An unnamed file first: should the process be killed before Commit, nothing is left at all.
@@ -198,24 +219,24 @@ AtomicOutputFile::AtomicOutputFile(std::string finalPath) : Final(std::move(fina
       const int error = errno;
       ::close(Descriptor);
       Descriptor = -1;
-      throw ToolError("cannot write " + Final + ": " + std::strerror(error));
+      throw JobError("cannot write " + Final + ": " + std::strerror(error));
     }
     Temporary = "/proc/self/fd/" + std::to_string(Descriptor);
     return;
   }
   if (!NoUnnamedFiles(errno)) {
-    throw ToolError("cannot write " + Final + ": " + std::strerror(errno));
+    throw JobError("cannot write " + Final + ": " + std::strerror(errno));
   }
   Descriptor = CreateNamed(pattern, mode);
 }
 
-int AtomicOutputFile::CreateNamed(const std::string& pattern, mode_t mode) {
+int OutputFile::CreateNamed(const std::string& pattern, mode_t mode) {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // The slot is held before the file exists, so that no interrupt can come between the two.
   Slot = TakeSlot(pattern);
   if (Slot < 0) {
-    throw ToolError("cannot write " + Final + ": too many outputs open at once");
+    throw JobError("cannot write " + Final + ": too many outputs open at once");
   }
   // mkstemp creates the file exclusively (O_EXCL), private to the user until fchmod below.
   const int descriptor = ::mkstemp(name.data());
@@ -223,7 +244,7 @@ int AtomicOutputFile::CreateNamed(const std::string& pattern, mode_t mode) {
     const int error = errno;
     FreeSlot(Slot);
     Slot = -1;
-    throw ToolError("cannot write " + Final + ": " + std::strerror(error));
+    throw JobError("cannot write " + Final + ": " + std::strerror(error));
   }
   std::memcpy(PendingPaths[Slot], name.data(), name.size());
   Named.assign(name.data());
@@ -238,7 +259,7 @@ int AtomicOutputFile::CreateNamed(const std::string& pattern, mode_t mode) {
   return descriptor;
 }
 
-AtomicOutputFile::~AtomicOutputFile() {
+OutputFile::~OutputFile() {
   if (Descriptor >= 0) {
     ::close(Descriptor);
   }
@@ -250,16 +271,16 @@ AtomicOutputFile::~AtomicOutputFile() {
   }
 }
 
-void AtomicOutputFile::Fail(int error) {
+void OutputFile::Fail(int error) {
   if (!Named.empty()) {
     ::unlink(Named.c_str());
   }
   FreeSlot(Slot);
   Finished = true;
-  throw ToolError("cannot write " + Final + ": " + std::strerror(error));
+  throw JobError("cannot write " + Final + ": " + std::strerror(error));
 }
 
-void AtomicOutputFile::Append(const void* data, std::size_t size) {
+void OutputFile::Append(const void* data, std::size_t size) {
   const int descriptor = ::open(Temporary.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (descriptor < 0) {
     Fail(errno);
@@ -283,7 +304,7 @@ void AtomicOutputFile::Append(const void* data, std::size_t size) {
   }
 }
 
-void AtomicOutputFile::Commit() {
+void OutputFile::Commit() {
   // Flushed to the device before it gets a name, so the name never points at unwritten bytes.
   if (::fsync(Descriptor) != 0) {
     Fail(errno);
@@ -328,8 +349,10 @@ void AtomicOutputFile::Commit() {
   Finished = true;
 }
 
-void AtomicOutputFile::WriteBytes(const std::string& path, const void* data, std::size_t size) {
-  AtomicOutputFile output(path);
+void OutputFile::WriteBytes(const std::string& path, const void* data, std::size_t size) {
+  OutputFile output(path);
   output.Append(data, size);
   output.Commit();
 }
+
+} // namespace LatticeJobs
