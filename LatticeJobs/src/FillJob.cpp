@@ -56,9 +56,8 @@ ReadSolid ReadSolidOf(const std::string& path) {
   if (extension == "stl") {
     mesh = LatticeDesign::StlReader::ReadFile(path);
   } else if (extension == "3mf") {
-    LatticeJobs::SolidFile file = LatticeJobs::ReadSolidFile(path);
-    mesh = std::move(file.Mesh);
-    warnings = std::move(file.Warnings);
+    mesh = LatticeJobs::ReadSolidFile(
+        path, "solid", [&warnings](const std::string& line) { warnings.push_back(line); });
   } else {
     throw LatticeJobs::JobError(path + ": a solid is read from .stl or .3mf files, not ." +
                                 extension);

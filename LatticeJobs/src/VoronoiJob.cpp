@@ -40,9 +40,8 @@ LatticeJobs::VoronoiBuilt Build(const VoronoiOptions& options,
   std::array<double, 3> high{};
   std::vector<std::string> warnings;
   if (!options.Solid.empty()) {
-    LatticeJobs::SolidFile file = LatticeJobs::ReadSolidFile(options.Solid, "solid");
-    warnings = std::move(file.Warnings);
-    const TriangleMesh& mesh = file.Mesh;
+    const TriangleMesh mesh = LatticeJobs::ReadSolidFile(
+        options.Solid, "solid", [&warnings](const std::string& line) { warnings.push_back(line); });
     solid.emplace(mesh, options.Solid);
     volume = mesh.EnclosedVolume();
     low = solid->Box()[0];
