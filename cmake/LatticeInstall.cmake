@@ -9,6 +9,7 @@
 #   share/LatticeModel/profiles/*.json                     the example printer profiles
 #   lib/libLatticeMemory.so*, include/LatticeMemory/       the memory budget
 #   lib/libLatticeJobs.so*, include/LatticeJobs/           the jobs the tool and Python share
+#   lib/libLatticeThreeMf.so*, include/LatticeThreeMf/     3MF packages, where lib3mf was found
 #   lib/libLatticeMechanics.so*, include/LatticeMechanics/ the frame solver, where it is built
 #   include/LatticeModel/*.h                               both libraries' public headers
 #   lib/cmake/LatticeModel/                                find_package(LatticeModel CONFIG)
@@ -50,6 +51,12 @@ if(TARGET LatticeDesign)
 endif()
 if(TARGET LatticeMesh)
   list(APPEND _lattice_installed_targets LatticeMesh)
+endif()
+if(TARGET LatticeThreeMf)
+  list(APPEND _lattice_installed_targets LatticeThreeMf)
+  if(NOT WIN32 AND NOT APPLE)
+    set_target_properties(LatticeThreeMf PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
 endif()
 if(TARGET LatticeCheck)
   list(APPEND _lattice_installed_targets LatticeCheck)
@@ -107,6 +114,9 @@ if(TARGET LatticeDesign)
 endif()
 if(TARGET LatticeMesh)
   lattice_install_library(LatticeMesh LatticeModel)
+endif()
+if(TARGET LatticeThreeMf)
+  lattice_install_library(LatticeThreeMf LatticeThreeMf)
 endif()
 if(TARGET LatticeCheck)
   lattice_install_library(LatticeCheck LatticeCheck)

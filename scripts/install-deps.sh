@@ -7,8 +7,10 @@
 #   tools    the lattice tool's libraries: CLI11, nlohmann-json, lib3mf 1.x and zlib; prusa-slicer,
 #            which writes the 3MF packages its tests read
 #   mesh     OpenVDB, TBB and OpenMesh for the mesh library, admesh and prusa-slicer for its tests
-#   mechanics  Eigen, CHOLMOD (SuiteSparse), Spectra and TBB for the frame solver, and CalculiX's
-#            ccx for its tests
+#   mechanics  Eigen, CHOLMOD (SuiteSparse), Spectra and TBB for the frame solver, PETSc (with
+#            Open MPI and its mpirun) for its multigrid and distributed solvers, OpenBLAS (it
+#            becomes the libblas.so.3 alternative: CHOLMOD's supernodal factorisation is about 10x
+#            faster on it), and CalculiX's ccx for its tests
 #   python   the Python module's headers, pybind11, numpy and pytest; meshio (MIT), which the
 #            tests read the exported .vtk back with
 #   abi      abidw and abidiff, for scripts/abi-check.sh
@@ -24,7 +26,7 @@ declare -A groups=(
   [build]="build-essential cmake pkg-config libboost-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-tidy libmuparser-dev nlohmann-json3-dev voro++-dev gmsh"
   [tools]="libcli11-dev nlohmann-json3-dev lib3mf-dev zlib1g-dev prusa-slicer"
   [mesh]="libopenvdb-dev libtbb-dev libopenmesh-dev admesh prusa-slicer"
-  [mechanics]="libeigen3-dev libsuitesparse-dev libspectra-dev libtbb-dev nlohmann-json3-dev calculix-ccx"
+  [mechanics]="libeigen3-dev libsuitesparse-dev libspectra-dev libtbb-dev nlohmann-json3-dev calculix-ccx petsc-dev openmpi-bin libopenblas0-pthread"
   [python]="python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-meshio"
   [abi]="abigail-tools xz-utils"
   [bench]="python3 libbenchmark-tools python3-scipy python3-networkx"

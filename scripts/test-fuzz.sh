@@ -130,10 +130,10 @@ start_fuzzer() {
 #   -malloc_limit_mb=40    see the header: a stream loads within 16 x S + 32 MiB of heap.
 #   -use_value_profile=1   guides mutations through the reader's comparisons (tag 4202, the kind).
 stream_flags=(-max_len=4096 -rss_limit_mb=1024 -malloc_limit_mb=40 -use_value_profile=1)
-# The tool's 3MF import path (its census of the zip archive and model parts, lib3mf reading the
-# package from memory, the lattice built from it; seeds written by the tool's exporter) and
-# fill's 3MF path (the relationships, the census of every placed triangle, the design library's
-# reader and the solid; seeded with a box placed once, by many build items and through components
+# The 3MF import path (the census of the zip archive and model parts, lib3mf reading the package
+# from memory, the lattice built from it; seeds written by the 3MF module's writer) and fill's 3MF
+# path (the relationships, the census of every placed triangle, the 3MF module's solid reader and
+# the solid; seeded with a box placed once, by 64 and 300 build items and through components
 # that fan out):
 #   -max_len=16384         a package of three small parts deflated fits well within this.
 #   -malloc_limit_mb=512   lib3mf sizes some buffers from the package; the targets hold the

@@ -99,13 +99,31 @@ FillFrame::FillFrame(const UnitCell& cell, const MeshSolid& solid, const FillSet
     Low[axis] = static_cast<std::int64_t>(first);
     Cells[axis] = static_cast<std::int64_t>(last - first);
   }
+  // Every node lies in the box of the cells, turned: where a corner of it lies past the largest
+  // double, nodes would, and no beam could be cut at the surface.
+  for (int corner = 0; corner < 8; ++corner) {
+    const Lattice g{(corner & 1) * Cells[0] * Steps, ((corner >> 1) & 1) * Cells[1] * Steps,
+                    ((corner >> 2) & 1) * Cells[2] * Steps};
+    const Point p = World(g);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+      std::ostringstream text;
+      text << "cells of " << Size[0] << " x " << Size[1] << " x " << Size[2]
+           << " put nodes past the largest number a coordinate holds (about 1.8e308): use "
+              "smaller cells";
+      throw DesignError(text.str());
+    }
+  }
 }
 
 FillFrame::Point FillFrame::World(const Lattice& g) const {
   std::array<double, 3> q{};
   for (std::size_t axis = 0; axis < 3; ++axis) {
-    q[axis] =
-        static_cast<double>(Low[axis] * Steps + g[axis]) * Size[axis] / static_cast<double>(Steps);
+    const auto steps = static_cast<double>(Low[axis] * Steps + g[axis]);
+    const double scaled = steps * Size[axis];
+    // Cells near the largest double: the step's length first, so that a node that lies within
+    // the range does not overflow on the way.
+    q[axis] = std::isfinite(scaled) ? scaled / static_cast<double>(Steps)
+                                    : steps * (Size[axis] / static_cast<double>(Steps));
   }
   Point p{};
   for (std::size_t axis = 0; axis < 3; ++axis) {

@@ -16,9 +16,9 @@ FillTrimmer::Point Along(const FillTrimmer::Point& a, const FillTrimmer::Point& 
   return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
 }
 
+// Without overflow for beams near the largest double in length (cells of 1e300).
 double Distance(const FillTrimmer::Point& a, const FillTrimmer::Point& b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
+  return std::hypot(std::hypot(a[0] - b[0], a[1] - b[1]), a[2] - b[2]);
 }
 
 } // namespace

@@ -136,9 +136,10 @@ Hit Intersect(const Point& origin, const Point& direction, const Corners& t, dou
   return nearEdge || grazing ? Hit::Doubtful : Hit::Clear;
 }
 
-// Where a line origin + t direction enters and leaves a box, clipped to [low, high].
-bool LineMeetsBox(const Point& origin, const Point& inverseDirection, const BoxNode& box,
-                  double low, double high) {
+// Narrows [low, high] to the t at which the line origin + t direction lies in the box; false
+// when none does.
+bool Clip(const Point& origin, const Point& inverseDirection, const BoxNode& box, double& low,
+          double& high) {
   for (std::size_t axis = 0; axis < 3; ++axis) {
     double near = (box.Low[axis] - origin[axis]) * inverseDirection[axis];
     double far = (box.High[axis] - origin[axis]) * inverseDirection[axis];
@@ -159,6 +160,12 @@ bool LineMeetsBox(const Point& origin, const Point& inverseDirection, const BoxN
     }
   }
   return true;
+}
+
+// Whether the line origin + t direction meets the box for some t in [low, high].
+bool LineMeetsBox(const Point& origin, const Point& inverseDirection, const BoxNode& box,
+                  double low, double high) {
+  return Clip(origin, inverseDirection, box, low, high);
 }
 
 Point Inverse(const Point& direction) {
@@ -532,20 +539,51 @@ bool MeshSolid::MayTouch(const Point& low, const Point& high) const {
 std::vector<double> MeshSolid::Crossings(const Point& start, const Point& end,
                                          double tolerance) const {
   std::vector<double> found;
-  const Point direction = Minus(end, start);
-  const double length = std::sqrt(SquaredLength(direction));
-  if (!(length > 0.0)) {
+  Point direction = Minus(end, start);
+  // Without overflow for a segment near the largest double in length.
+  const double length = std::hypot(std::hypot(direction[0], direction[1]), direction[2]);
+  if (!(length > 0.0) || !std::isfinite(length)) {
     return found;
   }
-  const Point inverse = Inverse(direction);
   const double width = tolerance / length;
+  // A segment far longer than the solid (cells of 1e300 over a part of 4) is searched along the
+  // stretch that passes the solid's box, so that the lengths multiplied in the search stay
+  // finite; a crossing at s along the stretch lies at from + s (to - from) along the segment.
+  Point origin = start;
+  double from = 0.0;
+  double to = 1.0;
+  const BoxNode& all = Tree->Nodes[0];
+  const double diagonal = std::sqrt(SquaredLength(Minus(all.High, all.Low)));
+  if (length > 1e6 * (diagonal + tolerance)) {
+    BoxNode grown = all;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      grown.Low[axis] -= 2 * tolerance;
+      grown.High[axis] += 2 * tolerance;
+    }
+    double low = -width;
+    double high = 1 + width;
+    if (!Clip(start, Inverse(direction), grown, low, high)) {
+      return found;
+    }
+    from = low;
+    to = high;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      origin[axis] = start[axis] + direction[axis] * from;
+      direction[axis] *= to - from;
+    }
+  }
+  const Point inverse = Inverse(direction);
+  const double margin = width / (to - from);
   Tree->Walk(
-      [&](const BoxNode& box) { return LineMeetsBox(start, inverse, box, -width, 1 + width); },
+      [&](const BoxNode& box) { return LineMeetsBox(origin, inverse, box, -margin, 1 + margin); },
       [&](const Corners& t) {
-        double parameter = 0.0;
+        double along = 0.0;
         int sign = 0;
-        if (Intersect(start, direction, t, 1e-9, parameter, sign) != Hit::None &&
-            parameter > width && parameter < 1.0 - width) {
+        if (Intersect(origin, direction, t, 1e-9, along, sign) == Hit::None) {
+          return true;
+        }
+        const double parameter = from + along * (to - from);
+        if (parameter > width && parameter < 1.0 - width) {
           found.push_back(parameter);
         }
         return true;

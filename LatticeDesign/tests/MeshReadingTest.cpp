@@ -1,12 +1,10 @@
-// Reading solids: STL (binary and ASCII) and 3MF files the test writes, and the one-line errors
+// Reading solids: STL (binary and ASCII) files the test writes, and the one-line errors
 // for files that hold no fillable solid.
 #include "DesignError.h"
 #include "MeshSolid.h"
 #include "StlReader.h"
 #include "TestSolids.h"
-#include "ThreeMfMeshReader.h"
 
-#include <Model/COM/NMR_DLLInterfaces.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +19,6 @@ namespace {
 using LatticeDesign::DesignError;
 using LatticeDesign::MeshSolid;
 using LatticeDesign::StlReader;
-using LatticeDesign::ThreeMfMeshReader;
 using LatticeDesign::TriangleMesh;
 using Point = TriangleMesh::Point;
 
@@ -52,39 +49,7 @@ testing::AssertionResult SameTriangles(const TriangleMesh& a, const TriangleMesh
   return testing::AssertionSuccess();
 }
 
-// Writes the mesh as one 3MF object placed by a build item with the transform given.
-void WriteThreeMf(const std::string& path, const TriangleMesh& mesh,
-                  const NMR::MODELTRANSFORM& transform) {
-  NMR::PLib3MFModel* model = nullptr;
-  ASSERT_EQ(NMR::lib3mf_createmodel(&model), 0);
-  NMR::PLib3MFModelMeshObject* object = nullptr;
-  ASSERT_EQ(NMR::lib3mf_model_addmeshobject(model, &object), 0);
-  std::vector<NMR::MODELMESHVERTEX> vertices;
-  for (const Point& p : mesh.Vertices()) {
-    vertices.push_back(
-        {{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])}});
-  }
-  std::vector<NMR::MODELMESHTRIANGLE> triangles;
-  for (const auto& t : mesh.Triangles()) {
-    triangles.push_back({{t[0], t[1], t[2]}});
-  }
-  ASSERT_EQ(NMR::lib3mf_meshobject_setgeometry(
-                object, vertices.data(), static_cast<DWORD>(vertices.size()), triangles.data(),
-                static_cast<DWORD>(triangles.size())),
-            0);
-  NMR::MODELTRANSFORM placed = transform;
-  NMR::PLib3MFModelBuildItem* item = nullptr;
-  ASSERT_EQ(NMR::lib3mf_model_addbuilditem(model, object, &placed, &item), 0);
-  NMR::PLib3MFModelWriter* writer = nullptr;
-  ASSERT_EQ(NMR::lib3mf_model_querywriter(model, "3mf", &writer), 0);
-  ASSERT_EQ(NMR::lib3mf_writer_writetofileutf8(writer, path.c_str()), 0);
-  NMR::lib3mf_release(writer);
-  NMR::lib3mf_release(item);
-  NMR::lib3mf_release(object);
-  NMR::lib3mf_release(model);
-}
-
-TEST(MeshReading, StlBinaryAsciiAndThreeMfReadAlike) {
+TEST(MeshReading, StlBinaryAndAsciiReadAlike) {
   const TriangleMesh sphere = TestSolids::Sphere({0.5, -0.25, 2.0}, 1.5, 8, 12);
   const TriangleMesh binary = StlReader::Parse(TestSolids::BinaryStl(sphere), "binary");
   const TriangleMesh ascii = StlReader::Parse(TestSolids::AsciiStl(sphere), "ascii");
@@ -94,25 +59,6 @@ TEST(MeshReading, StlBinaryAsciiAndThreeMfReadAlike) {
   EXPECT_TRUE(SameTriangles(binary, sphere, 1e-6));
   EXPECT_TRUE(SameTriangles(ascii, sphere, 1e-6));
   EXPECT_EQ(ascii.Triangles(), binary.Triangles());
-
-  // The 3MF object is the sphere turned a quarter about z and moved: its build item puts it
-  // back where the STL files have it.
-  TriangleMesh unplaced;
-  for (const Point& p : sphere.Vertices()) {
-    unplaced.AddVertex({p[1] - 10.0, -(p[0] - 20.0), p[2] - 30.0});
-  }
-  for (const auto& t : sphere.Triangles()) {
-    unplaced.AddTriangle(t);
-  }
-  // x = -y' + 20, y = x' + 10, z = z' + 30.
-  const NMR::MODELTRANSFORM transform{{{0, -1, 0, 20}, {1, 0, 0, 10}, {0, 0, 1, 30}}};
-  const std::string path = ScratchPath("turned.3mf");
-  WriteThreeMf(path, unplaced, transform);
-  ASSERT_TRUE(ThreeMfMeshReader::Available());
-  const TriangleMesh placed = ThreeMfMeshReader::ReadFile(path);
-  std::remove(path.c_str());
-  EXPECT_TRUE(SameTriangles(placed, sphere, 1e-5));
-  EXPECT_EQ(placed.OpenEdgeCount(), 0u);
 
   const std::string stlPath = ScratchPath("sphere.stl");
   TestSolids::WriteFile(stlPath, TestSolids::BinaryStl(sphere));
@@ -170,17 +116,6 @@ TEST(MeshReading, DamagedOpenAndEmptyMeshesGiveOneClearLine) {
   }
   EXPECT_EQ(ErrorOf(good), "");
 
-  // A 3MF file that is not one, and one without a mesh.
-  const std::string notZip = ScratchPath("noise.3mf");
-  TestSolids::WriteFile(notZip, "not a package");
-  try {
-    ThreeMfMeshReader::ReadFile(notZip);
-    ADD_FAILURE() << "a file of noise read as 3MF";
-  } catch (const DesignError& error) {
-    EXPECT_NE(std::string(error.what()).find("not a readable 3MF file"), std::string::npos)
-        << error.what();
-  }
-  std::remove(notZip.c_str());
   EXPECT_THROW(StlReader::ReadFile(ScratchPath("missing.stl")), DesignError);
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -389,3 +390,68 @@ TEST(FillSolid, ProgressAdvancesThroughTheFill) {
 }
 
 } // namespace
+
+// Cells far larger than the solid: of a bcc lattice with a corner at the cube's corner, only
+// the half diagonals from that corner that point into the cube lie in it, from the corner to
+// where they leave it (worked out here from the turn about x, then y, then z). Nothing else
+// is kept, nothing overflows on the way, and only cells whose nodes lie past the largest
+// double are refused.
+TEST(FillSolid, CellsFarLargerThanTheSolidKeepWhatLiesInIt) {
+  const MeshSolid cube(TestSolids::Box({0, 0, 0}, {4, 4, 4}), "cube");
+  const double pi = 3.14159265358979323846;
+  for (const double size : {1e10, 1e200, 1e300, 1e308}) {
+    for (const std::array<double, 3>& degrees :
+         {std::array<double, 3>{0, 0, 0}, std::array<double, 3>{10, 20, 30}}) {
+      FillSettings settings;
+      settings.CellSize = {size, size, size};
+      settings.RotationDegrees = degrees;
+      settings.CornerRadius = settings.InnerRadius = 0.1;
+      const auto filled = SolidFiller::Fill(UnitCell::BuiltIn("bcc"), cube, settings);
+      const std::string where = std::to_string(size) + " turned " + std::to_string(degrees[2]);
+      std::vector<std::array<double, 3>> expected;
+      const double ax = degrees[0] * pi / 180, ay = degrees[1] * pi / 180,
+                   az = degrees[2] * pi / 180;
+      for (int k = 0; k < 8; ++k) {
+        std::array<double, 3> d{k & 1 ? -1.0 : 1.0, k & 2 ? -1.0 : 1.0, k & 4 ? -1.0 : 1.0};
+        d = {d[0], std::cos(ax) * d[1] - std::sin(ax) * d[2],
+             std::sin(ax) * d[1] + std::cos(ax) * d[2]};
+        d = {std::cos(ay) * d[0] + std::sin(ay) * d[2], d[1],
+             -std::sin(ay) * d[0] + std::cos(ay) * d[2]};
+        d = {std::cos(az) * d[0] - std::sin(az) * d[1], std::sin(az) * d[0] + std::cos(az) * d[1],
+             d[2]};
+        if (d[0] > 1e-9 && d[1] > 1e-9 && d[2] > 1e-9) {
+          const double scale = 4 / std::max({d[0], d[1], d[2]});
+          expected.push_back({d[0] * scale, d[1] * scale, d[2] * scale});
+        }
+      }
+      ASSERT_EQ(filled->NumBeams(), expected.size()) << where;
+      ASSERT_EQ(filled->NumNodes(), expected.size() + 1) << where;
+      const auto& corner = (*filled)[0];
+      EXPECT_NEAR(std::fabs(corner.X) + std::fabs(corner.Y) + std::fabs(corner.Z), 0.0, 1e-9)
+          << where;
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& end = (*filled)[i + 1];
+        EXPECT_NEAR(end.X, expected[i][0], 1e-9) << where;
+        EXPECT_NEAR(end.Y, expected[i][1], 1e-9) << where;
+        EXPECT_NEAR(end.Z, expected[i][2], 1e-9) << where;
+      }
+    }
+  }
+  const auto refusal = [&](const char* cell, double size, double turn) {
+    FillSettings settings;
+    settings.CellSize = {size, size, size};
+    settings.RotationDegrees = {0, 0, turn};
+    try {
+      SolidFiller::Fill(UnitCell::BuiltIn(cell), cube, settings);
+    } catch (const LatticeDesign::DesignError& error) {
+      return std::string(error.what());
+    }
+    return std::string("filled");
+  };
+  // No kelvin beam comes near the corner; turned, the cells' far corners pass 1.8e308.
+  EXPECT_EQ(refusal("kelvin", 1e300, 0).rfind("no beam of the lattice lies inside the solid", 0),
+            0u);
+  EXPECT_EQ(refusal("bcc", 1.7e308, 45),
+            "cells of 1.7e+308 x 1.7e+308 x 1.7e+308 put nodes past the largest number a "
+            "coordinate holds (about 1.8e308): use smaller cells");
+}

@@ -19,6 +19,12 @@ namespace LatticeMechanics {
 
 namespace CalculixDeck {
 
+// The deck's own settings beside the problem's: B32 elements per beam, by default and at most.
+struct DeckLimits {
+  static constexpr int DefaultElementsPerBeam = 4;
+  static constexpr int MostElementsPerBeam = 1000;
+};
+
 // Writes the deck. Throws MechanicsError as Solve does for the lattice and settings, and for
 // the periodic case (a deck holds the axial and custom cases) or ElementsPerBeam outside 1 to
 // 1000.

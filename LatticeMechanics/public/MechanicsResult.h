@@ -29,6 +29,19 @@ struct MemoryEstimate {
   // The bytes the solve may take (the settings' limit or what the machine had available); 0
   // when unknown.
   std::uint64_t AvailableBytes = 0;
+  // The processes PETSc runs on (1 but for a distributed solve under mpirun).
+  std::uint32_t Ranks = 1;
+};
+
+// What one process of a PETSc solve held.
+struct RankShare {
+  // Its rows of the matrix: the first one and how many.
+  std::uint64_t FirstRow = 0;
+  std::uint64_t Rows = 0;
+  // The matrix entries it stores (PETSc's count).
+  std::uint64_t MatrixEntries = 0;
+  // Its peak resident memory (the process's high-water mark after the solve).
+  std::uint64_t PeakBytes = 0;
 };
 
 // The axial case's figures.
@@ -46,7 +59,7 @@ struct AxialFigures {
   // The nodes' extent along the axis and the area of their extent across it.
   double Length = 0.0;
   double Area = 0.0;
-  // E* over the lattice's mass.
+  // E* over the lattice's mass (the solid's volume times the density).
   double SpecificStiffness = 0.0;
 };
 
@@ -77,16 +90,25 @@ struct CustomFigures {
 
 struct MechanicsResult {
   LoadCase Case = LoadCase::Axial;
-  // "direct (CHOLMOD)" or "conjugate gradient (incomplete Cholesky)".
+  // The path chosen, as shown to users: "direct (CHOLMOD supernodal Cholesky)", "conjugate
+  // gradient (PETSc, algebraic multigrid)", ...
   std::string Solver;
   std::uint32_t Iterations = 0;
   MemoryEstimate Memory;
 
-  // Lattice totals: beam volume (truncated cones), its mass, the nodes' extent's volume and the
-  // beam volume's fraction of it.
+  // PETSc's processes and what each held (empty for the embedded solvers).
+  std::vector<RankShare> Ranks;
+
+  // Lattice totals: the beams' volume as truncated cones summed (overlaps counted per beam),
+  // the solid's volume (the beams' union, LatticeDesign's measure), its mass, the nodes'
+  // extent's volume, the volume the density is taken against (the part's, else the nodes'
+  // extent's) and the relative density (solid over reference, as `lattice info` gives it; 0
+  // when the reference has no volume).
   double BeamVolume = 0.0;
+  double SolidVolume = 0.0;
   double Mass = 0.0;
   double BoxVolume = 0.0;
+  double ReferenceVolume = 0.0;
   double RelativeDensity = 0.0;
 
   AxialFigures Axial;

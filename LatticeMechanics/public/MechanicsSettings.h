@@ -34,10 +34,16 @@ enum class BeamTheory { Timoshenko, EulerBernoulli };
 //   Custom    the node sets of Loads, each with held components and forces
 enum class LoadCase { Axial, Periodic, Custom };
 
-// The linear solver: the sparse Cholesky factorisation where its factor fits in memory,
-// conjugate gradients with an incomplete Cholesky preconditioner where it does not (Automatic),
-// or either one by name.
-enum class SolverChoice { Automatic, Direct, ConjugateGradient };
+// The linear solver:
+//   Automatic          Direct where its factor fits in memory, else ConjugateGradient
+//   Direct             CHOLMOD's sparse Cholesky factorisation, in process
+//   ConjugateGradient  conjugate gradients with PETSc's algebraic multigrid (GAMG) in this
+//                      process alone (with an incomplete Cholesky preconditioner where the
+//                      library was built without PETSc)
+//   Distributed        PETSc's conjugate gradients with algebraic multigrid on every process of
+//                      an MPI launch (`mpirun -np N`), each holding about 1/N of the matrix;
+//                      needs a ParallelSession
+enum class SolverChoice { Automatic, Direct, ConjugateGradient, Distributed };
 
 // Which nodes a load-file entry means: those inside a box (bounds included, within the
 // tolerance), or those on a plane normal to an axis.
@@ -67,7 +73,19 @@ struct LoadSets {
   std::vector<NodeSetLoad> Sets;
 };
 
+// How the direct solver (CHOLMOD) factorises: supernodal (dense blocks through BLAS) or
+// simplicial (column by column, no BLAS).
+enum class CholeskyMethod { Supernodal, Simplicial };
+
+// The direct solver's fill-reducing ordering: nested dissection (METIS), approximate minimum
+// degree (AMD), or CHOLMOD's own choice between them (Best: AMD, then METIS where AMD fills
+// much).
+enum class FillOrdering { Metis, Amd, Best };
+
 struct MechanicsSettings {
+  // The most buckling modes one solve finds.
+  static constexpr unsigned MostBucklingModes = 100;
+
   Material Solid;
   BeamTheory Theory = BeamTheory::Timoshenko;
   LoadCase Case = LoadCase::Axial;
@@ -79,6 +97,10 @@ struct MechanicsSettings {
   // The custom case's node sets.
   LoadSets Loads;
   SolverChoice Solver = SolverChoice::Automatic;
+  // The direct solver's factorisation and ordering (measured fastest on bcc blocks here; see
+  // README's mechanics benchmark).
+  CholeskyMethod Cholesky = CholeskyMethod::Supernodal;
+  FillOrdering Ordering = FillOrdering::Best;
   // The bytes the solve may take; empty: what the machine has available.
   std::optional<std::uint64_t> MemoryLimitBytes;
   // Nodes of opposite faces (periodic case) and nodes on a face (axial case) are matched
@@ -86,10 +108,14 @@ struct MechanicsSettings {
   double Tolerance = 1e-6;
   // The conjugate-gradient path stops at this relative residual.
   double IterativeTolerance = 1e-10;
+  // The volume the relative density is taken against (the part's, for a filled lattice); empty:
+  // the nodes' box.
+  std::optional<double> PartVolume;
   // The yield stress utilisation is measured against; empty: no utilisation.
   std::optional<double> YieldStress;
   // How many of the lowest linear buckling load factors (and their modes) to find for the load
-  // case's pre-buckling forces; 0: none. Not for the periodic case.
+  // case's pre-buckling forces; 0: none. Not for the periodic case; at most MostBucklingModes;
+  // on the direct solver (Automatic then means Direct).
   unsigned BucklingModes = 0;
 };
 

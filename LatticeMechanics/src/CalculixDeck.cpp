@@ -44,8 +44,9 @@ void CalculixDeck::Write(const LatticeNBModel& lattice, const MechanicsSettings&
     throw MechanicsError("a CalculiX deck holds the axial and custom load cases, not the "
                          "periodic one");
   }
-  if (elementsPerBeam < 1 || elementsPerBeam > 1000) {
-    throw MechanicsError("the elements per beam must lie from 1 to 1000, not " +
+  if (elementsPerBeam < 1 || elementsPerBeam > DeckLimits::MostElementsPerBeam) {
+    throw MechanicsError("the elements per beam must lie from 1 to " +
+                         std::to_string(DeckLimits::MostElementsPerBeam) + ", not " +
                          std::to_string(elementsPerBeam));
   }
   const FrameModel frame(lattice);

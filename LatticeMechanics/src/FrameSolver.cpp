@@ -3,18 +3,25 @@
 #include "AvailableMemory.h"
 #include "BeamElement.h"
 #include "BucklingSolver.h"
+#include "DofMap.h"
 #include "FrameModel.h"
 #include "Interrupter.h"
+#include "LatticeMeasures.h"
 #include "LatticeNBModel.h"
 #include "LinearSolver.h"
 #include "LoadPlan.h"
 #include "MechanicsError.h"
 #include "PeriodicTies.h"
+#include "PetscRuntime.h"
+#if defined(LATTICEMECHANICS_HAS_PETSC)
+#include "PetscSystem.h"
+#endif
 #include "ProgressStage.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/combinable.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +34,26 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-// The degrees of freedom of the frame, six per node: u = Offsets + P w, where P picks unknown
-// Equation[d] of w for d (none where Equation[d] < 0). Loads are the external forces.
-struct DofMap {
-  std::vector<std::int64_t> Equation;
-  Eigen::MatrixXd Offsets;
-  Eigen::MatrixXd Loads;
-  std::int64_t Unknowns = 0;
+// A task run on TBB's threads beside the caller's work; Wait rethrows its exception, and leaving
+// the scope without Wait (an exception) still waits for it.
+class BesideTask {
+public:
+  template <class Body>
+  explicit BesideTask(Body body) {
+    Group.run(std::move(body));
+  }
+  ~BesideTask() {
+    try {
+      Group.wait();
+    } catch (...) { // NOLINT(bugprone-empty-catch): the caller's exception is already in flight
+    }
+  }
+  BesideTask(const BesideTask&) = delete;
+  BesideTask& operator=(const BesideTask&) = delete;
+  void Wait() { Group.wait(); }
+
+private:
+  tbb::task_group Group;
 };
 
 std::array<std::int64_t, 12> EquationsOf(const DofMap& map, const FrameModel::Beam& beam) {
@@ -154,7 +174,10 @@ DofMap PlanMap(const LoadPlan& plan, std::size_t nodes) {
   map.Equation.assign(6 * nodes, -1);
   map.Offsets = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(6 * nodes), 1);
   map.Loads = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(6 * nodes), 1);
+  map.Slot.resize(nodes);
+  map.SlotNode.resize(nodes);
   for (std::size_t node = 0; node < nodes; ++node) {
+    map.Slot[node] = map.SlotNode[node] = static_cast<std::uint32_t>(node);
     for (std::size_t k = 0; k < 6; ++k) {
       const std::size_t d = 6 * node + k;
       if (plan.Held()[node][k]) {
@@ -189,12 +212,17 @@ DofMap PeriodicMap(const FrameModel& frame, const PeriodicTies& ties) {
   map.Loads = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(6 * nodes), 6);
   std::vector<std::int64_t> firstEquation(nodes, -1);
   const std::uint32_t pinned = ties.Representative(0);
+  map.Slot.resize(nodes);
+  std::vector<std::uint32_t> slotOf(nodes, 0);
   for (std::size_t node = 0; node < nodes; ++node) {
     const std::uint32_t rep = ties.Representative(static_cast<std::uint32_t>(node));
     if (firstEquation[rep] < 0) {
       firstEquation[rep] = map.Unknowns;
       map.Unknowns += rep == pinned ? 3 : 6;
+      slotOf[rep] = static_cast<std::uint32_t>(map.SlotNode.size());
+      map.SlotNode.push_back(rep);
     }
+    map.Slot[node] = slotOf[rep];
   }
   const Eigen::Vector3d& origin = frame.Min();
   Eigen::Matrix3d strains[6];
@@ -216,6 +244,14 @@ DofMap PeriodicMap(const FrameModel& frame, const PeriodicTies& ties) {
     }
   }
   return map;
+}
+
+// The conjugate-gradient path's bytes: the matrix with both triangles (entries of the upper
+// one given), algebraic multigrid's coarser levels and interpolation (measured at about as much
+// again), the near null space and the iteration's vectors.
+std::uint64_t IterativeBytes(std::uint64_t upperEntries, std::uint64_t unknowns,
+                             std::uint64_t cases) {
+  return 2 * (2 * upperEntries * 12 + unknowns * 8) + (20 + cases) * unknowns * 8;
 }
 
 std::string Figure(double value) {
@@ -254,6 +290,25 @@ void FrameSolver::CheckSettings(const MechanicsSettings& settings) {
   if (!(settings.IterativeTolerance > 0.0 && settings.IterativeTolerance < 1.0)) {
     throw MechanicsError("the iterative tolerance must lie inside (0, 1)");
   }
+  if (settings.BucklingModes > MechanicsSettings::MostBucklingModes) {
+    throw MechanicsError("at most " + std::to_string(MechanicsSettings::MostBucklingModes) +
+                         " buckling modes can be asked for, not " +
+                         std::to_string(settings.BucklingModes));
+  }
+  if (settings.BucklingModes > 0 && settings.Case == LoadCase::Periodic) {
+    throw MechanicsError("buckling belongs to the axial case and load files, not the periodic "
+                         "case");
+  }
+  if (settings.BucklingModes > 0 && settings.Solver != SolverChoice::Automatic &&
+      settings.Solver != SolverChoice::Direct) {
+    throw MechanicsError("buckling reuses the direct solver's factor: choose the direct solver "
+                         "(or the automatic choice)");
+  }
+  if (settings.PartVolume &&
+      (!(*settings.PartVolume > 0.0) || !std::isfinite(*settings.PartVolume))) {
+    throw MechanicsError("the part's volume must be a positive finite number, not " +
+                         Figure(*settings.PartVolume));
+  }
   if (settings.YieldStress &&
       (!(*settings.YieldStress > 0.0) || !std::isfinite(*settings.YieldStress))) {
     throw MechanicsError("the yield stress must be a positive finite number, not " +
@@ -272,12 +327,14 @@ MemoryEstimate FrameSolver::Estimate(const LatticeNBModel& lattice,
   memory.MatrixEntries = 21 * nodes + 36 * beams;
   // The frame's arrays, the assembly list (at most 78 entries a beam), the matrix, the
   // per-beam loads and results, the fields.
-  memory.AssemblyBytes = nodes * 40 + beams * 32 + beams * 78 * 16 + memory.MatrixEntries * 12 +
+  // The density measure beside it takes about 150 bytes a beam.
+  memory.AssemblyBytes = nodes * 40 + beams * 192 + beams * 78 * 16 + memory.MatrixEntries * 12 +
                          beams * 12 * 8 * (cases + 2) + nodes * 6 * 8 * (3 * cases + 2);
   // Nested dissection of a 3-D frame: the factor grows about as the unknowns to the 4/3.
   const double unknowns = static_cast<double>(memory.Unknowns);
   memory.DirectBytes = static_cast<std::uint64_t>(8.0 * 12.0 * std::pow(unknowns, 4.0 / 3.0));
-  memory.IterativeBytes = 3 * memory.MatrixEntries * 12 + 8 * memory.Unknowns * 8;
+  memory.IterativeBytes = IterativeBytes(memory.MatrixEntries, memory.Unknowns, cases);
+  memory.Ranks = static_cast<std::uint32_t>(PetscRuntime::Size());
   memory.AvailableBytes =
       settings.MemoryLimitBytes ? *settings.MemoryLimitBytes : LatticeMemory::AvailableBytes();
   return memory;
@@ -298,10 +355,8 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
   MechanicsResult result;
   result.Case = settings.Case;
   result.BeamVolume = frame.BeamVolume();
-  result.Mass = frame.BeamVolume() * settings.Solid.Density;
   const Eigen::Vector3d extent = frame.Max() - frame.Min();
   result.BoxVolume = extent.prod();
-  result.RelativeDensity = result.BoxVolume > 0.0 ? result.BeamVolume / result.BoxVolume : 0.0;
 
   LoadPlan plan;
   DofMap map;
@@ -323,16 +378,81 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
   }
   memory.Unknowns = static_cast<std::uint64_t>(map.Unknowns);
 
-  Assembled system = Assemble(frame, map, settings, progress);
-  memory.MatrixEntries = static_cast<std::uint64_t>(system.Upper.nonZeros());
-  LinearSolver solver(system.Upper, settings, memory, progress);
-  if (settings.BucklingModes == 0) {
-    system.Upper = LinearSolver::Matrix();
+  // The project's one relative density (the beams' union over the part or the node box),
+  // measured on TBB's threads beside the solve.
+  LatticeDesign::LatticeMeasures measures;
+  BesideTask measuring([&measures, &lattice, &settings] {
+    measures = LatticeDesign::LatticeMeasures::Of(lattice, settings.PartVolume);
+  });
+
+  // The path: PETSc's when asked for (or, with Automatic, where the factor does not fit),
+  // else the embedded one.
+  const bool distributed = settings.Solver == SolverChoice::Distributed;
+  bool petsc = distributed;
+#if defined(LATTICEMECHANICS_HAS_PETSC)
+  petsc = petsc || settings.Solver == SolverChoice::ConjugateGradient;
+#endif
+  Assembled system;
+  std::unique_ptr<LinearSolver> solver;
+  Eigen::MatrixXd unknowns;
+  if (!petsc) {
+    system = Assemble(frame, map, settings, progress);
+    memory.MatrixEntries = static_cast<std::uint64_t>(system.Upper.nonZeros());
+    solver = std::make_unique<LinearSolver>(system.Upper, settings, memory, progress);
+    if (solver->Deferred()) {
+      petsc = true;
+      solver.reset();
+      system = Assembled();
+    } else {
+      if (settings.BucklingModes == 0) {
+        system.Upper = LinearSolver::Matrix();
+      }
+      unknowns = solver->Solve(system.Rhs, progress);
+      result.Solver = solver->Name();
+      result.Iterations = solver->Iterations();
+    }
   }
-  const Eigen::MatrixXd unknowns = solver.Solve(system.Rhs, progress);
-  result.Solver = solver.Name();
-  result.Iterations = solver.Iterations();
+#if defined(LATTICEMECHANICS_HAS_PETSC)
+  if (petsc) {
+    PetscRuntime::Require();
+    memory.IterativeBytes = Estimate(lattice, settings).IterativeBytes;
+    if (memory.AvailableBytes != 0 && memory.IterativeBytes > memory.AvailableBytes) {
+      throw MechanicsError("the solve needs about " +
+                           LatticeMemory::BytesText(memory.IterativeBytes) +
+                           " by conjugate gradients, more than the " +
+                           LatticeMemory::BytesText(memory.AvailableBytes) + " available");
+    }
+    PetscSystem parallel(
+        frame, map, settings, distributed,
+        [&](std::size_t beam) {
+          return ElementOf(frame, frame.BeamAt(beam), settings).GlobalStiffness();
+        },
+        progress);
+    unknowns = parallel.Solve(progress);
+    result.Solver = parallel.Name();
+    result.Iterations = parallel.Iterations();
+    result.Ranks = parallel.Shares();
+    memory.MatrixEntries = 0;
+    for (const RankShare& share : result.Ranks) {
+      memory.MatrixEntries += share.MatrixEntries;
+    }
+  }
+#else
+  if (petsc) {
+    throw MechanicsError("this LatticeMechanics was built without PETSc: the distributed solver "
+                         "is not available");
+  }
+#endif
   result.Memory = memory;
+  {
+    const LatticeProgress::ProgressStage stage(progress, "measuring");
+    measuring.Wait();
+    result.SolidVolume = measures.SolidVolume;
+    result.ReferenceVolume = measures.ReferenceVolume;
+    result.RelativeDensity =
+        std::isfinite(measures.RelativeDensity) ? measures.RelativeDensity : 0.0;
+    result.Mass = result.SolidVolume * settings.Solid.Density;
+  }
 
   // The whole field of every case: offsets plus the unknowns where they apply.
   Eigen::MatrixXd field = map.Offsets;
@@ -536,7 +656,7 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
       return BeamElement::Matrix12(transform.transpose() * local * transform);
     });
     const BucklingSolver::Modes modes =
-        BucklingSolver::Solve(system.Upper, geometric, solver, settings.BucklingModes, progress);
+        BucklingSolver::Solve(system.Upper, geometric, *solver, settings.BucklingModes, progress);
     result.BucklingFactors = modes.Factors;
     for (const Eigen::VectorXd& vector : modes.Vectors) {
       std::vector<double> shape(3 * nodes, 0.0);

@@ -1,5 +1,6 @@
 #include "LinearSolver.h"
 
+#include "BlasThreads.h"
 #include "Interrupter.h"
 #include "MechanicsError.h"
 #include "ProgressStage.h"
@@ -29,7 +30,7 @@ const char* const SingularLine =
 } // namespace
 
 struct LinearSolver::Implementation {
-  using Direct = Eigen::CholmodSupernodalLLT<Matrix, Eigen::Upper>;
+  using Direct = Eigen::CholmodDecomposition<Matrix, Eigen::Upper>;
   using Iterative = Eigen::ConjugateGradient<Matrix, Eigen::Lower | Eigen::Upper,
                                              Eigen::IncompleteCholesky<double>>;
   std::unique_ptr<Direct> Factor;
@@ -38,6 +39,7 @@ struct LinearSolver::Implementation {
   std::string Name;
   std::uint32_t Iterations = 0;
   double Tolerance = 1e-10;
+  bool Deferred = false;
 };
 
 LinearSolver::LinearSolver(const Matrix& upper, const MechanicsSettings& settings,
@@ -45,41 +47,63 @@ LinearSolver::LinearSolver(const Matrix& upper, const MechanicsSettings& setting
     : Self(std::make_unique<Implementation>()) {
   Self->Tolerance = settings.IterativeTolerance;
   const auto n = static_cast<std::uint64_t>(upper.rows());
+#if !defined(LATTICEMECHANICS_HAS_PETSC)
   const auto entries = static_cast<std::uint64_t>(upper.nonZeros());
   // Full matrix (both triangles), its incomplete factor (one triangle) and CG's work vectors.
   memory.IterativeBytes = 2 * entries * 12 + entries * 12 + 8 * n * 8;
+#endif
   bool direct = settings.Solver == SolverChoice::Direct;
   if (settings.Solver != SolverChoice::ConjugateGradient) {
     const LatticeProgress::ProgressStage stage(progress, "analysing");
     Self->Factor = std::make_unique<Implementation::Direct>();
     Self->Factor->cholmod().print = 0;
+    Self->Factor->setMode(settings.Cholesky == CholeskyMethod::Simplicial
+                              ? Eigen::CholmodSimplicialLLt
+                              : Eigen::CholmodSupernodalLLt);
+    if (settings.Ordering != FillOrdering::Best) {
+      Self->Factor->cholmod().nmethods = 1;
+      Self->Factor->cholmod().method[0].ordering =
+          settings.Ordering == FillOrdering::Metis ? CHOLMOD_METIS : CHOLMOD_AMD;
+      Self->Factor->cholmod().postorder = 1;
+    }
     Self->Factor->analyzePattern(upper);
     // The supernodal factor holds somewhat more than the simplicial count: a fifth more, and
     // its integer pattern.
     const double lnz = Self->Factor->cholmod().lnz;
     memory.DirectBytes = static_cast<std::uint64_t>(lnz * 8.0 * 1.2 + lnz * 0.5) + 16 * n * 8;
     if (settings.Solver == SolverChoice::Automatic) {
-      direct = memory.AvailableBytes == 0 || memory.DirectBytes <= memory.AvailableBytes;
+      // Buckling reuses the factor, so it stays on the direct path.
+      direct = memory.AvailableBytes == 0 || memory.DirectBytes <= memory.AvailableBytes ||
+               settings.BucklingModes > 0;
     }
   }
   if (direct) {
     if (memory.AvailableBytes != 0 && memory.DirectBytes > memory.AvailableBytes) {
-      throw MechanicsError("the direct solver's factor needs about " +
-                           GigabytesText(memory.DirectBytes) + ", more than the " +
-                           GigabytesText(memory.AvailableBytes) +
-                           " available: use the conjugate-gradient solver");
+      throw MechanicsError(
+          "the direct solver's factor needs about " + GigabytesText(memory.DirectBytes) +
+          ", more than the " + GigabytesText(memory.AvailableBytes) + " available" +
+          (settings.BucklingModes > 0 ? std::string(" (buckling needs it)")
+                                      : std::string(": use the conjugate-gradient solver")));
     }
     {
       const LatticeProgress::ProgressStage stage(progress, "factorising");
+      const BlasThreads threads(Self->Factor->cholmod().fl);
       Self->Factor->factorize(upper);
     }
     if (Self->Factor->info() != Eigen::Success) {
       throw MechanicsError(SingularLine);
     }
-    Self->Name = "direct (CHOLMOD supernodal Cholesky)";
+    Self->Name = settings.Cholesky == CholeskyMethod::Simplicial
+                     ? "direct (CHOLMOD simplicial Cholesky)"
+                     : "direct (CHOLMOD supernodal Cholesky)";
     return;
   }
   Self->Factor.reset();
+#if defined(LATTICEMECHANICS_HAS_PETSC)
+  // PETSc's conjugate gradients with algebraic multigrid take it from here.
+  Self->Deferred = true;
+  return;
+#endif
   if (memory.AvailableBytes != 0 && memory.IterativeBytes > memory.AvailableBytes) {
     throw MechanicsError("the solve needs about " + GigabytesText(memory.IterativeBytes) +
                          " even by conjugate gradients, more than the " +
@@ -102,6 +126,10 @@ LinearSolver::~LinearSolver() = default;
 
 const std::string& LinearSolver::Name() const {
   return Self->Name;
+}
+
+bool LinearSolver::Deferred() const {
+  return Self->Deferred;
 }
 
 std::uint32_t LinearSolver::Iterations() const {

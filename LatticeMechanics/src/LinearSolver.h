@@ -1,6 +1,8 @@
 // LinearSolver: the frame's symmetric positive definite system, solved by CHOLMOD's sparse
-// Cholesky factorisation where its factor fits in the memory allowed, by conjugate gradients with
-// an incomplete Cholesky preconditioner where it does not (or as the settings choose).
+// Cholesky factorisation where its factor fits in the memory allowed (or as the settings
+// choose). Where it does not, the system is left to PETSc's conjugate gradients (Deferred), or,
+// in a library built without PETSc, solved by conjugate gradients with an incomplete Cholesky
+// preconditioner.
 #ifndef LATTICEMECHANICS_LINEARSOLVER_H
 #define LATTICEMECHANICS_LINEARSOLVER_H
 
@@ -35,6 +37,8 @@ public:
   // The solutions of the columns of rhs. Throws MechanicsError when the iterative path does not
   // converge or a solution is not finite.
   Eigen::MatrixXd Solve(const Eigen::MatrixXd& rhs, LatticeProgress::Interrupter& progress);
+  // Whether the direct path did not fit and the system is left to PETSc (nothing to solve here).
+  bool Deferred() const;
   // Which path was chosen, as shown to users.
   const std::string& Name() const;
   // Conjugate-gradient iterations of the last Solve (0 for the direct path).

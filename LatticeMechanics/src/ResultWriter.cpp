@@ -1,5 +1,7 @@
 #include "ResultWriter.h"
 
+#include "SettingNames.h"
+
 #include "LatticeNBModel.h"
 #include "MechanicsError.h"
 
@@ -43,18 +45,6 @@ nlohmann::ordered_json Array(const std::vector<double>& values) {
 template <std::size_t N>
 nlohmann::ordered_json Array(const std::array<double, N>& values) {
   return Array(std::vector<double>(values.begin(), values.end()));
-}
-
-const char* CaseName(LoadCase value) {
-  switch (value) {
-  case LoadCase::Axial:
-    return "axial";
-  case LoadCase::Periodic:
-    return "periodic";
-  case LoadCase::Custom:
-    return "custom";
-  }
-  return "axial";
 }
 
 } // namespace
@@ -121,7 +111,7 @@ void ResultWriter::WriteVtu(const LatticeNBModel& lattice, const MechanicsResult
 
 std::string ResultWriter::ToJson(const MechanicsResult& result, bool perBeam) {
   nlohmann::ordered_json document;
-  document["case"] = CaseName(result.Case);
+  document["case"] = SettingNames::CaseName(result.Case);
   document["solver"] = result.Solver;
   if (result.Iterations > 0) {
     document["iterations"] = result.Iterations;
@@ -129,9 +119,21 @@ std::string ResultWriter::ToJson(const MechanicsResult& result, bool perBeam) {
   document["unknowns"] = result.Memory.Unknowns;
   document["matrix_entries"] = result.Memory.MatrixEntries;
   document["factor_bytes"] = result.Memory.DirectBytes;
+  if (!result.Ranks.empty()) {
+    nlohmann::ordered_json ranks = nlohmann::ordered_json::array();
+    for (const RankShare& share : result.Ranks) {
+      ranks.push_back({{"first_row", share.FirstRow},
+                       {"rows", share.Rows},
+                       {"matrix_entries", share.MatrixEntries},
+                       {"peak_bytes", share.PeakBytes}});
+    }
+    document["ranks"] = ranks;
+  }
   document["beam_volume"] = result.BeamVolume;
+  document["solid_volume"] = result.SolidVolume;
   document["mass"] = result.Mass;
   document["box_volume"] = result.BoxVolume;
+  document["reference_volume"] = result.ReferenceVolume;
   document["relative_density"] = result.RelativeDensity;
   if (result.Case == LoadCase::Axial) {
     const AxialFigures& axial = result.Axial;

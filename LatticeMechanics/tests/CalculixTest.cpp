@@ -60,7 +60,7 @@ TEST(Calculix, BlockModulusAgreesWithExtrapolatedCalculix) {
     int Axis;
   };
   // Struts of radius 0.03 in cells of edge 1: bcc's are over 14 diameters long, octet's 11.
-  for (const Block& block : {Block{"bcc", 2, 2}, Block{"octet", 2, 1}}) {
+  for (const Block& block : {Block{"bcc", 2, 2}, Block{"bcc", 4, 2}, Block{"octet", 2, 1}}) {
     SCOPED_TRACE(std::string(block.Cell) + " " + std::to_string(block.Cells));
     const auto lattice = MechanicsFixtures::Block(block.Cell, block.Cells, 0.03);
     MechanicsSettings settings;

@@ -7,6 +7,8 @@
 #include "LoadFile.h"
 #include "MechanicsError.h"
 #include "MechanicsFixtures.h"
+#include "ParallelSession.h"
+#include "SettingNames.h"
 
 #include "LatticeNBModel.h"
 
@@ -14,6 +16,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +56,18 @@ TEST(Input, SettingsOutOfRangeAreRefused) {
       {"strain", [](MechanicsSettings& s) { s.Strain = 0.0; }},
       {"strain", [](MechanicsSettings& s) { s.Strain = 1.5; }},
       {"yield stress", [](MechanicsSettings& s) { s.YieldStress = -1.0; }},
+      {"part's volume", [](MechanicsSettings& s) { s.PartVolume = 0.0; }},
+      {"at most 100 buckling modes", [](MechanicsSettings& s) { s.BucklingModes = 101; }},
+      {"not the periodic",
+       [](MechanicsSettings& s) {
+         s.Case = LoadCase::Periodic;
+         s.BucklingModes = 1;
+       }},
+      {"choose the direct solver",
+       [](MechanicsSettings& s) {
+         s.Solver = SolverChoice::ConjugateGradient;
+         s.BucklingModes = 1;
+       }},
   };
   for (const Case& c : cases) {
     MechanicsSettings settings;
@@ -62,6 +78,12 @@ TEST(Input, SettingsOutOfRangeAreRefused) {
   MechanicsSettings inside;
   inside.Solid.PoissonRatio = 0.499;
   EXPECT_GT(MechanicsFixtures::Solve(*lattice, inside).Axial.EffectiveModulus, 0.0);
+  // The hosts' names for the choices.
+  EXPECT_EQ(SettingNames::SolverFromName("petsc"), SolverChoice::Distributed);
+  EXPECT_EQ(SettingNames::AxisFromName("Y"), 1);
+  ExpectRefused([] { SettingNames::SolverFromName("fast"); },
+                "auto, direct, cg or petsc, not 'fast'");
+  ExpectRefused([] { SettingNames::AxisFromName("w"); }, "x, y or z, not 'w'");
 }
 
 TEST(Input, LatticesAFrameCannotHoldAreRefused) {
@@ -154,26 +176,42 @@ TEST(Input, LoadFilesAreReadOrRefused) {
                 "cannot read the load file /nonexistent/loads.json");
 }
 
-// Stops at the first question, and counts the stages it sees opened and closed.
+// Stops at the first question asked in the stage named Target, and counts the stages it sees
+// opened and closed.
 class Stopper : public LatticeProgress::Interrupter {
 public:
+  explicit Stopper(std::string target) : Target(std::move(target)) {}
   void start(const char* name) override {
-    ++Open;
+    Stages.emplace_back(name);
     Names += std::string(Names.empty() ? "" : " ") + name;
   }
-  void end() override { --Open; }
-  bool wasInterrupted(int) override { return true; }
-  int Open = 0;
+  void end() override { Stages.pop_back(); }
+  bool wasInterrupted(int) override { return !Stages.empty() && Stages.back() == Target; }
+  std::string Target;
+  std::vector<std::string> Stages;
   std::string Names;
 };
 
 TEST(Input, AnInterruptionStopsTheSolveAndClosesItsStages) {
-  const auto lattice = MechanicsFixtures::Block("bcc", 2, 0.05);
-  MechanicsSettings settings;
-  Stopper stopper;
-  EXPECT_THROW(FrameSolver::Solve(*lattice, settings, stopper), LatticeProgress::Interrupted);
-  EXPECT_EQ(stopper.Open, 0);
-  EXPECT_EQ(stopper.Names, "assembling");
+  struct Case {
+    SolverChoice Solver;
+    const char* Stage;
+    const char* Seen;
+  };
+  const auto lattice = MechanicsFixtures::Block("bcc", 4, 0.05);
+  for (const Case& c : {Case{SolverChoice::Direct, "assembling", "assembling"},
+                        Case{SolverChoice::ConjugateGradient, "solving",
+                             "assembling setting up multigrid solving"}}) {
+    if (c.Solver == SolverChoice::ConjugateGradient && !ParallelSession::Available()) {
+      continue;
+    }
+    MechanicsSettings settings;
+    settings.Solver = c.Solver;
+    Stopper stopper(c.Stage);
+    EXPECT_THROW(FrameSolver::Solve(*lattice, settings, stopper), LatticeProgress::Interrupted);
+    EXPECT_TRUE(stopper.Stages.empty());
+    EXPECT_EQ(stopper.Names, c.Seen);
+  }
 }
 
 } // namespace

@@ -2,13 +2,16 @@
 // stretch-dominated octet), cubic symmetry of periodic cells, blocks approaching the periodic
 // answer, equilibrium, rigid motion, and the two solver paths agreeing.
 #include "MechanicsFixtures.h"
+#include "ParallelSession.h"
 
+#include "LatticeMeasures.h"
 #include "LatticeNBModel.h"
 #include "MechanicsError.h"
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -59,7 +62,10 @@ TEST(LatticeStiffness, ModulusScalesWithDensityAsBendingOrStretching) {
     for (double density : {0.01, 0.02, 0.04, 0.06, 0.09}) {
       const auto lattice = MechanicsFixtures::Block(cell.Name, 1, RadiusFor(density, length));
       const MechanicsResult result = MechanicsFixtures::Solve(*lattice, Periodic());
-      EXPECT_NEAR(result.RelativeDensity, density, 1e-9 * density);
+      // The one relative density: the beams' union over the node box, as `info` gives it.
+      EXPECT_EQ(result.RelativeDensity,
+                LatticeDesign::LatticeMeasures::Of(*lattice).RelativeDensity);
+      EXPECT_LT(result.RelativeDensity, density);
       x.push_back(std::log(result.RelativeDensity));
       y.push_back(std::log(result.Periodic.YoungsModulus[2]));
     }
@@ -195,6 +201,22 @@ TEST(LatticeStiffness, DirectAndIterativePathsAgree) {
   EXPECT_GT(iterative.Iterations, 0U);
   EXPECT_NEAR(direct.Axial.EffectiveModulus, iterative.Axial.EffectiveModulus,
               1e-6 * direct.Axial.EffectiveModulus);
+  EXPECT_NEAR(direct.Axial.PoissonRatio[0], iterative.Axial.PoissonRatio[0],
+              1e-6 * std::fabs(direct.Axial.PoissonRatio[0]));
+  // The periodic case: tied nodes share unknowns, one node's translations are held.
+  MechanicsSettings periodic = Periodic();
+  periodic.Solver = SolverChoice::Direct;
+  const MechanicsResult periodicDirect = MechanicsFixtures::Solve(*lattice, periodic);
+  periodic.Solver = SolverChoice::ConjugateGradient;
+  periodic.IterativeTolerance = 1e-12;
+  const MechanicsResult periodicIterative = MechanicsFixtures::Solve(*lattice, periodic);
+  const double largest = *std::max_element(periodicDirect.Periodic.Stiffness.begin(),
+                                           periodicDirect.Periodic.Stiffness.end());
+  for (std::size_t i = 0; i < 36; ++i) {
+    EXPECT_NEAR(periodicIterative.Periodic.Stiffness[i], periodicDirect.Periodic.Stiffness[i],
+                1e-6 * largest)
+        << "entry " << i;
+  }
   // A limit below the factor's size, but above what assembly and conjugate gradients take,
   // sends the automatic choice down the iterative path; one below everything is refused.
   const auto larger = MechanicsFixtures::Block("bcc", 8, 0.05);
@@ -204,7 +226,13 @@ TEST(LatticeStiffness, DirectAndIterativePathsAgree) {
   const std::uint64_t rest = std::max(needs.AssemblyBytes, needs.IterativeBytes);
   ASSERT_GT(needs.DirectBytes, rest);
   settings.MemoryLimitBytes = rest + (needs.DirectBytes - rest) / 2;
-  EXPECT_EQ(MechanicsFixtures::Solve(*larger, settings).Solver, iterative.Solver);
+  const MechanicsResult chosen = MechanicsFixtures::Solve(*larger, settings);
+  EXPECT_EQ(chosen.Solver, iterative.Solver);
+  if (ParallelSession::Available()) {
+    // Algebraic multigrid with the rigid-body modes: incomplete Cholesky took about four
+    // iterations per unknown on this block.
+    EXPECT_LT(chosen.Iterations, chosen.Memory.Unknowns / 20) << chosen.Memory.Unknowns;
+  }
   settings.MemoryLimitBytes = 1000;
   EXPECT_THROW(MechanicsFixtures::Solve(*larger, settings), MechanicsError);
 }

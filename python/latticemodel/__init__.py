@@ -36,7 +36,9 @@ __all__ = [
 # The design, mesh, check and mechanics functions exist where the module was built with those
 # libraries.
 _OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes", "check",
-             "CheckResult", "conform", "voronoi", "stiffness", "StiffnessResult")
+             "CheckResult", "conform", "voronoi", "stiffness", "StiffnessResult",
+             "GenerateReport", "FillReport", "WeldReport", "CleanReport", "VoronoiReport")
+_OPTIONAL += ("Solid", "UnitCell")
 for _name in _OPTIONAL:
     if hasattr(_latticemodel, _name):
         globals()[_name] = getattr(_latticemodel, _name)

@@ -1,7 +1,7 @@
 """Type stubs of the latticemodel extension module."""
 
 import os
-from typing import Any, Dict, List, Optional, Tuple, Union
+from typing import Any, Callable, Dict, List, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -112,7 +112,157 @@ def load(path: _Path) -> Lattice:
 def from_bytes(data: Union[bytes, bytearray, memoryview]) -> Lattice:
     """Reads a lattice from the bytes of a lattice file; LatticeFormatError."""
 
-# Present where the module was built with the design library.
+# Present where the module was built with the design library: the jobs' reports, each also a
+# read-only mapping of the same keys.
+class GenerateReport:
+    """What generate built."""
+    @property
+    def cells(self) -> Tuple[int, int, int]:
+        """Cells along x, y and z."""
+    @property
+    def cell(self) -> str:
+        """The cell's name."""
+    @property
+    def stamped(self) -> bool:
+        """Whether the cell was stamped."""
+    @property
+    def nodes(self) -> int:
+        """Nodes built."""
+    @property
+    def beams(self) -> int:
+        """Beams built."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
+class FillReport:
+    """What fill built and measured."""
+    @property
+    def cell(self) -> str:
+        """The cell's name."""
+    @property
+    def triangles(self) -> int:
+        """The solid's triangles."""
+    @property
+    def box_cells(self) -> int:
+        """Cells of the box the lattice was generated over."""
+    @property
+    def nodes(self) -> int:
+        """Nodes kept."""
+    @property
+    def beams(self) -> int:
+        """Beams kept."""
+    @property
+    def parts(self) -> int:
+        """Connected parts."""
+    @property
+    def dropped_parts(self) -> int:
+        """Parts largest_part_only left out."""
+    @property
+    def dropped_nodes(self) -> int:
+        """Their nodes."""
+    @property
+    def dropped_beams(self) -> int:
+        """Their beams."""
+    @property
+    def part_volume(self) -> float:
+        """The part's volume."""
+    @property
+    def solid_volume(self) -> float:
+        """The lattice's solid volume, overlaps counted once."""
+    @property
+    def relative_density(self) -> float:
+        """solid_volume over part_volume."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
+class WeldReport:
+    """What weld changed."""
+    @property
+    def merged_nodes(self) -> int:
+        """Nodes merged into others."""
+    @property
+    def collapsed_beams(self) -> int:
+        """Beams whose ends became one node."""
+    @property
+    def duplicate_beams(self) -> int:
+        """Beams repeating a pair, dropped."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
+class CleanReport:
+    """What clean removed."""
+    @property
+    def zero_length_beams(self) -> int:
+        """Zero-length beams."""
+    @property
+    def dangling_beams(self) -> int:
+        """Dangling beams."""
+    @property
+    def stranded_nodes(self) -> int:
+        """Nodes left without beams."""
+    @property
+    def small_parts(self) -> int:
+        """Parts below min_part_nodes."""
+    @property
+    def small_part_nodes(self) -> int:
+        """Their nodes."""
+    @property
+    def small_part_beams(self) -> int:
+        """Their beams."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
+class VoronoiReport:
+    """What voronoi built and measured."""
+    @property
+    def seeds(self) -> int:
+        """Seeds placed."""
+    @property
+    def radius(self) -> float:
+        """The one beam radius."""
+    @property
+    def reference_volume(self) -> float:
+        """The solid's or box's volume."""
+    @property
+    def strut_volume(self) -> float:
+        """The struts' volume, overlaps counted once per beam."""
+    @property
+    def solid_volume(self) -> float:
+        """The lattice's solid volume, overlaps counted once."""
+    @property
+    def relative_density(self) -> float:
+        """solid_volume over reference_volume."""
+    @property
+    def dangling_beams(self) -> int:
+        """Dangling beams removed."""
+    @property
+    def loose_part_nodes(self) -> int:
+        """Nodes of the smaller parts removed."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names, as a mapping's keys."""
+    def items(self) -> Any:
+        """(name, value) pairs of the fields."""
+
+_Progress = Optional[Callable[[str, int], None]]
+
 def generate(
     cell: str = "bcc",
     cells: Union[int, Tuple[int, int, int]] = 10,
@@ -121,8 +271,14 @@ def generate(
     inner_radius: Optional[float] = None,
     origin: Union[float, Tuple[float, float, float]] = 0.0,
     min_radius: Optional[float] = None,
-) -> Lattice:
-    """A block of unit cells as one joined Lattice."""
+    grade: str = "",
+    grade_range: Optional[Tuple[float, float]] = None,
+    stamp: bool = False,
+    progress: _Progress = None,
+    report: bool = False,
+) -> Any:
+    """A block of unit cells as one joined Lattice (stamp: a PatternLattice); with report,
+    (lattice, GenerateReport)."""
 
 def fill(
     solid_path: _Path,
@@ -135,11 +291,18 @@ def fill(
     min_radius: Optional[float] = None,
     min_length: float = 0.0,
     largest_part_only: bool = False,
+    grade: str = "",
+    grade_range: Optional[Tuple[float, float]] = None,
+    progress: _Progress = None,
+    report: bool = False,
     min_stub: float = 0.0,
-) -> Lattice:
-    """The solid of a closed .stl or .3mf mesh filled with a trimmed joined lattice."""
+) -> Any:
+    """The solid of a closed .stl or .3mf mesh filled with a trimmed joined lattice; with report,
+    (lattice, FillReport)."""
 
-def weld(lattice: Lattice, tolerance: float) -> Tuple[Lattice, Dict[str, int]]:
+def weld(
+    lattice: Lattice, tolerance: float, progress: _Progress = None
+) -> Tuple[Lattice, WeldReport]:
     """Nodes closer than tolerance merged; the new lattice and what changed."""
 
 def clean(
@@ -148,7 +311,8 @@ def clean(
     zero_length: float = 0.0,
     dangling: str = "keep",
     min_part_nodes: int = 0,
-) -> Tuple[Lattice, Dict[str, int]]:
+    progress: _Progress = None,
+) -> Tuple[Lattice, CleanReport]:
     """Zero-length and dangling beams and small parts removed; the new lattice and counts."""
 
 def measures(lattice: Lattice, solid_volume: Optional[float] = None) -> Dict[str, Any]:
@@ -180,7 +344,8 @@ def voronoi(
     density: Optional[float] = None,
     radius: Optional[float] = None,
     delaunay: bool = False,
-) -> Tuple[Lattice, Dict[str, Any]]:
+    progress: _Progress = None,
+) -> Tuple[Lattice, VoronoiReport]:
     """A stochastic lattice along the Voronoi (or Delaunay) edges of seeds in a solid or box."""
 
 # Present where the module was built with the mesh library.
@@ -200,8 +365,6 @@ def mesh(
     drain_holes: int = 0,
     drain_diameter: float = 0.0,
     build_direction: Tuple[float, float, float] = (0.0, 0.0, 1.0),
-    tiled: bool = True,
-    tile_voxels: int = 0,
 ) -> Tuple[Any, ...]:
     """(vertices float32 (V, 3), triangles uint32 (T, 3)[, report dict]) of the lattice's solid."""
 
@@ -286,11 +449,17 @@ class StiffnessResult:
     def factor_bytes(self) -> int:
         """Bytes of the Cholesky factor."""
     @property
+    def ranks(self) -> List[Dict[str, int]]:
+        """PETSc solvers: each process's first_row, rows, matrix_entries and peak_bytes."""
+    @property
     def relative_density(self) -> float:
-        """Beam volume over the volume of the nodes' extent."""
+        """The beams' union over the part's volume or the nodes' box (as `info` gives it)."""
+    @property
+    def solid_volume(self) -> float:
+        """The volume of the beams' union."""
     @property
     def mass(self) -> float:
-        """Beam volume times density."""
+        """The solid's volume times the density."""
     @property
     def effective_modulus(self) -> float:
         """Axial case: E*."""
@@ -375,5 +544,68 @@ def stiffness(
     yield_stress: Optional[float] = None,
     memory_limit: int = 0,
     buckling: int = 0,
+    part_volume: Optional[float] = None,
 ) -> StiffnessResult:
     """The lattice solved as a 3-D frame: axial, periodic or from a JSON load file."""
+
+# Present where the module was built with the design library.
+class Solid:
+    """The solid a closed triangle mesh bounds: inside and distance queries, volume, bounds."""
+
+    def __init__(self, path: _Path) -> None:
+        """Reads the solid from an .stl or .3mf file."""
+    @staticmethod
+    def from_arrays(vertices: _Reals, triangles: _Ids) -> "Solid":
+        """The solid of vertices (V, 3) and triangles (T, 3) of vertex indices."""
+    def inside(self, points: _Reals) -> npt.NDArray[np.bool_]:
+        """Whether each point (N, 3) lies inside, by the winding number: shape (N,)."""
+    def distance(self, points: _Reals, signed: bool = True) -> npt.NDArray[np.float64]:
+        """Distance of each point (N, 3) to the surface, negative inside when signed."""
+    @property
+    def volume(self) -> float:
+        """The volume the surface encloses."""
+    @property
+    def bounds(self) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+        """(min, max) of the box around the triangles, each of shape (3,)."""
+    @property
+    def num_triangles(self) -> int:
+        """The number of triangles."""
+    @property
+    def source(self) -> str:
+        """The file's path, or "the arrays"."""
+
+class UnitCell:
+    """One cell's strut pattern: nodes in unit coordinates and beams between them."""
+
+    def __init__(self, name: str) -> None:
+        """The built-in cell of that name."""
+    @staticmethod
+    def from_json(text: str, source: str = "the JSON text") -> "UnitCell":
+        """The cell the JSON text describes."""
+    @staticmethod
+    def from_file(path: _Path) -> "UnitCell":
+        """The cell in the JSON file at path."""
+    @staticmethod
+    def built_in_names() -> List[str]:
+        """The built-in cells' names."""
+    @property
+    def name(self) -> str:
+        """The cell's name, control characters escaped."""
+    @property
+    def denominator(self) -> int:
+        """Steps per cell edge of the node positions."""
+    @property
+    def nodes(self) -> npt.NDArray[np.float64]:
+        """Node positions in unit coordinates, shape (N, 3)."""
+    @property
+    def node_steps(self) -> npt.NDArray[np.int32]:
+        """Node positions in steps of 1 / denominator, shape (N, 3)."""
+    @property
+    def beams(self) -> npt.NDArray[np.uint32]:
+        """Start and end node index of each beam, shape (B, 2)."""
+    @property
+    def node_radii(self) -> npt.NDArray[np.float64]:
+        """The cell's radius at each node, NaN where none, shape (N,)."""
+    @property
+    def corners(self) -> npt.NDArray[np.bool_]:
+        """Whether each node is a cube corner, shape (N,)."""

@@ -2,18 +2,15 @@
 
 #include "LatticeHandle.h"
 #include "PythonErrors.h"
+#include "PythonProgress.h"
 
 #include "ConformalMapper.h"
 #include "DesignError.h"
-#include "FieldExpression.h"
 #include "HexMeshMaps.h"
 #include "HexMeshReader.h"
 #include "LatticeNBModel.h"
-#include "MeshSolid.h"
-#include "StlReader.h"
-#include "ThreeMfMeshReader.h"
 #include "UnitCell.h"
-#include "VoronoiLattice.h"
+#include "VoronoiJob.h"
 
 #include <Interrupter.h>
 
@@ -117,64 +114,28 @@ py::object Conform(const std::optional<std::filesystem::path>& meshPath,
 py::tuple Voronoi(const std::optional<std::filesystem::path>& solidPath,
                   const std::optional<std::vector<double>>& box, double spacing,
                   const std::optional<std::string>& spacingExpression, std::uint64_t seed,
-                  std::optional<double> density, std::optional<double> radius, bool delaunay) {
-  if (solidPath.has_value() == box.has_value()) {
-    throw py::value_error("voronoi takes solid_path or box, one of them");
+                  std::optional<double> density, std::optional<double> radius, bool delaunay,
+                  const py::object& progress) {
+  LatticeJobs::VoronoiOptions options;
+  if (solidPath) {
+    options.Solid = solidPath->string();
   }
-  if (box && box->size() != 6) {
-    throw py::value_error("box is (x0, y0, z0, x1, y1, z1)");
+  if (box) {
+    options.Box = *box;
   }
-  VoronoiSettings settings;
-  settings.Seeds.Spacing = spacing;
-  settings.Seeds.Seed = seed;
-  settings.Delaunay = delaunay;
-  settings.TargetDensity = density;
-  settings.Radius = radius;
-  VoronoiResult result;
-  {
-    const py::gil_scoped_release release;
-    std::optional<MeshSolid> solid;
-    double volume = 0.0;
-    if (solidPath) {
-      const std::string path = solidPath->string();
-      std::string extension = solidPath->extension().string();
-      std::transform(extension.begin(), extension.end(), extension.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      if (extension != ".stl" && extension != ".3mf") {
-        throw DesignError(path + ": a solid is read from an .stl or a .3mf file");
-      }
-      const TriangleMesh mesh =
-          extension == ".stl" ? StlReader::ReadFile(path) : ThreeMfMeshReader::ReadFile(path);
-      solid.emplace(mesh, path);
-      volume = mesh.EnclosedVolume();
-    }
-    std::optional<FieldExpression> field;
-    if (spacingExpression) {
-      field.emplace(*spacingExpression, "the spacing expression");
-      if (field->UsesDistance() && !solid) {
-        throw DesignError("the spacing expression uses d, the depth below a solid's surface, "
-                          "but there is no solid");
-      }
-      const FieldExpression* expression = &*field;
-      const MeshSolid* part = solid ? &*solid : nullptr;
-      settings.Seeds.SpacingAt = [expression, part](double x, double y, double z) {
-        return expression->Evaluate(x, y, z, part != nullptr ? part->Distance({x, y, z}) : 0.0);
-      };
-    }
-    LatticeProgress::Interrupter progress;
-    result = solid ? VoronoiLattice::InSolid(*solid, volume, settings, progress)
-                   : VoronoiLattice::InBox({(*box)[0], (*box)[1], (*box)[2]},
-                                           {(*box)[3], (*box)[4], (*box)[5]}, settings, progress);
+  options.Spacing = spacing;
+  options.SpacingExpression = spacingExpression.value_or("");
+  options.Seed = seed;
+  options.Density = density;
+  options.Radius = radius;
+  options.Delaunay = delaunay;
+  PythonProgress interrupter(progress);
+  LatticeJobs::VoronoiBuilt built =
+      interrupter.Run([&] { return LatticeJobs::BuildVoronoi(options, interrupter); });
+  for (const std::string& warning : built.Report.Warnings) {
+    PythonErrors::Warn(warning);
   }
-  py::dict figures;
-  figures["seeds"] = result.Seeds;
-  figures["radius"] = result.Radius;
-  figures["reference_volume"] = result.ReferenceVolume;
-  figures["strut_volume"] = result.StrutVolume;
-  figures["relative_density"] = result.RelativeDensity;
-  figures["dangling_beams"] = result.DanglingBeams;
-  figures["loose_part_nodes"] = result.LoosePartNodes;
-  return py::make_tuple(py::cast(LatticeHandle(std::move(result.Lattice))), figures);
+  return py::make_tuple(py::cast(LatticeHandle(std::move(built.Lattice))), built.Report);
 }
 
 } // namespace
@@ -196,7 +157,9 @@ void ConformBindings::Bind(py::module_& module) {
   module.def("voronoi", &Voronoi, py::arg("solid_path") = py::none(), py::arg("box") = py::none(),
              py::arg("spacing") = 1.0, py::arg("spacing_expr") = py::none(), py::arg("seed") = 1,
              py::arg("density") = py::none(), py::arg("radius") = py::none(),
-             py::arg("delaunay") = false,
+             py::arg("delaunay") = false, py::arg("progress") = py::none(),
              "A stochastic lattice along the edges of the Voronoi cells of Poisson-disk seeds in "
-             "a solid (.stl, .3mf) or box=(x0, y0, z0, x1, y1, z1): (Lattice, figures).");
+             "a solid (.stl, .3mf) or box=(x0, y0, z0, x1, y1, z1), the lattice tool's voronoi "
+             "job: (Lattice, VoronoiReport), the report also readable as a mapping. progress as "
+             "for generate.");
 }

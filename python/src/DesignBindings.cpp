@@ -5,26 +5,26 @@
 #include "LatticeHandle.h"
 #include "PythonErrors.h"
 
-#include "AvailableMemory.h"
+#include "PatternLatticeHandle.h"
+#include "PythonProgress.h"
+#include "ReportTables.h"
+
+#include "CleanJob.h"
 #include "DesignError.h"
-#include "JoinedLatticeGenerator.h"
-#include "LatticeCleaner.h"
+#include "FillJob.h"
+#include "GenerateJob.h"
+#include "InfoJob.h"
+#include "JobError.h"
 #include "LatticeMeasures.h"
 #include "LatticeNBModel.h"
-#include "LatticeWelder.h"
-#include "MemoryCosts.h"
-#include "MeshSolid.h"
-#include "SolidFiller.h"
-#include "StlReader.h"
-#include "ThreeMfMeshReader.h"
 #include "UnitCell.h"
+#include "WeldJob.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -64,169 +64,143 @@ std::array<T, 3> Triple(const py::handle& value, const char* name) {
   return {one, one, one};
 }
 
-UnitCell CellOf(const std::string& cell) {
-  const auto& names = UnitCell::BuiltInNames();
-  if (std::find(names.begin(), names.end(), cell) != names.end()) {
-    return UnitCell::BuiltIn(cell);
-  }
-  if (cell.find('/') == std::string::npos && cell.find('.') == std::string::npos) {
-    std::string known;
-    for (const auto& name : names) {
-      known += (known.empty() ? "" : ", ") + name;
-    }
-    throw py::value_error("unknown cell '" + cell + "': use " + known + " or a JSON cell file");
-  }
-  CheckReadable(cell);
-  return UnitCell::FromFile(cell);
-}
-
 py::object NewLattice(std::unique_ptr<LatticeNBModel> model) {
   return py::cast(LatticeHandle(std::move(model)));
 }
 
-// The tool's default radius: 5 % of the shortest cell edge.
-double DefaultRadius(const std::optional<double>& radius, const double (&edges)[3]) {
-  return radius ? *radius : 0.05 * std::min({edges[0], edges[1], edges[2]});
+// The radius arguments of generate and fill, into the jobs' one record of them.
+LatticeJobs::RadiusOptions RadiiOf(std::optional<double> radius, std::optional<double> innerRadius,
+                                   std::optional<double> minRadius, const std::string& grade,
+                                   const py::handle& gradeRange) {
+  LatticeJobs::RadiusOptions radii;
+  radii.Radius = radius;
+  radii.InnerRadius = innerRadius;
+  radii.MinRadius = minRadius;
+  radii.Grade = grade;
+  if (!gradeRange.is_none()) {
+    const auto range = gradeRange.cast<std::vector<double>>();
+    if (range.size() != 2) {
+      throw py::value_error("grade_range must be two numbers: the smallest and largest radius");
+    }
+    radii.GradeMin = range[0];
+    radii.GradeMax = range[1];
+  }
+  return radii;
+}
+
+// A cell argument: a built-in name, or else the path of a JSON cell file.
+void SetCell(const std::string& cell, std::string& name, std::string& file) {
+  const auto& names = UnitCell::BuiltInNames();
+  if (std::find(names.begin(), names.end(), cell) != names.end()) {
+    name = cell;
+    return;
+  }
+  if (cell.find('/') == std::string::npos && cell.find('.') == std::string::npos) {
+    std::string known;
+    for (const auto& builtIn : names) {
+      known += (known.empty() ? "" : ", ") + builtIn;
+    }
+    throw py::value_error("unknown cell '" + cell + "': use " + known + " or a JSON cell file");
+  }
+  CheckReadable(cell);
+  file = cell;
 }
 
 py::object Generate(const std::string& cellName, const py::handle& cells, const py::handle& size,
-                    std::optional<double> givenRadius, std::optional<double> innerRadius,
-                    const py::handle& origin, std::optional<double> minRadius) {
-  const UnitCell cell = CellOf(cellName);
-  BlockSettings settings;
+                    std::optional<double> radius, std::optional<double> innerRadius,
+                    const py::handle& origin, std::optional<double> minRadius,
+                    const std::string& grade, const py::handle& gradeRange, bool stamp,
+                    const py::object& progress, bool withReport) {
+  LatticeJobs::GenerateOptions options;
+  SetCell(cellName, options.Cell, options.CellFile);
   const auto counts = Triple<std::int64_t>(cells, "cells");
-  for (int axis = 0; axis < 3; ++axis) {
+  for (std::size_t axis = 0; axis < 3; ++axis) {
     if (counts[axis] < 1 || counts[axis] > 0xFFFFFFFF) {
       throw py::value_error("cells must be at least 1 along each axis");
     }
-    settings.Cells[axis] = static_cast<std::uint32_t>(counts[axis]);
+    options.Cells[axis] = static_cast<std::uint32_t>(counts[axis]);
   }
-  const auto edges = Triple<double>(size, "size");
-  const auto corner = Triple<double>(origin, "origin");
-  std::copy(edges.begin(), edges.end(), settings.CellSize);
-  std::copy(corner.begin(), corner.end(), settings.Origin);
-  const double radius = DefaultRadius(givenRadius, settings.CellSize);
-  settings.CornerRadius = radius;
-  settings.InnerRadius = innerRadius.value_or(radius);
-  settings.MinRadius = minRadius;
-  // Planned before anything is built, as the tool plans it.
-  const JoinedLatticeGenerator::Counts planned = JoinedLatticeGenerator::Count(cell, settings);
-  LatticeMemory::Require(
-      LatticeMemory::Plus(LatticeMemory::ModelBytes(planned.Nodes, planned.Beams),
-                          planned.ScratchBytes),
-      std::to_string(settings.Cells[0]) + " x " + std::to_string(settings.Cells[1]) + " x " +
-          std::to_string(settings.Cells[2]) + " " + cell.Name() + " cells (" +
-          std::to_string(planned.Nodes) + " nodes, " + std::to_string(planned.Beams) + " beams)");
-  std::unique_ptr<LatticeNBModel> model;
-  {
-    const py::gil_scoped_release release;
-    model = JoinedLatticeGenerator::Generate(cell, settings);
-  }
-  return NewLattice(std::move(model));
+  options.CellSize = Triple<double>(size, "size");
+  options.Origin = Triple<double>(origin, "origin");
+  options.Radii = RadiiOf(radius, innerRadius, minRadius, grade, gradeRange);
+  options.Stamp = stamp;
+  PythonProgress interrupter(progress);
+  LatticeJobs::GeneratedLattice generated =
+      interrupter.Run([&] { return LatticeJobs::BuildGenerate(options, interrupter); });
+  const bool stamped = generated.Report.Stamped;
+  py::object lattice =
+      stamped ? py::cast(PatternLatticeHandle(LatticeHandle(std::move(generated.Lattice))))
+              : NewLattice(std::move(generated.Lattice));
+  return withReport ? py::object(py::make_tuple(lattice, generated.Report)) : lattice;
 }
 
 py::object Fill(const std::filesystem::path& solidPath, const std::string& cellName,
-                const py::handle& size, std::optional<double> givenRadius,
+                const py::handle& size, std::optional<double> radius,
                 std::optional<double> innerRadius, const py::handle& origin,
                 const py::handle& rotation, std::optional<double> minRadius, double minLength,
-                bool largestPartOnly, double minStub) {
-  const std::string path = solidPath.string();
-  std::string extension = solidPath.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension != ".stl" && extension != ".3mf") {
-    throw py::value_error(path + ": a solid is read from an .stl or a .3mf file");
+                bool largestPartOnly, const std::string& grade, const py::handle& gradeRange,
+                const py::object& progress, bool withReport, double minStub) {
+  LatticeJobs::FillOptions options;
+  options.Solid = solidPath.string();
+  // The system's reason for a file that cannot be read, as OSError; the rest is the job's.
+  CheckReadable(options.Solid);
+  SetCell(cellName, options.Cell, options.CellFile);
+  options.CellSize = Triple<double>(size, "size");
+  options.Origin = Triple<double>(origin, "origin");
+  options.Rotation = Triple<double>(rotation, "rotation");
+  options.Radii = RadiiOf(radius, innerRadius, minRadius, grade, gradeRange);
+  options.MinLength = minLength;
+  options.MinStub = minStub;
+  options.LargestPart = largestPartOnly;
+  PythonProgress interrupter(progress);
+  LatticeJobs::FilledLattice filled =
+      interrupter.Run([&] { return LatticeJobs::BuildFill(options, interrupter); });
+  for (const std::string& warning : filled.Report.Warnings) {
+    PythonErrors::Warn(warning);
   }
-  CheckReadable(path);
-  const UnitCell cell = CellOf(cellName);
-  FillSettings settings;
-  settings.CellSize = Triple<double>(size, "size");
-  settings.Origin = Triple<double>(origin, "origin");
-  settings.RotationDegrees = Triple<double>(rotation, "rotation");
-  const double radius =
-      givenRadius
-          ? *givenRadius
-          : 0.05 * std::min({settings.CellSize[0], settings.CellSize[1], settings.CellSize[2]});
-  settings.CornerRadius = radius;
-  settings.InnerRadius = innerRadius.value_or(radius);
-  settings.MinRadius = minRadius;
-  settings.MinLength = minLength;
-  if (!(minStub >= 0.0) || !std::isfinite(minStub)) {
-    throw py::value_error("min_stub must be a finite length of at least 0");
-  }
-  settings.MinStubLength = minStub;
-  settings.LargestPartOnly = largestPartOnly;
-  std::unique_ptr<LatticeNBModel> model;
-  {
-    const py::gil_scoped_release release;
-    const TriangleMesh mesh =
-        extension == ".stl" ? StlReader::ReadFile(path) : ThreeMfMeshReader::ReadFile(path);
-    const MeshSolid solid(mesh, path);
-    // Planned before anything is built, as the tool plans it.
-    const SolidFiller::Estimate plan =
-        SolidFiller::Plan(cell, solid, mesh.EnclosedVolume(), settings);
-    LatticeMemory::Require(LatticeMemory::Plus(plan.Bytes, solid.MemoryBytes()), "filling " + path);
-    model = SolidFiller::Fill(cell, solid, settings);
-  }
-  return NewLattice(std::move(model));
+  py::object lattice = NewLattice(std::move(filled.Lattice));
+  return withReport ? py::object(py::make_tuple(lattice, filled.Report)) : lattice;
 }
 
-py::tuple Weld(const LatticeHandle& lattice, double tolerance) {
+py::tuple Weld(const LatticeHandle& lattice, double tolerance, const py::object& progress) {
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
-  LatticeWelder::Report report;
-  std::unique_ptr<LatticeNBModel> model;
-  {
-    const py::gil_scoped_release release;
-    model = LatticeWelder::Weld(lattice.Model(), tolerance, report);
-  }
-  py::dict figures;
-  figures["merged_nodes"] = report.MergedNodes;
-  figures["collapsed_beams"] = report.CollapsedBeams;
-  figures["duplicate_beams"] = report.DuplicateBeams;
-  return py::make_tuple(NewLattice(std::move(model)), figures);
+  PythonProgress interrupter(progress);
+  LatticeJobs::WeldedLattice welded = interrupter.Run([&] {
+    return LatticeJobs::WeldLattice(lattice.Model(), tolerance, "the lattice", interrupter);
+  });
+  return py::make_tuple(NewLattice(std::move(welded.Lattice)), welded.Report);
 }
 
 py::tuple Clean(const LatticeHandle& lattice, bool removeZeroLength, double zeroLength,
-                const std::string& dangling, std::uint32_t minPartNodes) {
-  CleanSettings settings;
-  settings.RemoveZeroLength = removeZeroLength;
-  settings.ZeroLength = zeroLength;
-  settings.MinPartNodes = minPartNodes;
+                const std::string& dangling, std::uint32_t minPartNodes,
+                const py::object& progress) {
+  LatticeJobs::CleanOptions options;
+  options.RemoveZeroLength = removeZeroLength;
+  options.ZeroLength = zeroLength;
+  options.MinPartNodes = minPartNodes;
   if (dangling == "keep") {
-    settings.DanglingBeams = CleanSettings::Dangling::Keep;
+    options.DanglingBeams = LatticeJobs::CleanOptions::Dangling::Keep;
   } else if (dangling == "once") {
-    settings.DanglingBeams = CleanSettings::Dangling::Once;
+    options.DanglingBeams = LatticeJobs::CleanOptions::Dangling::Once;
   } else if (dangling == "repeatedly") {
-    settings.DanglingBeams = CleanSettings::Dangling::Repeatedly;
+    options.DanglingBeams = LatticeJobs::CleanOptions::Dangling::Repeatedly;
   } else {
     throw py::value_error("dangling must be 'keep', 'once' or 'repeatedly', not '" + dangling +
                           "'");
   }
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
-  LatticeCleaner::Report report;
-  std::unique_ptr<LatticeNBModel> model;
-  {
-    const py::gil_scoped_release release;
-    model = LatticeCleaner::Clean(lattice.Model(), settings, report);
-  }
-  py::dict figures;
-  figures["zero_length_beams"] = report.ZeroLengthBeams;
-  figures["dangling_beams"] = report.DanglingBeams;
-  figures["stranded_nodes"] = report.StrandedNodes;
-  figures["small_parts"] = report.SmallParts;
-  figures["small_part_nodes"] = report.SmallPartNodes;
-  figures["small_part_beams"] = report.SmallPartBeams;
-  return py::make_tuple(NewLattice(std::move(model)), figures);
+  PythonProgress interrupter(progress);
+  LatticeJobs::CleanedLattice cleaned = interrupter.Run([&] {
+    return LatticeJobs::CleanLattice(lattice.Model(), options, "the lattice", interrupter);
+  });
+  return py::make_tuple(NewLattice(std::move(cleaned.Lattice)), cleaned.Report);
 }
 
 py::dict Measures(const LatticeHandle& lattice, std::optional<double> solidVolume) {
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
-  std::optional<LatticeMeasures> measured;
-  {
-    const py::gil_scoped_release release;
-    measured = LatticeMeasures::Of(lattice.Model(), solidVolume);
-  }
-  const LatticeMeasures& m = *measured;
+  PythonProgress interrupter{py::none()};
+  const LatticeMeasures m = interrupter.Run(
+      [&] { return LatticeJobs::MeasureLattice(lattice.Model(), solidVolume, interrupter); });
   py::dict figures;
   figures["nodes"] = m.Nodes;
   figures["beams"] = m.Beams;
@@ -252,50 +226,66 @@ py::dict Measures(const LatticeHandle& lattice, std::optional<double> solidVolum
 
 void DesignBindings::Bind(py::module_& module) {
   PythonErrors::TranslateToValueError<DesignError>();
+  PythonErrors::TranslateToValueError<LatticeJobs::JobError>();
+  ReportTables::Bind(module);
 
   module.def("generate", &Generate, py::arg("cell") = "bcc", py::arg("cells") = 10,
              py::arg("size") = 1.0, py::arg("radius") = py::none(),
              py::arg("inner_radius") = py::none(), py::arg("origin") = 0.0,
-             py::arg("min_radius") = py::none(), R"doc(
+             py::arg("min_radius") = py::none(), py::arg("grade") = "",
+             py::arg("grade_range") = py::none(), py::arg("stamp") = false,
+             py::arg("progress") = py::none(), py::arg("report") = false, R"doc(
 A block of unit cells as one joined Lattice: nodes on shared corners, edges and faces exist
-once, ids from 0 with x fastest.
+once, ids from 0 with x fastest; with stamp, a PatternLattice of the cell stamped per cell
+instead (lattice generate --stamp). The lattice tool's generate job, with its defaults.
 
 cell: a built-in cell name (cubic, bcc, fcc, octet, diamond, kelvin) or the path of a JSON cell
 file; cells: cells along x, y, z (one number or three); size: the cell's edges (one or three);
-radius: the radius at the cell's corner nodes (default: 5% of the shortest cell edge, as the
-lattice tool takes it), inner_radius at its other nodes (default: radius); origin: the block's
-lowest corner; min_radius: no radius below it afterwards. The memory the block takes is
-planned first: MemoryError, with the figures, before anything is built when it does not fit.
-Raises ValueError for a setting out of range, OSError for a cell file that cannot be read.
+radius: the radius at the cell's corner nodes (default: 5% of the shortest cell edge),
+inner_radius at its other nodes (default: radius); origin: the block's lowest corner;
+min_radius: no radius below it afterwards; grade: the radius at each node as an expression of
+x, y and z (with neither radius nor inner_radius), clamped to grade_range (min, max; default 1%
+and 50% of the shortest cell edge); progress: None or a callable taking (stage, percent), which
+may raise to stop the job (Ctrl-C stops it too, as KeyboardInterrupt); report: return
+(lattice, GenerateReport). The memory the block takes is planned first: MemoryError, with the
+figures, before anything is built when it does not fit. Raises ValueError for a setting out of
+range, OSError for a cell file that cannot be read.
 )doc");
   module.def("fill", &Fill, py::arg("solid_path"), py::arg("cell") = "bcc", py::arg("size") = 1.0,
              py::arg("radius") = py::none(), py::arg("inner_radius") = py::none(),
              py::arg("origin") = 0.0, py::arg("rotation") = 0.0, py::arg("min_radius") = py::none(),
              py::arg("min_length") = 0.0, py::arg("largest_part_only") = false,
-             py::arg("min_stub") = 0.0, R"doc(
+             py::arg("grade") = "", py::arg("grade_range") = py::none(),
+             py::arg("progress") = py::none(), py::arg("report") = false, py::arg("min_stub") = 0.0,
+             R"doc(
 The solid of a closed mesh (an .stl or .3mf file) filled with a joined lattice trimmed to it:
-beams crossing the surface are cut there, with a node on the surface.
+beams crossing the surface are cut there, with a node on the surface. The lattice tool's fill
+job, with its defaults.
 
-cell, size, radius, inner_radius and min_radius as for generate; origin: where a cell corner
-lies; rotation: the lattice's turn about x, then y, then z, in degrees, around origin;
-min_length: pieces of beams shorter than this are left out; largest_part_only: keep only the
-connected part with the most nodes; min_stub: stubs cut at the surface shorter than this are
-left out (e.g. the voxel the mesh is made at; 0 keeps them). Raises OSError when the file cannot be read,
-ValueError when it is not a closed mesh or a setting is out of range, and MemoryError, with
-the figures, before the lattice is built when it would not fit.
+cell, size, radius, inner_radius, min_radius, progress and report as for generate; origin:
+where a cell corner lies; rotation: the lattice's turn about x, then y, then z, in degrees,
+around origin; min_length: pieces of beams shorter than this are left out; largest_part_only:
+keep only the connected part with the most nodes; grade: the radius of every beam end as an
+expression of x, y, z and d (the depth below the solid's surface), clamped to grade_range;
+report: return (lattice, FillReport), whose relative_density is taken against the part's
+volume; min_stub: stubs cut at the surface shorter than this are left out (e.g. the voxel the
+mesh is made at; 0 keeps them). Raises OSError when the file cannot be read, ValueError when it is not a closed mesh
+or a setting is out of range, and MemoryError, with the figures, before the lattice is built
+when it would not fit.
 )doc");
-  module.def("weld", &Weld, py::arg("lattice"), py::arg("tolerance"), R"doc(
-A new Lattice in which nodes closer together than tolerance are one node, and a dict of what
-changed (merged_nodes, collapsed_beams, duplicate_beams). Nodes and beams are numbered again
-from 0. Raises ValueError for a negative or non-finite tolerance.
+  module.def("weld", &Weld, py::arg("lattice"), py::arg("tolerance"),
+             py::arg("progress") = py::none(), R"doc(
+A new Lattice in which nodes closer together than tolerance are one node, and a WeldReport of
+what changed (merged_nodes, collapsed_beams, duplicate_beams; also readable as a mapping). Nodes
+and beams are numbered again from 0. Raises ValueError for a negative or non-finite tolerance.
 )doc");
   module.def("clean", &Clean, py::arg("lattice"), py::arg("remove_zero_length") = true,
              py::arg("zero_length") = 0.0, py::arg("dangling") = "keep",
-             py::arg("min_part_nodes") = 0, R"doc(
+             py::arg("min_part_nodes") = 0, py::arg("progress") = py::none(), R"doc(
 A new Lattice without beams no longer than zero_length (when remove_zero_length), without
 dangling beams (dangling: "keep", "once" or "repeatedly") and without connected parts of fewer
-than min_part_nodes nodes, and a dict of what was removed. Nodes and beams are numbered again
-from 0.
+than min_part_nodes nodes, and a CleanReport of what was removed (also readable as a mapping).
+Nodes and beams are numbered again from 0.
 )doc");
   module.def("measures", &Measures, py::arg("lattice"), py::arg("solid_volume") = py::none(),
              R"doc(

@@ -2,6 +2,7 @@
 
 #include "ArrayInput.h"
 #include "AvailableMemory.h"
+#include "BulkAppend.h"
 #include "LatticeAccess.h"
 #include "LatticeHandle.h"
 #include "LatticeNBModel.h"
@@ -60,14 +61,15 @@ void AddNodes(const LatticeHandle& self, py::handle ids, py::handle positions) {
   const auto points = ArrayInput::Reals(positions, "positions", count, 3);
   const std::uint32_t* id = nodeIds.data();
   const double* xyz = points.data();
-  LatticeNBModel& model = self.Model();
   // Planned before the first node: a call too large for the budget adds none.
-  LatticeMemory::Require(LatticeMemory::ModelBytes(static_cast<std::uint64_t>(count), 0),
-                         "adding " + std::to_string(count) + " nodes");
+  BulkAppend::Require(self, static_cast<std::uint64_t>(count), 0,
+                      "adding " + std::to_string(count) + " nodes");
   const py::gil_scoped_release release;
-  for (py::ssize_t i = 0; i < count; ++i) {
-    model.AddNode(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], id[i]);
-  }
+  BulkAppend::AllOrNothing(self, [&](LatticeNBModel& model) {
+    for (py::ssize_t i = 0; i < count; ++i) {
+      model.AddNode(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], id[i]);
+    }
+  });
 }
 
 bool AddBeam(const LatticeHandle& self, py::handle startId, py::handle endId, py::handle id,
@@ -110,24 +112,25 @@ py::array_t<bool> AddBeams(const LatticeHandle& self, py::handle ids, py::handle
     const std::uint32_t* end = ends.data();
     const double* radius = endRadii.data();
     bool* taken = accepted.mutable_data();
-    LatticeNBModel& model = self.Model();
     // Planned before the first beam: a call too large for the budget adds none.
-    LatticeMemory::Require(LatticeMemory::ModelBytes(0, static_cast<std::uint64_t>(count)),
-                           "adding " + std::to_string(count) + " beams");
+    BulkAppend::Require(self, 0, static_cast<std::uint64_t>(count),
+                        "adding " + std::to_string(count) + " beams");
     const py::gil_scoped_release release;
     const StandardOutputSilencer silencer;
-    for (py::ssize_t i = 0; i < count; ++i) {
-      const auto result =
-          model.AddBeam(end[2 * i], end[2 * i + 1], id[i], radius[2 * i], radius[2 * i + 1]);
-      taken[i] = result.second;
-      if (NamesUnknownNode(result)) {
-        if (refused++ == 0) {
-          firstRefused = i;
-          firstEnds[0] = end[2 * i];
-          firstEnds[1] = end[2 * i + 1];
+    BulkAppend::AllOrNothing(self, [&](LatticeNBModel& model) {
+      for (py::ssize_t i = 0; i < count; ++i) {
+        const auto result =
+            model.AddBeam(end[2 * i], end[2 * i + 1], id[i], radius[2 * i], radius[2 * i + 1]);
+        taken[i] = result.second;
+        if (NamesUnknownNode(result)) {
+          if (refused++ == 0) {
+            firstRefused = i;
+            firstEnds[0] = end[2 * i];
+            firstEnds[1] = end[2 * i + 1];
+          }
         }
       }
-    }
+    });
   }
   if (refused > 0) {
     PythonErrors::Warn(std::to_string(refused) + " of " + std::to_string(count) +
@@ -149,18 +152,19 @@ void AddPatterns(const PatternLatticeHandle& self, py::handle offsets) {
   const auto moves = ArrayInput::Reals(offsets, "offsets", ArrayInput::AnyRows, 3);
   const double* move = moves.data();
   const py::ssize_t count = moves.shape(0);
-  LatticePatternNBModel& model = self.PatternModel();
   // Planned before the first copy: a call too large for the budget stamps none.
-  const LatticeNBModel& pattern = model.GetPattern();
-  LatticeMemory::Require(
-      LatticeMemory::ModelBytes(
-          LatticeMemory::Times(static_cast<std::uint64_t>(count), pattern.NumNodes()),
-          LatticeMemory::Times(static_cast<std::uint64_t>(count), pattern.NumBeams())),
-      "stamping " + std::to_string(count) + " copies of the pattern");
+  const LatticeNBModel& pattern = self.PatternModel().GetPattern();
+  BulkAppend::Require(self,
+                      LatticeMemory::Times(static_cast<std::uint64_t>(count), pattern.NumNodes()),
+                      LatticeMemory::Times(static_cast<std::uint64_t>(count), pattern.NumBeams()),
+                      "stamping " + std::to_string(count) + " copies of the pattern");
   const py::gil_scoped_release release;
-  for (py::ssize_t i = 0; i < count; ++i) {
-    model.AddPattern(move[3 * i], move[3 * i + 1], move[3 * i + 2]);
-  }
+  BulkAppend::AllOrNothing(self, [&](LatticeNBModel& model) {
+    auto& stamped = static_cast<LatticePatternNBModel&>(model);
+    for (py::ssize_t i = 0; i < count; ++i) {
+      stamped.AddPattern(move[3 * i], move[3 * i + 1], move[3 * i + 2]);
+    }
+  });
 }
 
 // ---- arrays out: each allocated with the interpreter lock, then filled without it

@@ -6,6 +6,8 @@
 #if defined(LATTICEMODEL_PYTHON_DESIGN)
 #include "ConformBindings.h"
 #include "DesignBindings.h"
+#include "SolidBindings.h"
+#include "UnitCellBindings.h"
 #endif
 #if defined(LATTICEMODEL_PYTHON_MESH)
 #include "MeshBindings.h"
@@ -28,6 +30,8 @@ PYBIND11_MODULE(_latticemodel, module) {
 #if defined(LATTICEMODEL_PYTHON_DESIGN)
   DesignBindings::Bind(module);
   ConformBindings::Bind(module);
+  SolidBindings::Bind(module);
+  UnitCellBindings::Bind(module);
 #endif
 #if defined(LATTICEMODEL_PYTHON_MESH)
   MeshBindings::Bind(module);

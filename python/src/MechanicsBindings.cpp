@@ -10,6 +10,8 @@
 #include "LoadFile.h"
 #include "MechanicsError.h"
 #include "MechanicsResult.h"
+#include "ParallelSession.h"
+#include "SettingNames.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -40,21 +42,18 @@ py::tuple TupleOf(const std::array<double, N>& values) {
   return tuple;
 }
 
-const char* CaseName(LoadCase value) {
-  return value == LoadCase::Axial ? "axial" : value == LoadCase::Periodic ? "periodic" : "custom";
-}
+// PETSc's session, kept for the interpreter's life and ended at its exit.
+ParallelSession* Session = nullptr;
 
 MechanicsResult Stiffness(const LatticeHandle& lattice, double modulus, double poisson,
                           double density, const std::string& axis, double strain, bool periodic,
                           const std::optional<std::string>& loads, bool eulerBernoulli,
                           const std::string& solver, std::optional<double> yieldStress,
-                          std::uint64_t memoryLimit, unsigned buckling) {
+                          std::uint64_t memoryLimit, unsigned buckling,
+                          std::optional<double> partVolume) {
   MechanicsSettings settings;
   settings.Solid = {modulus, poisson, density};
-  if (axis != "x" && axis != "y" && axis != "z") {
-    throw py::value_error("axis must be 'x', 'y' or 'z', not '" + axis + "'");
-  }
-  settings.Axis = axis[0] - 'x';
+  settings.Axis = SettingNames::AxisFromName(axis);
   settings.Strain = strain;
   settings.Case = periodic ? LoadCase::Periodic : LoadCase::Axial;
   if (loads) {
@@ -65,20 +64,14 @@ MechanicsResult Stiffness(const LatticeHandle& lattice, double modulus, double p
     settings.Loads = LoadFile::Read(*loads);
   }
   settings.Theory = eulerBernoulli ? BeamTheory::EulerBernoulli : BeamTheory::Timoshenko;
-  if (solver == "auto") {
-    settings.Solver = SolverChoice::Automatic;
-  } else if (solver == "direct") {
-    settings.Solver = SolverChoice::Direct;
-  } else if (solver == "cg") {
-    settings.Solver = SolverChoice::ConjugateGradient;
-  } else {
-    throw py::value_error("solver must be 'auto', 'direct' or 'cg', not '" + solver + "'");
-  }
+  settings.Solver = SettingNames::SolverFromName(solver);
   settings.YieldStress = yieldStress;
   if (memoryLimit > 0) {
     settings.MemoryLimitBytes = memoryLimit;
   }
   settings.BucklingModes = buckling;
+  settings.PartVolume = partVolume;
+  FrameSolver::CheckSettings(settings);
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
   const py::gil_scoped_release release;
   LatticeProgress::Interrupter silent;
@@ -95,7 +88,7 @@ What stiffness found: the figures of its load case, the solver it chose, and num
 node and per beam.
 )doc")
       .def_property_readonly(
-          "case", [](const MechanicsResult& r) { return CaseName(r.Case); },
+          "case", [](const MechanicsResult& r) { return SettingNames::CaseName(r.Case); },
           "'axial', 'periodic' or 'custom'.")
       .def_readonly("solver", &MechanicsResult::Solver, "The linear solver chosen.")
       .def_readonly("iterations", &MechanicsResult::Iterations,
@@ -106,9 +99,26 @@ node and per beam.
       .def_property_readonly(
           "factor_bytes", [](const MechanicsResult& r) { return r.Memory.DirectBytes; },
           "Bytes of the Cholesky factor (CHOLMOD's count, or the estimate).")
+      .def_property_readonly(
+          "ranks",
+          [](const MechanicsResult& r) {
+            py::list ranks;
+            for (const RankShare& share : r.Ranks) {
+              ranks.append(py::dict(py::arg("first_row") = share.FirstRow,
+                                    py::arg("rows") = share.Rows,
+                                    py::arg("matrix_entries") = share.MatrixEntries,
+                                    py::arg("peak_bytes") = share.PeakBytes));
+            }
+            return ranks;
+          },
+          "PETSc solvers: each process's rows, matrix entries and peak memory (empty for the "
+          "direct solver).")
       .def_readonly("relative_density", &MechanicsResult::RelativeDensity,
-                    "Beam volume over the volume of the nodes' extent.")
-      .def_readonly("mass", &MechanicsResult::Mass, "Beam volume times density.")
+                    "The beams' union over the part's volume (part_volume) or the nodes' box: "
+                    "the relative density `info` gives.")
+      .def_readonly("solid_volume", &MechanicsResult::SolidVolume,
+                    "The volume of the beams' union.")
+      .def_readonly("mass", &MechanicsResult::Mass, "The solid's volume times the density.")
       .def_property_readonly(
           "effective_modulus", [](const MechanicsResult& r) { return r.Axial.EffectiveModulus; },
           "Axial case: E*, the reaction over the area across the axis over the strain.")
@@ -220,17 +230,30 @@ node and per beam.
           "Each buckling mode's displacement by vertex, largest component 1, shape (modes, "
           "num_nodes, 3).");
 
+  // The library's defaults.
+  const MechanicsSettings defaults;
+  Session = new ParallelSession();
+  py::module_::import("atexit").attr("register")(py::cpp_function([] {
+    delete Session;
+    Session = nullptr;
+  }));
   module.def("stiffness", &Stiffness, py::arg("lattice"), py::arg("modulus"), py::arg("poisson"),
-             py::arg("density") = 1.0, py::arg("axis") = "z", py::arg("strain") = 0.01,
-             py::arg("periodic") = false, py::arg("loads") = py::none(),
-             py::arg("euler_bernoulli") = false, py::arg("solver") = "auto",
+             py::arg("density") = defaults.Solid.Density,
+             py::arg("axis") = std::string(SettingNames::AxisName(defaults.Axis)),
+             py::arg("strain") = defaults.Strain, py::arg("periodic") = false,
+             py::arg("loads") = py::none(), py::arg("euler_bernoulli") = false,
+             py::arg("solver") =
+                 SettingNames::SolverNames()[static_cast<std::size_t>(defaults.Solver)],
              py::arg("yield_stress") = py::none(), py::arg("memory_limit") = 0,
-             py::arg("buckling") = 0, R"doc(
+             py::arg("buckling") = defaults.BucklingModes, py::arg("part_volume") = py::none(),
+             R"doc(
 The lattice solved as a 3-D frame of circular beams (Timoshenko unless euler_bernoulli), as a
 StiffnessResult. The case: axial along axis at strain (default), periodic (the 6 x 6 matrix), or
 the node sets of the JSON file loads; buckling: how many of the lowest linear buckling load
-factors (and modes) to find. solver: 'auto', 'direct' or 'cg'; memory_limit: bytes the
-solve may take (0: what the machine has). Raises ValueError for bad settings, beams of zero
+factors (and modes) to find. solver: 'auto', 'direct', 'cg' (conjugate gradients with PETSc's
+algebraic multigrid) or 'petsc' (distributed, for a script run under mpirun); memory_limit:
+bytes the solve may take (0: what the machine has); part_volume: the volume the relative
+density is taken against (default: the nodes' box). Raises ValueError for bad settings, beams of zero
 length, lattices that are not held or not periodic, and solves that do not fit in memory.
 )doc");
 }

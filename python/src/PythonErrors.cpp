@@ -4,7 +4,11 @@
 #include "LatticeFormatError.h"
 #include "MemoryLimitError.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace py = pybind11;
 
@@ -65,4 +69,16 @@ void PythonErrors::RaiseFileError(int errnum, const std::string& path) {
 void PythonErrors::RaiseFileError(const std::string& message) {
   PyErr_SetString(PyExc_OSError, message.c_str());
   throw py::error_already_set();
+}
+
+void PythonErrors::RequireReadable(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    RaiseFileError(EISDIR, path);
+  }
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::fclose(file);
+  } else {
+    RaiseFileError(errno, path);
+  }
 }

@@ -23,6 +23,9 @@ public:
   [[noreturn]] static void RaiseFileError(int errnum, const std::string& path);
   // Raises OSError(message) for a file failure with no error number at hand.
   [[noreturn]] static void RaiseFileError(const std::string& message);
+  // Raises the OSError the system gives (IsADirectoryError for a folder) unless the file at
+  // path can be opened for reading.
+  static void RequireReadable(const std::string& path);
 
   // Makes an Error thrown in C++ (a library's own error class) arrive in Python as ValueError
   // with its message.

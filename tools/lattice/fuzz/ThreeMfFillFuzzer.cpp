@@ -1,18 +1,18 @@
 // libFuzzer target: arbitrary bytes read as a 3MF solid by fill's path: the relationships
 // checked against the parts, the census weighing every placed triangle (components fanning out,
-// many build items) before lib3mf expands anything, the design library's 3MF mesh reader on the
+// many build items) before lib3mf expands anything, the 3MF module's solid reader on the
 // checked bytes, then the solid and its search tree built over every placed triangle.
 //
-// Clean outcomes: a solid, or a refusal (ToolError, LatticeDesign::DesignError,
+// Clean outcomes: a solid, or a refusal (LatticeThreeMf::ThreeMfError, LatticeDesign::DesignError,
 // LatticeMemory::InsufficientMemory) or memory running out (std::bad_alloc). Anything else is a
 // finding. The memory budget is held at 256 MiB, below the fuzzer's own limit, so that the census
 // refuses what would otherwise end the run as out-of-memory.
 #include "DesignError.h"
 #include "InsufficientMemory.h"
-#include "Lattice3mfImporter.h"
+#include "Interrupter.h"
 #include "MeshSolid.h"
-#include "ThreeMfMeshReader.h"
-#include "ToolError.h"
+#include "ThreeMfError.h"
+#include "ThreeMfReader.h"
 #include "TriangleMesh.h"
 
 #include <cstddef>
@@ -28,10 +28,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    const ThreeMfRelationships::Repaired package =
-        Lattice3mfImporter::SolidPackage(std::vector<std::uint8_t>(data, data + size), "in.3mf");
-    const LatticeDesign::TriangleMesh mesh = LatticeDesign::ThreeMfMeshReader::ReadBytes(
-        package.Package.data(), package.Package.size(), "in.3mf");
+    LatticeProgress::Interrupter quiet;
+    const LatticeDesign::TriangleMesh mesh = LatticeThreeMf::ReadSolidBytes(
+        std::vector<std::uint8_t>(data, data + size), "in.3mf", quiet);
     // The reader refuses a package that builds no triangle.
     if (mesh.Triangles().empty()) {
       std::abort();
@@ -40,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (solid.TriangleCount() != mesh.Triangles().size()) {
       std::abort();
     }
-  } catch (const ToolError&) {
+  } catch (const LatticeThreeMf::ThreeMfError&) {
   } catch (const LatticeDesign::DesignError&) {
   } catch (const LatticeMemory::InsufficientMemory&) {
   } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 // Writes the 3MF fill fuzzer's seed corpus into the folder given: a closed box placed by one
-// build item, by many build items, and through components that fan out level after level.
+// build item, by many build items (64, and 300: past what lib3mf is given), and through
+// components that fan out level after level.
 #include "ThreeMfPackage.h"
 
 #include <cstdio>
@@ -51,6 +52,15 @@ int main(int argc, char** argv) {
              " 0 0\"/>";
   }
   Write(folder + "/items.3mf",
+        ThreeMfPackage::Of(std::string(Head) + Box() + "</resources><build>" + items +
+                           "</build></model>"));
+  // Past 256 build items lib3mf is given the package without them: the build is read from the
+  // census alone.
+  for (int item = 64; item < 300; ++item) {
+    items += "<item objectid=\"1\" transform=\"1 0 0 0 1 0 0 0 1 " + std::to_string(item * 4) +
+             " 0 0\"/>";
+  }
+  Write(folder + "/many-items.3mf",
         ThreeMfPackage::Of(std::string(Head) + Box() + "</resources><build>" + items +
                            "</build></model>"));
   std::string levels;

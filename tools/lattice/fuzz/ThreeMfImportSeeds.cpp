@@ -1,9 +1,11 @@
 // Writes the 3MF import fuzzer's seed corpus into the folder given: packages written by the
-// tool's own exporter (a single beam, a tapered block of body-centred cells).
-#include "Lattice3mfExporter.h"
+// 3MF module's own writer (a single beam, a tapered block of body-centred cells).
+#include "Interrupter.h"
 #include "LatticeNBModel.h"
+#include "ThreeMfWriter.h"
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -17,7 +19,9 @@ int main(int argc, char** argv) {
   single.AddNode(0, 0, 0, 1);
   single.AddNode(1, 0.5, 0.25, 2);
   single.AddBeam(1, 2, 1, 0.1, 0.05);
-  Lattice3mfExporter::Write(single, folder + "/single.3mf");
+  std::ofstream singleFile(folder + "/single.3mf", std::ios::binary);
+  LatticeProgress::Interrupter quiet;
+  LatticeThreeMf::WriteLattice(single, singleFile, quiet);
 
   LatticeNBModel block;
   std::uint32_t id = 0;
@@ -32,6 +36,7 @@ int main(int argc, char** argv) {
   for (std::uint32_t corner = 1; corner <= 8; ++corner) {
     block.AddBeam(corner, id, corner, 0.08, 0.04);
   }
-  Lattice3mfExporter::Write(block, folder + "/bcc.3mf");
+  std::ofstream blockFile(folder + "/bcc.3mf", std::ios::binary);
+  LatticeThreeMf::WriteLattice(block, blockFile, quiet);
   return 0;
 }

@@ -3,10 +3,11 @@
 #include "AtomicOutputFile.h"
 #include "CalculixDeck.h"
 #include "FileNames.h"
+#include "FrameSolver.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
 #include "LoadFile.h"
-#include "OptionChecks.h"
+#include "SettingNames.h"
 #include "ToolError.h"
 
 #include <cerrno>
@@ -14,31 +15,29 @@
 #include <fstream>
 
 CalculixExport::CalculixExport(CLI::App& exporting) {
+  using namespace LatticeMechanics;
+  Axis = SettingNames::AxisName(Settings.Axis);
   const std::string group = "CalculiX deck (.inp)";
-  exporting.add_option("--modulus", Modulus, "Deck: Young's modulus of the solid")
-      ->check(OptionChecks::PositiveFinite())
+  exporting
+      .add_option("--modulus", Settings.Solid.YoungsModulus, "Deck: Young's modulus of the solid")
       ->capture_default_str()
       ->group(group);
-  exporting.add_option("--poisson", Poisson, "Deck: Poisson's ratio of the solid")
-      ->check(OptionChecks::Finite())
+  exporting
+      .add_option("--poisson", Settings.Solid.PoissonRatio, "Deck: Poisson's ratio of the solid")
       ->capture_default_str()
       ->group(group);
-  exporting.add_option("--density", Density, "Deck: density of the solid")
-      ->check(OptionChecks::PositiveFinite())
+  exporting.add_option("--density", Settings.Solid.Density, "Deck: density of the solid")
       ->capture_default_str()
       ->group(group);
   exporting.add_option("--axis", Axis, "Deck: loading axis of the axial case")
-      ->check(CLI::IsMember({"x", "y", "z"}, CLI::ignore_case))
       ->capture_default_str()
       ->group(group);
-  exporting.add_option("--strain", Strain, "Deck: strain of the axial case")
-      ->check(OptionChecks::Finite())
+  exporting.add_option("--strain", Settings.Strain, "Deck: strain of the axial case")
       ->capture_default_str()
       ->group(group);
   exporting.add_option("--loads", Loads, "Deck: supports and loads from a JSON file instead")
       ->group(group);
   exporting.add_option("--elements-per-beam", ElementsPerBeam, "Deck: B32 elements per beam")
-      ->check(CLI::Range(1, 1000))
       ->capture_default_str()
       ->group(group);
 }
@@ -51,14 +50,13 @@ bool CalculixExport::Chosen(const std::string& output, const std::string& format
 void CalculixExport::Run(const std::string& input, const std::string& output,
                          std::ostream& out) const {
   using namespace LatticeMechanics;
-  MechanicsSettings settings;
-  settings.Solid = {Modulus, Poisson, Density};
-  settings.Axis = FileNames::Lowered(Axis)[0] - 'x';
-  settings.Strain = Strain;
+  MechanicsSettings settings = Settings;
+  settings.Axis = SettingNames::AxisFromName(Axis);
   if (!Loads.empty()) {
     settings.Case = LoadCase::Custom;
     settings.Loads = LoadFile::Read(Loads);
   }
+  FrameSolver::CheckSettings(settings);
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   AtomicOutputFile file(output);
   {

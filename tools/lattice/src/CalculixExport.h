@@ -3,6 +3,9 @@
 #ifndef LATTICE_TOOL_CALCULIXEXPORT_H
 #define LATTICE_TOOL_CALCULIXEXPORT_H
 
+#include "CalculixDeck.h"
+#include "MechanicsSettings.h"
+
 #include <CLI/CLI.hpp>
 
 #include <ostream>
@@ -19,13 +22,11 @@ public:
   void Run(const std::string& input, const std::string& output, std::ostream& out) const;
 
 private:
-  double Modulus = 1.0;
-  double Poisson = 0.3;
-  double Density = 1.0;
-  std::string Axis = "z";
-  double Strain = 0.01;
+  // The library's settings record, options parsed into it; its defaults are the options'.
+  LatticeMechanics::MechanicsSettings Settings;
+  std::string Axis;
   std::string Loads;
-  int ElementsPerBeam = 4;
+  int ElementsPerBeam = LatticeMechanics::CalculixDeck::DeckLimits::DefaultElementsPerBeam;
 };
 
 #endif

@@ -15,6 +15,7 @@
 
 #include "Interrupter.h"
 
+#include <iostream>
 #include <sstream>
 #include <utility>
 
@@ -22,7 +23,10 @@ namespace {
 
 // The skinned part, read as fill and mesh read a solid.
 LatticeCheck::SkinOptions SkinPartOf(const std::string& path) {
-  const LatticeDesign::TriangleMesh mesh = LatticeDesign::ReadSolidFile(path, "part");
+  const LatticeDesign::TriangleMesh mesh =
+      LatticeJobs::ReadSolidFile(path, "part", [](const std::string& warning) {
+        std::cerr << "lattice: warning: " << warning << '\n';
+      });
   mesh.Check(path);
   LatticeCheck::SkinOptions skin;
   skin.PartPoints.reserve(3 * mesh.Vertices().size());

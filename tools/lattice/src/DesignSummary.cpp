@@ -1,5 +1,6 @@
 #include "DesignSummary.h"
 
+#include "InfoJob.h"
 #include "LatticeMeasures.h"
 #include "NumberText.h"
 
@@ -15,10 +16,6 @@ std::string Rounded(double value) {
   return text;
 }
 
-nlohmann::ordered_json NumberOrNull(double value) {
-  return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
-}
-
 void Line(std::ostream& out, const std::string& label, const std::string& text) {
   out << "  " << label << std::string(label.size() < 17 ? 17 - label.size() : 1, ' ') << text
       << '\n';
@@ -29,8 +26,7 @@ constexpr const char* SolidNote = "union of the round cones, overlaps counted on
 
 } // namespace
 
-void DesignSummary::Print(const LatticeNBModel& lattice, std::ostream& out) {
-  const LatticeDesign::LatticeMeasures measures = LatticeDesign::LatticeMeasures::Of(lattice);
+void DesignSummary::Print(const LatticeDesign::LatticeMeasures& measures, std::ostream& out) {
   if (measures.LengthCount > 0) {
     Line(out, "beam length",
          Rounded(measures.MinLength) + " to " + Rounded(measures.MaxLength) + ", mean " +
@@ -57,25 +53,6 @@ void DesignSummary::Print(const LatticeNBModel& lattice, std::ostream& out) {
   }
 }
 
-nlohmann::ordered_json DesignSummary::ToJson(const LatticeNBModel& lattice) {
-  const LatticeDesign::LatticeMeasures measures = LatticeDesign::LatticeMeasures::Of(lattice);
-  nlohmann::ordered_json json;
-  json["beam_length"] = {{"min", NumberOrNull(measures.MinLength)},
-                         {"max", NumberOrNull(measures.MaxLength)},
-                         {"mean", NumberOrNull(measures.MeanLength)}};
-  nlohmann::ordered_json valences = nlohmann::ordered_json::object();
-  for (std::size_t k = 0; k < measures.Valences.size(); ++k) {
-    if (measures.Valences[k] > 0) {
-      valences[std::to_string(k)] = measures.Valences[k];
-    }
-  }
-  json["valence"] = valences;
-  json["strut_volume"] = NumberOrNull(measures.StrutVolume);
-  json["strut_volume_method"] = OverlapNote;
-  json["box_volume"] = NumberOrNull(measures.BoxVolume);
-  json["solid_volume"] = NumberOrNull(measures.SolidVolume);
-  json["solid_volume_method"] = SolidNote;
-  json["density_reference"] = "node box";
-  json["relative_density"] = NumberOrNull(measures.RelativeDensity);
-  return json;
+nlohmann::ordered_json DesignSummary::ToJson(const LatticeDesign::LatticeMeasures& measures) {
+  return nlohmann::ordered_json::parse(LatticeJobs::MeasuresJson(measures));
 }

@@ -7,14 +7,16 @@
 
 #include <ostream>
 
-class LatticeNBModel;
+namespace LatticeDesign {
+class LatticeMeasures;
+}
 
 class DesignSummary {
 public:
   // The measures as aligned text lines, in the layout of the summary's own.
-  static void Print(const LatticeNBModel& lattice, std::ostream& out);
-  // The measures as a JSON object; figures that are undefined (no beam, a flat box) are null.
-  static nlohmann::ordered_json ToJson(const LatticeNBModel& lattice);
+  static void Print(const LatticeDesign::LatticeMeasures& measures, std::ostream& out);
+  // The measures as a JSON object (the jobs library's table, LatticeJobs::MeasuresJson).
+  static nlohmann::ordered_json ToJson(const LatticeDesign::LatticeMeasures& measures);
 };
 
 #endif

@@ -3,9 +3,10 @@
 #ifndef LATTICE_TOOL_FILLCOMMAND_H
 #define LATTICE_TOOL_FILLCOMMAND_H
 
+#include "FillJob.h"
+
 #include <CLI/CLI.hpp>
 
-#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,30 +20,19 @@ public:
   bool Parsed() const { return Command->parsed(); }
   // Throws CLI::ValidationError for options that do not go together.
   void Validate() const;
-  // Reads the solid, estimates the lattice's memory and refuses what the machine cannot hold,
-  // fills, saves and reports on out. Throws ToolError or DesignError with one line.
+  // Runs the job and prints its report on out (a warning on standard error when the part kept
+  // holds less than half the beams). Throws the job's one-line errors.
   void Run(std::ostream& out) const;
+
+  // The report as the lines the tool prints.
+  static std::string ReportText(const LatticeJobs::FillReport& report);
 
 private:
   CLI::App* Command = nullptr;
-  std::string Solid;
-  std::string Output;
-  std::string Cell = "bcc";
-  std::string CellFile;
+  LatticeJobs::FillOptions Options;
   std::vector<double> CellSize{1.0};
   std::vector<double> Origin{0.0, 0.0, 0.0};
   std::vector<double> Rotation{0.0, 0.0, 0.0};
-  double Radius = 0.0;
-  double InnerRadius = 0.0;
-  double MinRadius = 0.0;
-  std::string Grade;
-  std::vector<double> GradeRange;
-  double MinLength = 0.0;
-  double MinStub = 0.0;
-  bool LargestPart = false;
-  CLI::Option* RadiusOption = nullptr;
-  CLI::Option* InnerRadiusOption = nullptr;
-  CLI::Option* MinRadiusOption = nullptr;
 };
 
 #endif

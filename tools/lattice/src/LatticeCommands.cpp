@@ -5,8 +5,7 @@
 #include "CheckRule.h"
 #include "DesignSummary.h"
 #include "FileNames.h"
-#include "Lattice3mfExporter.h"
-#include "Lattice3mfImporter.h"
+#include "InfoJob.h"
 #include "LatticeChecker.h"
 #include "LatticeFile.h"
 #include "LatticeFormatCheck.h"
@@ -19,6 +18,9 @@
 #include "OutputText.h"
 #include "PrinterProfile.h"
 #include "ProgressReporter.h"
+#include "StageProgress.h"
+#include "ThreeMfReader.h"
+#include "ThreeMfWriter.h"
 #include "ToolError.h"
 #include "UnitCell.h"
 
@@ -137,35 +139,24 @@ void MarkFindings(const LatticeNBModel& lattice, const LatticeCommands::PictureC
 
 } // namespace
 
-void LatticeCommands::Generate(const GeneratorSettings& settings, const std::string& output,
-                               std::ostream& out) {
-  FileNames::RefuseOutputOverInput(output, {settings.CellFile});
-  FileNames::RefuseOtherFormat(output);
-  const std::unique_ptr<LatticeNBModel> lattice = LatticeGenerator::Generate(settings);
-  LatticeFile::Save(*lattice, output);
-  out << "wrote " << output << ": " << settings.Cells[0] << " x " << settings.Cells[1] << " x "
-      << settings.Cells[2] << " " << LatticeGenerator::CellOf(settings).Name()
-      << (settings.Stamp ? " cells stamped, " : " cells joined, ") << lattice->NumNodes()
-      << " nodes, " << lattice->NumBeams() << " beams\n";
-}
-
 void LatticeCommands::Info(const std::string& input, bool json, std::ostream& out) {
-  LatticeFile::Refusals refusals;
-  const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input, refusals);
-  ProgressReporter progress("counting connected parts", 0, lattice->NumBeams() >= 1000000);
-  LatticeSummary summary = LatticeSummary::Of(*lattice);
-  summary.SetRefusedBeams(refusals.UnknownNode, refusals.RepeatedPair);
-  progress.Finish();
+  StageProgress progress("lattice info");
+  LatticeJobs::InfoOptions options;
+  options.Input = input;
+  LatticeJobs::InfoResult info = LatticeJobs::RunInfo(options, progress);
+  LatticeFile::Warn(info.Report.Warnings);
+  LatticeSummary summary = LatticeSummary::Of(*info.Lattice);
+  summary.SetRefusedBeams(info.Report.UnknownNodeBeams, info.Report.RepeatedPairBeams);
   if (json) {
     nlohmann::ordered_json document;
     // A file name need not be UTF-8; JSON text must be.
     document["file"] = OutputText::ValidUtf8(input);
     document.update(summary.ToJson());
-    document["measures"] = DesignSummary::ToJson(*lattice);
+    document["measures"] = DesignSummary::ToJson(info.Report.Measures);
     out << document.dump(2) << '\n';
   } else {
     summary.Print(out, input);
-    DesignSummary::Print(*lattice, out);
+    DesignSummary::Print(info.Report.Measures, out);
   }
 }
 
@@ -210,7 +201,14 @@ void LatticeCommands::Export(const std::string& input, const std::string& output
   const std::uint64_t work = std::uint64_t{lattice->NumNodes()} + lattice->NumBeams();
   switch (chosen) {
   case ExportFormat::ThreeMf: {
-    const std::uint32_t leftOut = Lattice3mfExporter::Write(*lattice, output);
+    LatticeFormatCheck::Check(*lattice, LatticeFormatCheck::ThreeMf, output);
+    std::uint64_t leftOut = 0;
+    ProgressReporter writing("writing " + output, 0, lattice->NumBeams() >= 1000000);
+    WriteTextFile(output, [&](std::ostream& file) {
+      LatticeProgress::Interrupter quiet;
+      leftOut = LatticeThreeMf::WriteLattice(*lattice, file, quiet).LeftOutBeams;
+    });
+    writing.Finish();
     out << "wrote " << output << ": 3MF beam lattice, " << lattice->NumNodes() << " vertices, "
         << lattice->NumBeams() - leftOut << " beams\n";
     if (leftOut > 0) {
@@ -256,8 +254,13 @@ void LatticeCommands::Import(const std::string& input, const std::string& output
                              std::ostream& out) {
   FileNames::RefuseOutputOverInput(output, {input});
   FileNames::RefuseOtherFormat(output);
-  Lattice3mfImporter::Report report;
-  const std::unique_ptr<LatticeNBModel> lattice = Lattice3mfImporter::Read(input, report);
+  LatticeProgress::Interrupter quiet;
+  LatticeThreeMf::LatticeRead read =
+      LatticeThreeMf::ReadLattice(input, quiet, [](const std::string& warning) {
+        std::cerr << "lattice: warning: " << warning << '\n';
+      });
+  const LatticeThreeMf::LatticeReadReport& report = read.Report;
+  const std::unique_ptr<LatticeNBModel> lattice = std::move(read.Lattice);
   const std::string warning = "lattice: warning: " + input + ": ";
   if (report.UnplacedMeshes > 0) {
     std::cerr << warning << report.UnplacedMeshes

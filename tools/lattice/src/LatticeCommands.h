@@ -4,7 +4,6 @@
 #ifndef LATTICE_TOOL_LATTICECOMMANDS_H
 #define LATTICE_TOOL_LATTICECOMMANDS_H
 
-#include "LatticeGenerator.h"
 #include "LatticeSvgWriter.h"
 
 #include <ostream>
@@ -23,9 +22,6 @@ public:
     std::vector<double> BuildDirection;
   };
 
-  // Builds the lattice and saves it to output.
-  static void Generate(const GeneratorSettings& settings, const std::string& output,
-                       std::ostream& out);
   // Prints the summary of the lattice file input, as text or as one JSON object.
   static void Info(const std::string& input, bool json, std::ostream& out);
   // Writes the lattice file input to output in the format given, or else the one output's

@@ -1,11 +1,12 @@
-// Lattice files: one lattice, written with LatticeStreamServices into a ZURMathStream and saved
-// with the stream's own file encoding (extension .zms).
+// Lattice files as the tool loads and saves them: the jobs library's load and save, with its
+// warnings printed on standard error and its progress shown there.
 #ifndef LATTICE_TOOL_LATTICEFILE_H
 #define LATTICE_TOOL_LATTICEFILE_H
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class LatticeNBModel;
 
@@ -19,17 +20,16 @@ public:
     std::uint64_t RepeatedPair = 0;
   };
 
-  // Reads the lattice in path into a new model of the kind the file holds. Throws ToolError,
-  // naming the file, when it is missing, unreadable, not a lattice file, damaged, or larger than
-  // the memory available (LatticeMemory::AvailableBytes) allows. No more bytes are read than the
-  // file's size or, for a pipe or device, than the header's value count allows. Refused beam
-  // entries are dropped with one warning line per reason on standard error (the library's own
-  // messages are kept off standard output) and counted in refusals.
+  // LatticeJobs::LoadLattice, with one warning line per reason for refused beam entries on
+  // standard error ("lattice: warning: ..."), counted in refusals.
   static std::unique_ptr<LatticeNBModel> Load(const std::string& path, Refusals& refusals);
   static std::unique_ptr<LatticeNBModel> Load(const std::string& path);
 
-  // Writes the lattice to path, beside it first and then renamed into place. Throws ToolError.
+  // LatticeJobs::SaveLattice. Throws ToolError.
   static void Save(const LatticeNBModel& lattice, const std::string& path);
+
+  // Prints each of a job's warnings as "lattice: warning: LINE" on standard error.
+  static void Warn(const std::vector<std::string>& warnings);
 };
 
 #endif

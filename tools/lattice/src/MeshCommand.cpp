@@ -8,13 +8,13 @@
 #include "LatticeMesher.h"
 #include "LatticeNBModel.h"
 #include "LatticeSummary.h"
-#include "Mesh3mfWriter.h"
 #include "MeshError.h"
 #include "MeshSvgWriter.h"
 #include "ProgressReporter.h"
 #include "SolidFile.h"
 #include "StageProgress.h"
 #include "StlWriter.h"
+#include "ThreeMfWriter.h"
 #include "ToolError.h"
 #include "TriangleMesh.h"
 
@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -33,7 +34,10 @@ namespace {
 
 // The part a lattice is shaped by, read as fill reads its solid.
 LatticeMesh::SurfaceMesh PartOf(const std::string& path) {
-  const LatticeDesign::TriangleMesh mesh = LatticeDesign::ReadSolidFile(path, "part");
+  const LatticeDesign::TriangleMesh mesh =
+      LatticeJobs::ReadSolidFile(path, "part", [](const std::string& warning) {
+        std::cerr << "lattice: warning: " << warning << '\n';
+      });
   mesh.Check(path);
   LatticeMesh::SurfaceMesh part;
   part.Points.reserve(3 * mesh.Vertices().size());
@@ -102,6 +106,20 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     std::ofstream file(output.TemporaryPath(), std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+    file.flush();
+    if (!file) {
+      throw ToolError("cannot write " + path + ": " + std::strerror(errno));
+    }
+  }
+  output.Commit();
+}
+
+// The same for contents written onto the file as they are made (the 3MF writer streams).
+void WriteStreamed(const std::string& path, const std::function<void(std::ostream&)>& contents) {
+  AtomicOutputFile output(path);
+  {
+    std::ofstream file(output.TemporaryPath(), std::ios::binary | std::ios::trunc);
+    contents(file);
     file.flush();
     if (!file) {
       throw ToolError("cannot write " + path + ": " + std::strerror(errno));
@@ -191,7 +209,7 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
 
   ProgressReporter writing("writing " + output, 0, report.Triangles >= 5000000);
   std::string kind;
-  std::uint32_t leftOut = 0;
+  std::uint64_t leftOut = 0;
   if (extension == "stl") {
     try {
       WriteBytes(output, LatticeMesh::StlWriter::ToBytes(mesh, "lattice mesh, binary STL"));
@@ -213,30 +231,18 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
     WriteBytes(output, std::vector<std::uint8_t>(svg.begin(), svg.end()));
     kind = "SVG picture of the mesh";
   } else if (!options.BeamLattice) {
-    WriteBytes(output, Mesh3mfWriter::MeshOnly(mesh));
+    WriteStreamed(output, [&](std::ostream& file) {
+      LatticeProgress::Interrupter quiet;
+      LatticeThreeMf::WriteMesh(mesh.Points, mesh.Triangles, file, quiet);
+    });
     kind = "3MF mesh";
   } else {
-    std::vector<float> vertices;
-    vertices.reserve(3 * std::size_t{lattice->NumNodes()});
-    LatticeNBModel::vertex_iterator node, nodesEnd;
-    for (boost::tie(node, nodesEnd) = lattice->GetNodes(); node != nodesEnd; ++node) {
-      const LatticeNBModel::Node<double>& record = (*lattice)[*node];
-      vertices.insert(vertices.end(), {static_cast<float>(record.X), static_cast<float>(record.Y),
-                                       static_cast<float>(record.Z)});
-    }
-    std::vector<Mesh3mfWriter::Beam> beams;
-    beams.reserve(lattice->NumBeams());
-    LatticeNBModel::edge_iterator beam, beamsEnd;
-    for (boost::tie(beam, beamsEnd) = lattice->GetBeams(); beam != beamsEnd; ++beam) {
-      const LatticeNBModel::Beam<double>& record = (*lattice)[*beam];
-      // The descriptor's source is the start node's vertex, its target the end node's.
-      const std::pair<std::size_t, std::size_t> ends = lattice->GetNodes(*beam);
-      beams.push_back({static_cast<std::uint32_t>(ends.first),
-                       static_cast<std::uint32_t>(ends.second), record.StartRadius,
-                       record.EndRadius});
-    }
-    WriteBytes(output, Mesh3mfWriter::BeamLatticeWithMesh(vertices, beams, lattice->GetMaxRadius(),
-                                                          mesh, leftOut));
+    WriteStreamed(output, [&](std::ostream& file) {
+      LatticeProgress::Interrupter quiet;
+      leftOut =
+          LatticeThreeMf::WriteLatticeWithMesh(*lattice, mesh.Points, mesh.Triangles, file, quiet)
+              .LeftOutBeams;
+    });
     kind = "3MF beam lattice with its mesh";
   }
   writing.Finish();

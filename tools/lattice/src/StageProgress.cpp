@@ -1,5 +1,7 @@
 #include "StageProgress.h"
 
+#include "InterruptSignal.h"
+
 #include <exception>
 #include <utility>
 
@@ -29,5 +31,5 @@ bool StageProgress::wasInterrupted(int percent) {
     Stages.back().Line->Advance(static_cast<std::uint64_t>(percent - Stages.back().Shown));
     Stages.back().Shown = percent;
   }
-  return false;
+  return LatticeJobs::InterruptSignal::Requested();
 }

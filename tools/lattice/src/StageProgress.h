@@ -1,7 +1,7 @@
 // StageProgress: a library operation's stages (start, wasInterrupted, end) shown as the tool's
 // progress lines on standard error, one line per stage, only when standard error is a terminal.
 // A stage that ends normally says "done"; one left by an exception (a failure, an interruption)
-// does not.
+// does not. It asks the work to stop once a SIGINT caught by LatticeJobs::InterruptSignal came.
 #ifndef LATTICE_TOOL_STAGEPROGRESS_H
 #define LATTICE_TOOL_STAGEPROGRESS_H
 
@@ -22,7 +22,7 @@ public:
 
   void start(const char* name) override;
   void end() override;
-  // Advances the current stage's line to percent; never asks to stop.
+  // Advances the current stage's line to percent; asks to stop after a caught Ctrl-C.
   bool wasInterrupted(int percent = -1) override;
 
 private:

@@ -6,8 +6,9 @@
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
 #include "LoadFile.h"
-#include "OptionChecks.h"
+#include "ParallelSession.h"
 #include "ResultWriter.h"
+#include "SettingNames.h"
 #include "StageProgress.h"
 #include "ToolError.h"
 
@@ -15,58 +16,59 @@
 #include <cstring>
 #include <fstream>
 #include <iomanip>
+#include <iostream>
+#include <streambuf>
 
 namespace {
 
-const char* const AxisNames[3] = {"x", "y", "z"};
+// Takes what non-lead processes of a distributed solve would print.
+class NullBuffer : public std::streambuf {
+protected:
+  int overflow(int c) override { return c; }
+};
 
 } // namespace
 
 StiffnessCommand::StiffnessCommand(CLI::App& app) {
+  using namespace LatticeMechanics;
+  Axis = SettingNames::AxisName(Settings.Axis);
+  Solver = SettingNames::SolverNames()[static_cast<std::size_t>(Settings.Solver)];
   Command = app.add_subcommand(
       "stiffness", "Solve a lattice file as a 3-D frame: effective modulus, Poisson's ratio, "
                    "the periodic stiffness matrix, beam forces.");
   Command->add_option("file", Input, "Lattice file to read")->required();
-  Command->add_option("--modulus", Modulus, "Young's modulus of the solid")
-      ->required()
-      ->check(OptionChecks::PositiveFinite());
-  Command->add_option("--poisson", Poisson, "Poisson's ratio of the solid, inside (-1, 0.5)")
-      ->required()
-      ->check(OptionChecks::Finite());
+  Command->add_option("--modulus", Settings.Solid.YoungsModulus, "Young's modulus of the solid")
+      ->required();
   Command
-      ->add_option("--density", Density,
-                   "Density of the solid (for mass and specific "
-                   "stiffness)")
-      ->check(OptionChecks::PositiveFinite())
+      ->add_option("--poisson", Settings.Solid.PoissonRatio,
+                   "Poisson's ratio of the solid, inside (-1, 0.5)")
+      ->required();
+  Command
+      ->add_option("--density", Settings.Solid.Density,
+                   "Density of the solid (for mass and specific stiffness)")
       ->capture_default_str();
   AxisOption = Command->add_option("--axis", Axis, "Loading axis of the axial case: x, y or z")
-                   ->check(CLI::IsMember({"x", "y", "z"}, CLI::ignore_case))
                    ->capture_default_str();
   StrainOption = Command
-                     ->add_option("--strain", Strain,
+                     ->add_option("--strain", Settings.Strain,
                                   "Strain of the axial case: positive stretches, negative "
                                   "compresses")
-                     ->check(OptionChecks::Finite())
                      ->capture_default_str();
   Command->add_flag("--periodic", Periodic,
                     "Tie opposite faces and give the 6 x 6 effective elasticity matrix");
   Command->add_option("--loads", Loads, "Supports and loads from a JSON file (node sets)");
-  YieldOption = Command
-                    ->add_option("--yield", Yield,
-                                 "Yield stress: report each beam's "
-                                 "utilisation")
-                    ->check(OptionChecks::PositiveFinite());
-  Command
-      ->add_option("--buckling", Buckling,
-                   "Find the K lowest linear buckling load factors and their modes")
-      ->check(CLI::Range(1U, 100U));
+  YieldOption =
+      Command->add_option("--yield", Yield, "Yield stress: report each beam's utilisation");
+  Command->add_option("--buckling", Settings.BucklingModes,
+                      "Find the K lowest linear buckling load factors and their modes");
   Command->add_flag("--euler-bernoulli", EulerBernoulli,
                     "Beams without shear deformation (default: Timoshenko)");
   Command
       ->add_option("--solver", Solver,
-                   "auto (direct where its factor fits, else conjugate gradients), direct "
-                   "or cg")
-      ->check(CLI::IsMember({"auto", "direct", "cg"}))
+                   "auto (direct where its factor fits, else cg), direct (CHOLMOD), cg "
+                   "(conjugate gradients, algebraic multigrid) or petsc (distributed: run "
+                   "under mpirun -np N)")
+      ->check(CLI::IsMember(SettingNames::SolverNames()))
       ->capture_default_str();
   Command->add_option("-o,--output", Output,
                       "Write the result as VTK (.vtu): displacements, beam forces, stresses");
@@ -84,9 +86,6 @@ void StiffnessCommand::Validate() const {
   if (!Loads.empty() && AxisOption->count() > 0) {
     throw CLI::ValidationError("--axis belongs to the axial and periodic cases, not to --loads");
   }
-  if (Periodic && Buckling > 0) {
-    throw CLI::ValidationError("--buckling belongs to the axial case and --loads, not --periodic");
-  }
   if (PerBeam && !Json) {
     throw CLI::ValidationError("--per-beam needs --json");
   }
@@ -97,11 +96,9 @@ void StiffnessCommand::Validate() const {
 
 void StiffnessCommand::Run(std::ostream& out) const {
   using namespace LatticeMechanics;
-  MechanicsSettings settings;
-  settings.Solid = {Modulus, Poisson, Density};
+  MechanicsSettings settings = Settings;
   settings.Theory = EulerBernoulli ? BeamTheory::EulerBernoulli : BeamTheory::Timoshenko;
-  settings.Axis = FileNames::Lowered(Axis)[0] - 'x';
-  settings.Strain = Strain;
+  settings.Axis = SettingNames::AxisFromName(Axis);
   settings.Case = Periodic ? LoadCase::Periodic : LoadCase::Axial;
   if (!Loads.empty()) {
     settings.Case = LoadCase::Custom;
@@ -110,23 +107,44 @@ void StiffnessCommand::Run(std::ostream& out) const {
   if (YieldOption->count() > 0) {
     settings.YieldStress = Yield;
   }
-  settings.BucklingModes = Buckling;
-  settings.Solver = Solver == "direct" ? SolverChoice::Direct
-                    : Solver == "cg"   ? SolverChoice::ConjugateGradient
-                                       : SolverChoice::Automatic;
+  settings.Solver = SettingNames::SolverFromName(Solver);
   FrameSolver::CheckSettings(settings);
 
+  // PETSc's processes: started now for the distributed solver, on first need otherwise. The
+  // processes other than the lead one print nothing, errors included (the lead prints them).
+  ParallelSession session;
+  // Standard error keeps this buffer to the end of the process, past static destruction (where
+  // the runtime flushes it), so it is never destroyed.
+  static NullBuffer* const nothing = new NullBuffer();
+  std::ostream silent(nothing);
+  if (settings.Solver == SolverChoice::Distributed) {
+    session.Start();
+    if (!session.Lead()) {
+      std::cerr.rdbuf(nothing);
+    }
+  }
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(Input);
   MechanicsResult result;
   {
     StageProgress progress(Input);
     result = FrameSolver::Solve(*lattice, settings, progress);
   }
-  if (!Output.empty()) {
+  if (!session.Lead()) {
+    std::cerr.rdbuf(nothing);
+  }
+  Print(*lattice, result, settings, session.Lead() ? out : silent, session.Lead());
+}
+
+void StiffnessCommand::Print(const LatticeNBModel& lattice,
+                             const LatticeMechanics::MechanicsResult& result,
+                             const LatticeMechanics::MechanicsSettings& settings, std::ostream& out,
+                             bool write) const {
+  using namespace LatticeMechanics;
+  if (!Output.empty() && write) {
     AtomicOutputFile file(Output);
     {
       std::ofstream stream(file.TemporaryPath(), std::ios::binary | std::ios::trunc);
-      ResultWriter::WriteVtu(*lattice, result, stream);
+      ResultWriter::WriteVtu(lattice, result, stream);
       stream.flush();
       if (!stream) {
         throw ToolError("cannot write " + Output + ": " + std::strerror(errno));
@@ -139,20 +157,28 @@ void StiffnessCommand::Run(std::ostream& out) const {
     return;
   }
   out << std::setprecision(6);
-  out << Input << ": " << lattice->NumNodes() << " nodes, " << lattice->NumBeams() << " beams, "
+  out << Input << ": " << lattice.NumNodes() << " nodes, " << lattice.NumBeams() << " beams, "
       << result.Memory.Unknowns << " unknowns, solved by " << result.Solver;
   if (result.Iterations > 0) {
     out << " in " << result.Iterations << " iterations";
   }
+  if (result.Ranks.size() > 1) {
+    out << "\nper process: ";
+    for (std::size_t rank = 0; rank < result.Ranks.size(); ++rank) {
+      out << (rank == 0 ? "" : "; ") << result.Ranks[rank].Rows << " rows, "
+          << static_cast<double>(result.Ranks[rank].PeakBytes) / 1e9 << " GB peak";
+    }
+  }
   out << "\nrelative density " << result.RelativeDensity << ", mass " << result.Mass << '\n';
-  const char* axis = AxisNames[settings.Axis];
+  const char* axis = SettingNames::AxisName(settings.Axis);
   if (settings.Case == LoadCase::Axial) {
     const AxialFigures& a = result.Axial;
     out << (settings.Strain < 0 ? "compression" : "tension") << " along " << axis << ", strain "
         << a.Strain << ": E* = " << a.EffectiveModulus
-        << " (E*/Es = " << a.EffectiveModulus / Modulus << "), reaction " << a.Reaction << '\n'
-        << "Poisson's ratio nu_" << axis << AxisNames[a.LateralAxes[0]] << " = "
-        << a.PoissonRatio[0] << ", nu_" << axis << AxisNames[a.LateralAxes[1]] << " = "
+        << " (E*/Es = " << a.EffectiveModulus / settings.Solid.YoungsModulus << "), reaction "
+        << a.Reaction << '\n'
+        << "Poisson's ratio nu_" << axis << SettingNames::AxisName(a.LateralAxes[0]) << " = "
+        << a.PoissonRatio[0] << ", nu_" << axis << SettingNames::AxisName(a.LateralAxes[1]) << " = "
         << a.PoissonRatio[1] << ", specific stiffness E*/mass = " << a.SpecificStiffness << '\n';
   } else if (settings.Case == LoadCase::Periodic) {
     const PeriodicFigures& p = result.Periodic;
@@ -188,11 +214,11 @@ void StiffnessCommand::Run(std::ostream& out) const {
       out << ' ' << factor;
     }
     out << '\n';
-  } else if (Buckling > 0) {
+  } else if (settings.BucklingModes > 0) {
     out << "no buckling: the loads compress no beam enough to find a factor\n";
   }
   if (!Output.empty()) {
-    out << "wrote " << Output << ": " << lattice->NumNodes() << " points, " << lattice->NumBeams()
+    out << "wrote " << Output << ": " << lattice.NumNodes() << " points, " << lattice.NumBeams()
         << " lines with forces and stresses\n";
   }
 }

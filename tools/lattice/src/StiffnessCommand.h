@@ -3,10 +3,15 @@
 #ifndef LATTICE_TOOL_STIFFNESSCOMMAND_H
 #define LATTICE_TOOL_STIFFNESSCOMMAND_H
 
+#include "MechanicsResult.h"
+#include "MechanicsSettings.h"
+
 #include <CLI/CLI.hpp>
 
 #include <ostream>
 #include <string>
+
+class LatticeNBModel;
 
 class StiffnessCommand {
 public:
@@ -18,24 +23,27 @@ public:
   // Throws CLI::ValidationError for options that do not go together.
   void Validate() const;
   // Reads the lattice, solves, prints the figures (text or JSON) on out and writes the .vtu
-  // result when asked. Throws ToolError or MechanicsError with one line.
+  // result when asked. Throws ToolError or MechanicsError with one line. With `--solver petsc`
+  // under mpirun every process solves its share and only the lead process prints and writes.
   void Run(std::ostream& out) const;
 
 private:
+  // Writes the .vtu result (when write) and prints the figures on out.
+  void Print(const LatticeNBModel& lattice, const LatticeMechanics::MechanicsResult& result,
+             const LatticeMechanics::MechanicsSettings& settings, std::ostream& out,
+             bool write) const;
+
   CLI::App* Command = nullptr;
   std::string Input;
   std::string Output;
-  double Modulus = 0.0;
-  double Poisson = 0.0;
-  double Density = 1.0;
-  std::string Axis = "z";
-  double Strain = 0.01;
+  // The library's settings record, options parsed into it; its defaults are the options'.
+  LatticeMechanics::MechanicsSettings Settings;
+  std::string Axis;
   bool Periodic = false;
   std::string Loads;
   double Yield = 0.0;
-  unsigned Buckling = 0;
   bool EulerBernoulli = false;
-  std::string Solver = "auto";
+  std::string Solver;
   bool Json = false;
   bool PerBeam = false;
   CLI::Option* YieldOption = nullptr;

@@ -1,13 +1,11 @@
 // A failure the user has to act on (a bad value, a missing or damaged file). The tool prints its
-// message as one line on standard error and exits with a non-zero status.
+// message as one line on standard error and exits with a non-zero status. It is the jobs
+// library's error, so that the tool's own checks and the jobs' are caught alike.
 #ifndef LATTICE_TOOL_TOOLERROR_H
 #define LATTICE_TOOL_TOOLERROR_H
 
-#include <stdexcept>
+#include "JobError.h"
 
-class ToolError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
+using ToolError = LatticeJobs::JobError;
 
 #endif

@@ -1,21 +1,11 @@
 #include "VoronoiCommand.h"
 
-#include "AvailableMemory.h"
-#include "DesignError.h"
-#include "FieldExpression.h"
-#include "FileNames.h"
 #include "LatticeFile.h"
-#include "LatticeNBModel.h"
-#include "MeshSolid.h"
 #include "OptionChecks.h"
-#include "PoissonDiskSampler.h"
-#include "SolidFile.h"
 #include "StageProgress.h"
-#include "ToolError.h"
-#include "VoronoiLattice.h"
+#include "VoronoiJob.h"
 
-#include <memory>
-#include <optional>
+#include <sstream>
 
 VoronoiCommand::VoronoiCommand(CLI::App& app) {
   Command = app.add_subcommand(
@@ -60,67 +50,34 @@ void VoronoiCommand::Validate() const {
 }
 
 void VoronoiCommand::Run(std::ostream& out) const {
-  using namespace LatticeDesign;
-  std::optional<MeshSolid> solid;
-  double volume = 1.0;
-  std::array<double, 3> low{};
-  std::array<double, 3> high{};
-  if (!Solid.empty()) {
-    const TriangleMesh mesh = ReadSolidFile(Solid, "solid");
-    solid.emplace(mesh, Solid);
-    volume = mesh.EnclosedVolume();
-    low = solid->Box()[0];
-    high = solid->Box()[1];
-  } else {
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      low[axis] = Box[axis];
-      high[axis] = Box[axis + 3];
-      volume *= high[axis] - low[axis];
-    }
-  }
-  VoronoiSettings settings;
-  settings.Seeds.Spacing = Spacing;
-  settings.Seeds.Seed = Seed;
-  settings.Delaunay = Delaunay;
+  LatticeJobs::VoronoiOptions options;
+  options.Solid = Solid;
+  options.Box = Box;
+  options.Spacing = Spacing;
+  options.SpacingExpression = SpacingExpression;
+  options.Seed = Seed;
   if (DensityOption->count() > 0) {
-    settings.TargetDensity = Density;
+    options.Density = Density;
   }
   if (RadiusOption->count() > 0) {
-    settings.Radius = Radius;
+    options.Radius = Radius;
   }
-  std::optional<FieldExpression> spacing;
-  if (!SpacingExpression.empty()) {
-    spacing.emplace(SpacingExpression, "the spacing expression");
-    if (spacing->UsesDistance() && !solid) {
-      throw ToolError("the spacing expression uses d, the depth below a solid's surface, but "
-                      "there is no solid");
-    }
-    const FieldExpression* field = &*spacing;
-    const MeshSolid* part = solid ? &*solid : nullptr;
-    settings.Seeds.SpacingAt = [field, part](double x, double y, double z) {
-      return field->Evaluate(x, y, z, part != nullptr ? part->Distance({x, y, z}) : 0.0);
-    };
-  }
-  PoissonDiskSampler::InsideFunction inside;
-  if (solid) {
-    inside = [&solid](const PoissonDiskSampler::Point& p) { return solid->Inside(p); };
-  }
-  const auto range = PoissonDiskSampler::SpacingRange(low, high, inside, settings.Seeds);
-  LatticeMemory::Require(
-      VoronoiLattice::EstimateBytes(VoronoiLattice::EstimateSeeds(volume, range[0])) +
-          (solid ? solid->MemoryBytes() : 0),
-      "a Voronoi lattice in " + (Solid.empty() ? std::string("the box") : Solid));
-  VoronoiResult result;
-  {
-    StageProgress progress("voronoi");
-    result = solid ? VoronoiLattice::InSolid(*solid, volume, settings, progress)
-                   : VoronoiLattice::InBox(low, high, settings, progress);
-  }
-  LatticeFile::Save(*result.Lattice, Output);
-  out << "wrote " << Output << ": " << (Delaunay ? "Delaunay" : "Voronoi") << " lattice of "
-      << result.Seeds << " seeds in " << (Solid.empty() ? std::string("the box") : Solid) << ", "
-      << result.Lattice->NumNodes() << " nodes, " << result.Lattice->NumBeams() << " beams, radius "
-      << result.Radius << ", relative density " << result.RelativeDensity
-      << " (struts' volume over the " << (Solid.empty() ? "box's" : "solid's")
-      << ", overlaps at the nodes counted once per beam)\n";
+  options.Delaunay = Delaunay;
+  options.Output = Output;
+  StageProgress progress("voronoi");
+  const LatticeJobs::VoronoiReport report = LatticeJobs::RunVoronoi(options, progress);
+  LatticeFile::Warn(report.Warnings);
+  out << ReportText(report);
+}
+
+std::string VoronoiCommand::ReportText(const LatticeJobs::VoronoiReport& report) {
+  const bool box = report.Solid.empty();
+  std::ostringstream text;
+  text << "wrote " << report.Output << ": " << (report.Delaunay ? "Delaunay" : "Voronoi")
+       << " lattice of " << report.Seeds << " seeds in "
+       << (box ? std::string("the box") : report.Solid) << ", " << report.Nodes << " nodes, "
+       << report.Beams << " beams, radius " << report.Radius << ", relative density "
+       << report.RelativeDensity << " (struts' volume over the " << (box ? "box's" : "solid's")
+       << ", overlaps at the nodes counted once per beam)\n";
+  return text.str();
 }

@@ -3,6 +3,8 @@
 #ifndef LATTICE_TOOL_VORONOICOMMAND_H
 #define LATTICE_TOOL_VORONOICOMMAND_H
 
+#include "VoronoiJob.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -19,9 +21,11 @@ public:
   bool Parsed() const { return Command->parsed(); }
   // Throws CLI::ValidationError for options that do not go together.
   void Validate() const;
-  // Reads the solid, estimates the lattice's memory and refuses what the machine cannot hold,
-  // builds, saves and reports on out. Throws ToolError or DesignError with one line.
+  // Runs the job and prints its report on out. Throws the job's one-line errors.
   void Run(std::ostream& out) const;
+
+  // The report as the line the tool prints.
+  static std::string ReportText(const LatticeJobs::VoronoiReport& report);
 
 private:
   CLI::App* Command = nullptr;

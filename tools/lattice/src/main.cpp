@@ -1,10 +1,12 @@
 // lattice: generates, fills, welds, cleans, describes, exports, imports and meshes lattice files,
 // on the LatticeModel, LatticeDesign and (where built) LatticeMesh libraries.
 #include "CheckCommand.h"
+#include "CleanCommand.h"
 #include "ConformCommand.h"
-#include "DesignCommands.h"
 #include "FileNames.h"
 #include "FillCommand.h"
+#include "GenerateCommand.h"
+#include "InterruptSignal.h"
 #include "LatticeCommands.h"
 #include "OptionChecks.h"
 #if defined(LATTICE_TOOL_HAS_MESH)
@@ -14,16 +16,19 @@
 #include "CalculixExport.h"
 #include "StiffnessCommand.h"
 #endif
+#include "Interrupted.h"
 #include "ToolError.h"
 #include "UnitCell.h"
 #include "ViewCommand.h"
 #include "VoronoiCommand.h"
+#include "WeldCommand.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -37,13 +42,8 @@ namespace {
 constexpr int FailureStatus = 1;
 constexpr int UsageStatus = 2;
 
-// Takes one value (all three axes) or three (x, y, z) into a triple.
-template <class T>
-void SpreadOverAxes(const std::vector<T>& values, T (&axes)[3]) {
-  for (int axis = 0; axis < 3; ++axis) {
-    axes[axis] = values.size() == 1 ? values[0] : values[static_cast<std::size_t>(axis)];
-  }
-}
+// The exit status after Ctrl-C, as a shell reports a process ended by SIGINT.
+constexpr int InterruptedStatus = 128 + SIGINT;
 
 } // namespace
 
@@ -62,108 +62,10 @@ int main(int argc, char** argv) {
     return std::string("lattice: ") + error.what() + " (see " + help + ")\n";
   });
 
-  // generate
-  CLI::App* generate = app.add_subcommand(
-      "generate", "Build a block of unit cells, joined into one lattice, and save it.");
-  GeneratorSettings settings;
-  std::string generateOutput = "lattice.zms";
-  std::vector<std::uint32_t> cells{10};
-  std::vector<double> cellSize{1.0};
-  double radius = 0.0;
-  double innerRadius = 0.0;
-  double minRadius = 0.0;
-  std::string cellName = "bcc";
-  std::vector<std::string> cellNames;
-  for (const std::string& name : LatticeDesign::UnitCell::BuiltInNames()) {
-    cellNames.push_back(name);
-  }
-  generate->add_option("-o,--output", generateOutput, "Lattice file to write")
-      ->capture_default_str();
-  CLI::Option* cellOption = generate
-                                ->add_option("-c,--cell", cellName,
-                                             "Unit cell: cubic, bcc, fcc, octet, diamond or kelvin")
-                                ->check(CLI::IsMember(cellNames, CLI::ignore_case))
-                                ->capture_default_str();
-  generate
-      ->add_option("--cell-file", settings.CellFile,
-                   "Unit cell from a JSON file: nodes in unit coordinates, beams as node pairs")
-      ->excludes(cellOption);
-  CLI::Option* stampOption = generate->add_flag(
-      "--stamp", settings.Stamp, "Stamp the cell as a pattern lattice, its cells never joined");
-  CLI::Option* gradeMinOption =
-      generate->add_option("--grade-min", settings.GradeMin, "Smallest graded radius")
-          ->check(OptionChecks::PositiveFinite());
-  CLI::Option* gradeMaxOption =
-      generate->add_option("--grade-max", settings.GradeMax, "Largest graded radius")
-          ->check(OptionChecks::PositiveFinite());
-  generate
-      ->add_option("--grade", settings.Grade,
-                   "Radius at each node as an expression of x, y and z, e.g. \"0.05 + 0.01 * z\"")
-      ->needs(gradeMinOption)
-      ->needs(gradeMaxOption)
-      ->excludes(stampOption);
-  generate->add_option("-n,--cells", cells, "Cells along x, y and z (one count for all three)")
-      ->expected(1, 3)
-      ->check(CLI::Range(1u, 1000000u))
-      ->default_str("10");
-  generate->add_option("-s,--cell-size", cellSize, "Cell edge along x, y and z (one for all three)")
-      ->expected(1, 3)
-      ->check(OptionChecks::PositiveFinite())
-      ->default_str("1");
-  CLI::Option* radiusOption =
-      generate
-          ->add_option("-r,--radius", radius,
-                       "Beam radius at the cell corners (default: 5% of the shortest cell edge)")
-          ->check(OptionChecks::PositiveFinite());
-  CLI::Option* innerRadiusOption =
-      generate
-          ->add_option("--inner-radius", innerRadius,
-                       "Beam radius at the nodes inside a cell: body and face centres "
-                       "(default: the radius)")
-          ->check(OptionChecks::PositiveFinite());
-  CLI::Option* minRadiusOption =
-      generate
-          ->add_option("--min-radius", minRadius,
-                       "Raise every thinner beam end to this radius (SetMinRadius)")
-          ->check(OptionChecks::PositiveFinite());
-
-  // weld
-  CLI::App* weld =
-      app.add_subcommand("weld", "Merge the nodes of a lattice file closer than a tolerance.");
-  std::string weldInput;
-  std::string weldOutput;
-  double tolerance = 0.0;
-  weld->add_option("file", weldInput, "Lattice file to read")->required();
-  weld->add_option("-o,--output", weldOutput, "Lattice file to write (default: the input)");
-  weld->add_option("-t,--tolerance", tolerance, "Nodes closer than this become one")
-      ->required()
-      ->check(OptionChecks::NonNegativeFinite());
-
-  // clean
-  CLI::App* clean = app.add_subcommand(
-      "clean", "Remove zero-length beams, and dangling beams and small parts when asked.");
-  std::string cleanInput;
-  std::string cleanOutput;
-  bool dangling = false;
-  bool danglingRepeat = false;
-  LatticeDesign::CleanSettings cleanSettings;
-  clean->add_option("file", cleanInput, "Lattice file to read")->required();
-  clean->add_option("-o,--output", cleanOutput, "Lattice file to write (default: the input)");
-  CLI::Option* danglingOption =
-      clean->add_flag("--dangling", dangling, "Remove the beams with an end no other beam meets");
-  clean
-      ->add_flag("--repeat", danglingRepeat,
-                 "With --dangling: again until none is left (whole hanging chains go)")
-      ->needs(danglingOption);
-  clean
-      ->add_option("--min-part", cleanSettings.MinPartNodes,
-                   "Remove the connected parts with fewer nodes than this")
-      ->check(CLI::Range(0u, 4294967295u));
-  clean
-      ->add_option("--zero-length", cleanSettings.ZeroLength,
-                   "Beams no longer than this count as zero-length")
-      ->check(OptionChecks::NonNegativeFinite())
-      ->capture_default_str();
+  // generate, weld, clean
+  const GenerateCommand generate(app);
+  const WeldCommand weld(app);
+  const CleanCommand clean(app);
 
   // info
   CLI::App* info = app.add_subcommand("info", "Describe a lattice file.");
@@ -313,11 +215,8 @@ int main(int argc, char** argv) {
       throw CLI::ValidationError("unknown command '" + std::string(argv[1]) + "': use " + list);
     }
     app.parse(argc, argv);
-    if (generate->parsed() && (cells.size() == 2 || cellSize.size() == 2)) {
-      throw CLI::ValidationError("--cells and --cell-size take one value or three");
-    }
-    if (generate->parsed()) {
-      OptionChecks::CheckGrade(*generate);
+    if (generate.Parsed()) {
+      generate.Validate();
     }
     if (fill.Parsed()) {
       fill.Validate();
@@ -339,29 +238,24 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+  // Ctrl-C asks the job to stop at its next check, which unwinds and leaves no output behind, in
+  // the commands whose work checks the interrupter; in the others (export, import, mesh, check,
+  // view, stiffness, info --volume) SIGINT still ends the process at once, removing the temporary.
+  bool checksInterrupts = generate.Parsed() || weld.Parsed() || clean.Parsed() || fill.Parsed() ||
+                          voronoi.Parsed() || conform.Parsed() || info->parsed();
+#if defined(LATTICE_TOOL_HAS_MESH)
+  checksInterrupts = checksInterrupts && !(info->parsed() && infoVolume);
+#endif
+  if (checksInterrupts) {
+    LatticeJobs::InterruptSignal::Catch();
+  }
   try {
-    if (generate->parsed()) {
-      settings.CellName = FileNames::Lowered(cellName);
-      SpreadOverAxes(cells, settings.Cells);
-      SpreadOverAxes(cellSize, settings.CellSize);
-      const double shortest =
-          std::fmin(settings.CellSize[0], std::fmin(settings.CellSize[1], settings.CellSize[2]));
-      settings.CornerRadius = radiusOption->count() > 0 ? radius : 0.05 * shortest;
-      settings.InnerRadius = innerRadiusOption->count() > 0 ? innerRadius : settings.CornerRadius;
-      if (minRadiusOption->count() > 0) {
-        settings.MinRadius = minRadius;
-      }
-      LatticeCommands::Generate(settings, generateOutput, std::cout);
-    } else if (weld->parsed()) {
-      DesignCommands::Weld(weldInput, weldOutput.empty() ? weldInput : weldOutput, tolerance,
-                           std::cout);
-    } else if (clean->parsed()) {
-      cleanSettings.DanglingBeams = !dangling ? LatticeDesign::CleanSettings::Dangling::Keep
-                                    : danglingRepeat
-                                        ? LatticeDesign::CleanSettings::Dangling::Repeatedly
-                                        : LatticeDesign::CleanSettings::Dangling::Once;
-      DesignCommands::Clean(cleanInput, cleanOutput.empty() ? cleanInput : cleanOutput,
-                            cleanSettings, std::cout);
+    if (generate.Parsed()) {
+      generate.Run(std::cout);
+    } else if (weld.Parsed()) {
+      weld.Run(std::cout);
+    } else if (clean.Parsed()) {
+      clean.Run(std::cout);
 #if defined(LATTICE_TOOL_HAS_MESH)
     } else if (info->parsed() && infoVolume) {
       MeshCommand::Info(infoInput, infoJson, infoMesh, std::cout);
@@ -395,6 +289,9 @@ int main(int argc, char** argv) {
                                                    : importOutput,
                               std::cout);
     }
+  } catch (const LatticeProgress::Interrupted&) {
+    std::cerr << "lattice: interrupted\n";
+    return InterruptedStatus;
   } catch (const ToolError& error) {
     std::cerr << "lattice: " << error.what() << '\n';
     return FailureStatus;

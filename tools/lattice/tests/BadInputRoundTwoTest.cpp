@@ -166,10 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"WeldAs3mf", {"weld", "l.zms", "-t", "0.1", "-o", "x.3MF"}, "a 3MF package"},
         RefusalCase{"CleanAsVtk", {"clean", "l.zms", "-o", "x.vtk"}, "a VTK file"},
         RefusalCase{"FillAsSvg", {"fill", "part.stl", "-o", "x.svg"}, "an SVG picture"},
-        // Cells far larger than the solid: nothing outside it is kept, and nothing is left.
+        // Cells so large that, turned, their nodes lie past the largest double (cells of 1e300
+        // keep the one diagonal piece through the cube: the design library's fill tests).
         RefusalCase{"FillWithCellsOfAHugeSize",
-                    {"fill", "part.stl", "--cell-size", "1e300", "-o", "far.zms"},
-                    "no beam of the lattice lies inside the solid"},
+                    {"fill", "part.stl", "--cell-size", "1.7e308", "--rotation", "0", "0", "45",
+                     "-o", "far.zms"},
+                    "cells of 1.7e+308 x 1.7e+308 x 1.7e+308 put nodes past the largest number a "
+                    "coordinate holds (about 1.8e308): use smaller cells"},
         // An origin so far off that a cell number loses its units: said as a distance, not as
         // a span of 0 cells.
         RefusalCase{"FillWithTheOriginFarAway",
