@@ -101,7 +101,7 @@ function(lattice_install_library target header_folder)
 endfunction()
 
 # ZURMathStream's headers go beside LatticeModel's, where the INSTALL_INTERFACE of both targets
-# points; so do the mesh library's.
+# points.
 lattice_install_library(ZURMathStream LatticeModel)
 lattice_install_library(LatticeModel LatticeModel)
 lattice_install_library(LatticeProgress LatticeProgress)
@@ -113,7 +113,7 @@ if(TARGET LatticeDesign)
   lattice_install_library(LatticeDesign LatticeDesign)
 endif()
 if(TARGET LatticeMesh)
-  lattice_install_library(LatticeMesh LatticeModel)
+  lattice_install_library(LatticeMesh LatticeMesh)
 endif()
 if(TARGET LatticeThreeMf)
   lattice_install_library(LatticeThreeMf LatticeThreeMf)
