@@ -152,6 +152,17 @@ def test_a_progress_callable_sees_the_stages_and_its_exception_stops_the_job(tmp
 @design
 def test_ctrl_c_stops_a_long_job_with_keyboard_interrupt(tmp_path):
     box_stl(tmp_path / "box.stl", 10.0)
+    # An interpreter started in the background by a non-interactive shell (as a CI runner may
+    # start the test command) inherits SIGINT ignored and never raises KeyboardInterrupt: the
+    # test installs Python's own handler, as an interactive session has it.
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        _interrupt_each_job(tmp_path)
+    finally:
+        signal.signal(signal.SIGINT, previous)
+
+
+def _interrupt_each_job(tmp_path):
     # generate takes about 1.5 s and fill (its trimming, then its measure) about 8 s on two cores.
     for job in (lambda: latticemodel.generate(cells=60),
                 lambda: latticemodel.fill(tmp_path / "box.stl", size=0.2)):
