@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <optional>
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(LATTICE_SANITIZED_BUILD)
 #include <malloc.h>
 #endif
 
@@ -31,7 +31,7 @@ TEST(MemoryBudget, AHugeBlockIsKnownToBeHugeBeforeItIsBuilt) {
   EXPECT_GT(LatticeMemory::ModelBytes(counts.Nodes, counts.Beams), 40'000'000'000ull);
 }
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(LATTICE_SANITIZED_BUILD)
 namespace {
 
 // Small blocks from the arenas and large ones mapped on their own.

@@ -122,7 +122,7 @@ TEST(AvailableMemory, TheVariableLowersTheBudgetAndGarbageInItIsRefused) {
 }
 
 // Not under AddressSanitizer, whose reserved shadow memory already passes any such limit.
-#if defined(__unix__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__unix__) && !defined(LATTICE_SANITIZED_BUILD)
 TEST(AvailableMemory, TheDataLimitLowersTheBudget) {
   SetLimitVariable(nullptr);
   rlimit saved{};

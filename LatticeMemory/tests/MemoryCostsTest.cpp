@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(LATTICE_SANITIZED_BUILD)
 #include <malloc.h>
 
 namespace {

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__linux__) && !defined(LATTICE_SANITIZED_BUILD)
 #include <sys/resource.h>
 
 namespace {

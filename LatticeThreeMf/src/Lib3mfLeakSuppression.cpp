@@ -16,7 +16,11 @@
 #endif
 
 #if defined(LATTICE_TOOL_ADDRESS_SANITIZER)
-// NOLINTBEGIN(bugprone-reserved-identifier): the names LeakSanitizer looks for.
+// The names LeakSanitizer looks for.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreserved-identifier"
+#endif
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_options();
 extern "C" const char* __lsan_default_suppressions() {
@@ -25,5 +29,7 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" const char* __lsan_default_options() {
   return "print_suppressions=0";
 }
-// NOLINTEND(bugprone-reserved-identifier)
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #endif
