@@ -44,11 +44,12 @@ bash scripts/install-deps.sh fuzz tools
 
 # One clang tree for every fuzzer, the tool's 3MF targets included (they need the tool's
 # sources), built in one call so the build uses every core.
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The Sanitize build type: -O1 with line tables, as libFuzzer's own guide builds its targets.
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
   -DLATTICEMODEL_BUILD_FUZZERS=ON -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON \
   -DLATTICEMODEL_BUILD_TESTS=OFF -DLATTICEMODEL_BUILD_EXAMPLES=OFF -DLATTICEMODEL_BUILD_TOOLS=ON \
   -DLATTICEMODEL_BUILD_BENCHMARKS=OFF -DLATTICEMODEL_INSTALL=OFF \
-  -DLATTICEMODEL_LEAN_DEBUG_INFO=ON >/dev/null
+  >/dev/null
 cmake --build "$build" -j "$(nproc)" --target \
   lattice_stream_fuzzer zurmathstream_fuzzer lattice_stream_seeds \
   lattice_3mf_import_fuzzer lattice_3mf_import_seeds \
