@@ -34,7 +34,6 @@ constexpr std::uint64_t StlBytesPerTriangle = 50;
 struct ReadSolid {
   std::unique_ptr<LatticeDesign::MeshSolid> Owned;
   const LatticeDesign::MeshSolid* Solid = nullptr;
-  std::string Name;
   double Volume = 0.0;
   std::uint64_t Triangles = 0;
   std::vector<std::string> Warnings;
@@ -69,7 +68,6 @@ ReadSolid ReadSolidOf(const std::string& path) {
   ReadSolid read;
   read.Owned = std::make_unique<LatticeDesign::MeshSolid>(mesh, path);
   read.Solid = read.Owned.get();
-  read.Name = path;
   read.Volume = mesh.EnclosedVolume();
   read.Triangles = mesh.Triangles().size();
   read.Warnings = std::move(warnings);
@@ -83,7 +81,6 @@ ReadSolid SolidOf(const FillOptions& options, const LatticeJobs::FillInputs& hel
   }
   ReadSolid read;
   read.Solid = held.Solid;
-  read.Name = held.SolidName;
   read.Volume = held.SolidVolume;
   read.Triangles = held.Solid->TriangleCount();
   return read;
@@ -157,17 +154,17 @@ LatticeJobs::FilledLattice Fill(const FillOptions& options, const LatticeJobs::F
     const FillPlan plan = PlanOf(cell, read, settings);
     LatticeMemory::Require(save ? LatticeMemory::Plus(plan.FillBytes, plan.SaveBytes)
                                 : plan.FillBytes,
-                           "filling " + read.Name);
+                           "filling " + options.Solid);
     FilledLattice result;
     LatticeDesign::SolidFiller::Filled filled;
     {
-      JobStage stage(progress, "filling " + read.Name);
+      JobStage stage(progress, "filling " + options.Solid);
       filled =
           LatticeDesign::SolidFiller::FillReporting(cell, *read.Solid, settings, stage.Steps());
     }
     result.Lattice = std::move(filled.Lattice);
     FillReport& report = result.Report;
-    report.Solid = read.Name;
+    report.Solid = options.Solid;
     report.Warnings = read.Warnings;
     report.CellName = cell.Name();
     report.Plan = plan;
@@ -216,7 +213,12 @@ FilledLattice BuildFill(const FillOptions& options, LatticeProgress::Interrupter
 
 FilledLattice BuildFill(const FillOptions& options, const FillInputs& held,
                         LatticeProgress::Interrupter& progress) {
-  FilledLattice filled = Fill(options, held, progress, false);
+  // A held solid is named in the stage, the messages and the report as its file would be.
+  FillOptions named = options;
+  if (held.Solid != nullptr) {
+    named.Solid = held.SolidName;
+  }
+  FilledLattice filled = Fill(named, held, progress, false);
   Measure(filled);
   // The measure does not check; a stop asked for while it ran is honoured here.
   progress.check();

@@ -6,12 +6,14 @@
 //
 //   threemf_bench [--triangles=N] [--rounds=N]
 #include "Interrupter.h"
-#include "SphereMesh.h"
 #include "StlWriter.h"
 #include "SurfaceMesh.h"
 #include "ThreeMfPackage.h"
 #include "ThreeMfReader.h"
 #include "ThreeMfWriter.h"
+
+// The sphere the 3MF writer tests write too.
+#include "SphereMesh.h"
 
 #include <Model/COM/NMR_DLLInterfaces.h>
 
