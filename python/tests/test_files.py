@@ -6,8 +6,10 @@ import os
 import pathlib
 import struct
 import subprocess
+import threading
 import warnings
 import zlib
+from collections import Counter
 
 import numpy as np
 import pytest
@@ -177,6 +179,39 @@ def test_refused_beam_entries_load_with_one_warning_per_reason(tmp_path, capfd, 
         assert [str(warning.message) for warning in caught] == [
             f"{source}: {reason} and were dropped" for reason in reasons]
         assert lattice.beam_ids.tolist() == [7]
+    assert capfd.readouterr().out == ""
+
+
+def test_loads_on_several_threads_each_count_their_own_refused_entries(capfd):
+    # The model writes a line for each entry naming a missing node, none for one repeating a
+    # joined pair, while the interpreter lock is released: only the lines of a load's own thread
+    # tell the two apart, and none of them reaches standard output.
+    def data(count):
+        return encode_stream(lattice_values(
+            [(0, 0, 0, 0), (1, 1, 0, 0)],
+            [(7, 0, 1, 0.1, 0.2)] + [(8 + i, 0, 5 + i, 0.1, 0.1) for i in range(count)]
+            + [(8 + count + i, 0, 1, 0.1, 0.1) for i in range(count)]))
+    counts = (20000, 30000, 40000, 50000)
+    rounds = 5
+
+    def load(bytes_):
+        for _ in range(rounds):
+            assert latticemodel.from_bytes(bytes_).num_beams == 1
+
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", latticemodel.LatticeWarning)
+        threads = [threading.Thread(target=load, args=(data(count),)) for count in counts]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    expected = Counter()
+    for count in counts:
+        expected[f"the bytes: {count} beam entries name nodes the file does not hold and were "
+                 "dropped"] = rounds
+        expected[f"the bytes: {count} beam entries join two nodes already joined and were "
+                 "dropped"] = rounds
+    assert Counter(str(warning.message) for warning in caught) == expected
     assert capfd.readouterr().out == ""
 
 
