@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+namespace LatticeDesign {
+class MeshSolid;
+class UnitCell;
+} // namespace LatticeDesign
+
 namespace LatticeJobs {
 
 struct FillOptions {
@@ -37,6 +42,19 @@ struct FillOptions {
   bool LargestPart = false;
   // The lattice file RunFill writes.
   std::string Output;
+};
+
+// A solid and a cell a host holds already (read once, filled often), taken by the fills in place
+// of FillOptions' Solid file and Cell or CellFile: what is left null comes from the options. Both
+// must outlive the call; the plan and the budget count the solid's memory as a read one's.
+struct FillInputs {
+  // The solid to fill, the volume its surface encloses and the name the report and messages give
+  // it (a path, or what it was made from).
+  const LatticeDesign::MeshSolid* Solid = nullptr;
+  double SolidVolume = 0.0;
+  std::string SolidName;
+  // The cell to fill with.
+  const LatticeDesign::UnitCell* Cell = nullptr;
 };
 
 // What the fill will build and the memory it takes, worked out from the solid before the
@@ -81,10 +99,16 @@ struct FilledLattice {
 // the fill. Throws JobError for a file of another extension, an unknown cell or a setting out
 // of range, and the readers' one-line errors for a solid they cannot read.
 LATTICEJOBS_API FillPlan PlanFill(const FillOptions& options);
+// PlanFill with the solid and the cell that held gives; nothing of those is read.
+LATTICEJOBS_API FillPlan PlanFill(const FillOptions& options, const FillInputs& held);
 
 // Reads the solid, plans, refuses what the budget cannot hold and fills (Output is not
 // written). Progress: the stage "filling", checked per thousandth of the box's blocks.
 LATTICEJOBS_API FilledLattice BuildFill(const FillOptions& options,
+                                        LatticeProgress::Interrupter& progress);
+// BuildFill with the solid and the cell that held gives: the same plan, budget and fill, and
+// the same lattice as from the solid's file and the cell's name.
+LATTICEJOBS_API FilledLattice BuildFill(const FillOptions& options, const FillInputs& held,
                                         LatticeProgress::Interrupter& progress);
 
 // Fills and saves to Output, the save counted in the budget too.

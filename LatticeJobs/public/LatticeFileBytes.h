@@ -4,8 +4,12 @@
 #ifndef LATTICEJOBS_LATTICEFILEBYTES_H
 #define LATTICEJOBS_LATTICEFILEBYTES_H
 
+#include "LatticeFileJob.h"
 #include "LatticeJobsExport.h"
 
+#include "Interrupter.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +22,24 @@ namespace LatticeJobs {
 // to refuse). Throws JobError ("cannot open PATH: reason", "PATH: the header announces N values,
 // ...") and LatticeMemory::InsufficientMemory.
 LATTICEJOBS_API std::vector<std::uint8_t> ReadLatticeFileBytes(const std::string& path);
+
+// The lattice that bytes (size of them: a lattice file's contents, from a file or from memory)
+// hold, in a new model of the kind they hold, checked against the budget as LoadLattice checks a
+// file; source names the bytes in every message and warning ("PATH", "the bytes"). Throws
+// JobError "SOURCE: not a lattice file (...)", "SOURCE: damaged lattice file (...)" or
+// "SOURCE: a stream format this library cannot read (...)", and
+// LatticeMemory::InsufficientMemory. The library's own lines about refused entries are kept off
+// standard output (on this thread; other threads may do the same at once). Progress: the stage
+// "loading SOURCE".
+LATTICEJOBS_API LoadedLattice LoadLatticeBytes(const std::uint8_t* bytes, std::size_t size,
+                                               const std::string& source,
+                                               LatticeProgress::Interrupter& progress);
+
+// The bytes of lattice's lattice file, as SaveLattice writes them: the lattice's stream in the
+// stream's own file encoding. Throws JobError "cannot write WHAT: the lattice could not be
+// streamed" when the stream cannot hold it (2^32 or more nodes or beams).
+LATTICEJOBS_API std::vector<std::uint8_t> EncodeLattice(const LatticeNBModel& lattice,
+                                                        const std::string& what);
 
 // The memory loading a file of fileBytes that holds that many nodes and beams takes at its peak:
 // the bytes read, the decoded stream and the model. Saturating.

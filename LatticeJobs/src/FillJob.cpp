@@ -29,9 +29,11 @@ using LatticeJobs::FillOptions;
 // A binary STL's bytes per triangle record (an ASCII STL takes about five times more).
 constexpr std::uint64_t StlBytesPerTriangle = 50;
 
-// The solid of a fill and what the summary says of it.
+// The solid of a fill and what the summary says of it: read here (and then owned) or held by
+// the host.
 struct ReadSolid {
-  std::unique_ptr<LatticeDesign::MeshSolid> Solid;
+  std::unique_ptr<LatticeDesign::MeshSolid> Owned;
+  const LatticeDesign::MeshSolid* Solid = nullptr;
   double Volume = 0.0;
   std::uint64_t Triangles = 0;
   std::vector<std::string> Warnings;
@@ -64,14 +66,31 @@ ReadSolid ReadSolidOf(const std::string& path) {
                                 extension);
   }
   ReadSolid read;
-  read.Solid = std::make_unique<LatticeDesign::MeshSolid>(mesh, path);
+  read.Owned = std::make_unique<LatticeDesign::MeshSolid>(mesh, path);
+  read.Solid = read.Owned.get();
   read.Volume = mesh.EnclosedVolume();
   read.Triangles = mesh.Triangles().size();
   read.Warnings = std::move(warnings);
   return read;
 }
 
-LatticeDesign::UnitCell CellOf(const FillOptions& options) {
+// The solid the host holds, else the one of the options' file.
+ReadSolid SolidOf(const FillOptions& options, const LatticeJobs::FillInputs& held) {
+  if (held.Solid == nullptr) {
+    return ReadSolidOf(options.Solid);
+  }
+  ReadSolid read;
+  read.Solid = held.Solid;
+  read.Volume = held.SolidVolume;
+  read.Triangles = held.Solid->TriangleCount();
+  return read;
+}
+
+// The cell the host holds, else the options' built-in cell or cell file.
+LatticeDesign::UnitCell CellOf(const FillOptions& options, const LatticeJobs::FillInputs& held) {
+  if (held.Cell != nullptr) {
+    return *held.Cell;
+  }
   return options.CellFile.empty() ? LatticeDesign::UnitCell::BuiltIn(options.Cell)
                                   : LatticeDesign::UnitCell::FromFile(options.CellFile);
 }
@@ -124,12 +143,12 @@ LatticeJobs::FillPlan PlanOf(const LatticeDesign::UnitCell& cell, const ReadSoli
   return plan;
 }
 
-LatticeJobs::FilledLattice Fill(const FillOptions& options, LatticeProgress::Interrupter& progress,
-                                bool save) {
+LatticeJobs::FilledLattice Fill(const FillOptions& options, const LatticeJobs::FillInputs& held,
+                                LatticeProgress::Interrupter& progress, bool save) {
   using namespace LatticeJobs;
   try {
-    const LatticeDesign::UnitCell cell = CellOf(options);
-    const ReadSolid read = ReadSolidOf(options.Solid);
+    const LatticeDesign::UnitCell cell = CellOf(options, held);
+    const ReadSolid read = SolidOf(options, held);
     std::optional<LatticeDesign::RadiusExpression> grade;
     const LatticeDesign::FillSettings settings = SettingsOf(options, *read.Solid, grade);
     const FillPlan plan = PlanOf(cell, read, settings);
@@ -174,9 +193,13 @@ void Measure(LatticeJobs::FilledLattice& filled) {
 namespace LatticeJobs {
 
 FillPlan PlanFill(const FillOptions& options) {
+  return PlanFill(options, FillInputs{});
+}
+
+FillPlan PlanFill(const FillOptions& options, const FillInputs& held) {
   try {
-    const LatticeDesign::UnitCell cell = CellOf(options);
-    const ReadSolid read = ReadSolidOf(options.Solid);
+    const LatticeDesign::UnitCell cell = CellOf(options, held);
+    const ReadSolid read = SolidOf(options, held);
     std::optional<LatticeDesign::RadiusExpression> grade;
     return PlanOf(cell, read, SettingsOf(options, *read.Solid, grade));
   } catch (const LatticeDesign::DesignError& error) {
@@ -185,7 +208,17 @@ FillPlan PlanFill(const FillOptions& options) {
 }
 
 FilledLattice BuildFill(const FillOptions& options, LatticeProgress::Interrupter& progress) {
-  FilledLattice filled = Fill(options, progress, false);
+  return BuildFill(options, FillInputs{}, progress);
+}
+
+FilledLattice BuildFill(const FillOptions& options, const FillInputs& held,
+                        LatticeProgress::Interrupter& progress) {
+  // A held solid is named in the stage, the messages and the report as its file would be.
+  FillOptions named = options;
+  if (held.Solid != nullptr) {
+    named.Solid = held.SolidName;
+  }
+  FilledLattice filled = Fill(named, held, progress, false);
   Measure(filled);
   // The measure does not check; a stop asked for while it ran is honoured here.
   progress.check();
@@ -195,7 +228,7 @@ FilledLattice BuildFill(const FillOptions& options, LatticeProgress::Interrupter
 FillReport RunFill(const FillOptions& options, LatticeProgress::Interrupter& progress) {
   PathNames::RefuseOutputOverInput(options.Output, {options.Solid, options.CellFile});
   PathNames::RefuseOtherFormat(options.Output);
-  FilledLattice filled = Fill(options, progress, true);
+  FilledLattice filled = Fill(options, FillInputs{}, progress, true);
   // Measured before the save, so that a stop asked for while measuring leaves no file either.
   Measure(filled);
   SaveLattice(*filled.Lattice, options.Output, progress);

@@ -2,7 +2,14 @@
 
 #include "AvailableMemory.h"
 #include "JobError.h"
+#include "JobStage.h"
+#include "LatticeNBModelTypeVisitor.h"
+#include "LatticePatternNBModel.h"
+#include "LatticeStreamServices.h"
 #include "MemoryCosts.h"
+#include "StandardOutputCapture.h"
+#include "ZURMathStream.h"
+#include "ZURMathStreamError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,7 +130,151 @@ std::vector<std::uint8_t> ReadBounded(const std::string& path, std::uint64_t fil
   return bytes;
 }
 
+// The stream library's message without the name it starts with, which ours gives already.
+std::string Detail(const ZURMathStreamError& error, const std::string& source) {
+  const std::string text = error.what();
+  const std::string prefix = "'" + source + "': ";
+  return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
+}
+
+ZURMathStream StreamOf(const std::uint8_t* bytes, std::size_t size, const std::string& source) {
+  using Reason = ZURMathStreamError::Reason;
+  try {
+    return ZURMathStream::FromBytes(bytes, size);
+  } catch (const ZURMathStreamError& error) {
+    switch (error.GetReason()) {
+    case Reason::NotAStream:
+      throw JobError(source + ": not a lattice file (it does not start as a ZURMathStream file)");
+    case Reason::UnsupportedVersion:
+      throw JobError(source + ": a stream format this library cannot read (" +
+                     Detail(error, source) + ")");
+    default:
+      throw JobError(source + ": damaged lattice file (" + Detail(error, source) + ")");
+    }
+  }
+}
+
+// The beam counts the stream's blocks announce: the lattice's own and, for a pattern lattice,
+// its pattern's; zero where the stream ends early (the reader reports that damage itself).
+struct AnnouncedBeams {
+  std::uint64_t Own = 0;
+  std::uint64_t Pattern = 0;
+  // The nodes of both, for the memory the model will take.
+  std::uint64_t Nodes = 0;
+};
+
+AnnouncedBeams BeamsAnnounced(ZURMathStream& stream) {
+  AnnouncedBeams announced;
+  try {
+    std::uint16_t tag = 0;
+    std::uint16_t kind = 0;
+    stream.ReadUShort(tag, "");
+    stream.ReadUShort(kind, "");
+    std::uint32_t nodes = 0;
+    std::uint32_t beams = 0;
+    stream.ReadULong(nodes, "");
+    stream.ReadULong(beams, "");
+    announced.Nodes = nodes;
+    if (kind != LatticeNBModelTypeVisitor::PatternLattice) {
+      announced.Own = beams;
+    } else {
+      announced.Pattern = beams;
+      std::uint32_t whole = 0;
+      double real = 0.0;
+      for (std::uint32_t i = 0; i < nodes; ++i) {
+        stream.ReadULong(whole, "");
+        stream.ReadDouble(real, "");
+        stream.ReadDouble(real, "");
+        stream.ReadDouble(real, "");
+      }
+      for (std::uint32_t i = 0; i < beams; ++i) {
+        stream.ReadULong(whole, "");
+        stream.ReadULong(whole, "");
+        stream.ReadULong(whole, "");
+        stream.ReadDouble(real, "");
+        stream.ReadDouble(real, "");
+      }
+      stream.ReadULong(nodes, "");
+      stream.ReadULong(beams, "");
+      announced.Nodes += nodes;
+      announced.Own = beams;
+    }
+  } catch (const ZURMathStreamError&) {
+  }
+  stream.Rewind();
+  return announced;
+}
+
 } // namespace
+
+LoadedLattice LoadLatticeBytes(const std::uint8_t* bytes, std::size_t size,
+                               const std::string& source, LatticeProgress::Interrupter& progress) {
+  JobStage stage(progress, "loading " + source);
+  ZURMathStream stream = StreamOf(bytes, size, source);
+  const AnnouncedBeams announced = BeamsAnnounced(stream);
+  LatticeMemory::Require(LoadBytes(size, announced.Nodes, announced.Own + announced.Pattern),
+                         "reading " + source + " (" + std::to_string(announced.Nodes) + " nodes, " +
+                             std::to_string(announced.Own + announced.Pattern) + " beams)");
+
+  LatticeNBModel* loaded = nullptr;
+  HRESULT result = S_OK;
+  std::size_t unknownNodeLines = 0;
+  try {
+    const StandardOutputCapture libraryMessages;
+    result = LatticeStreamServices::UnStream(stream, loaded);
+    unknownNodeLines = libraryMessages.LinesWritten();
+  } catch (const ZURMathStreamError& error) {
+    // UnStream hands over the model before it reads the blocks; a partly read one is ours.
+    delete loaded;
+    throw JobError(source + ": damaged lattice file (the lattice stream is cut short: " +
+                   Detail(error, source) + ")");
+  } catch (...) {
+    delete loaded;
+    throw;
+  }
+  LoadedLattice read;
+  read.Lattice.reset(loaded);
+  const std::unique_ptr<LatticeNBModel>& lattice = read.Lattice;
+  if (result < 0 || !lattice) {
+    throw JobError(source + ": not a lattice file (the stream does not start with a lattice)");
+  }
+  if (stream.ReadPosition() != stream.Size()) {
+    const std::size_t extra = stream.Size() - stream.ReadPosition();
+    throw JobError(source + ": damaged lattice file (" + std::to_string(extra) +
+                   (extra == 1 ? " value follows" : " values follow") + " the end of the lattice)");
+  }
+
+  // Every refused entry is either one naming an unknown node (the library reports each on
+  // standard output) or one repeating a joined pair (refused silently).
+  std::uint64_t kept = lattice->NumBeams();
+  LatticeNBModelTypeVisitor visitor;
+  LatticeNBModelTypeVisitor::LatticeType type = LatticeNBModelTypeVisitor::UndefinedLattice;
+  visitor.GetType(*lattice, type);
+  if (type == LatticeNBModelTypeVisitor::PatternLattice) {
+    kept += static_cast<const LatticePatternNBModel&>(*lattice).GetPattern().NumBeams();
+  }
+  const std::uint64_t refused =
+      announced.Own + announced.Pattern > kept ? announced.Own + announced.Pattern - kept : 0;
+  read.UnknownNodeBeams = std::min<std::uint64_t>(unknownNodeLines, refused);
+  read.RepeatedPairBeams = refused - read.UnknownNodeBeams;
+  if (read.UnknownNodeBeams > 0) {
+    read.Warnings.push_back(source + ": " + std::to_string(read.UnknownNodeBeams) +
+                            " beam entries name nodes the file does not hold and were dropped");
+  }
+  if (read.RepeatedPairBeams > 0) {
+    read.Warnings.push_back(source + ": " + std::to_string(read.RepeatedPairBeams) +
+                            " beam entries join two nodes already joined and were dropped");
+  }
+  return read;
+}
+
+std::vector<std::uint8_t> EncodeLattice(const LatticeNBModel& lattice, const std::string& what) {
+  ZURMathStream stream;
+  if (LatticeStreamServices::Stream(stream, lattice) < 0) {
+    throw JobError("cannot write " + what + ": the lattice could not be streamed");
+  }
+  return stream.ToBytes();
+}
 
 std::vector<std::uint8_t> ReadLatticeFileBytes(const std::string& path) {
   struct stat status {};

@@ -1,6 +1,7 @@
 // Reading 3MF solids: a package lib3mf writes is read back where its build item puts it, and a
 // file that is no package is refused in one line.
 #include "Interrupter.h"
+#include "PackageParts.h"
 #include "ThreeMfError.h"
 #include "ThreeMfReader.h"
 #include "TriangleMesh.h"
@@ -126,19 +127,7 @@ TEST(ThreeMfReading, NoiseIsRefusedInOneLine) {
 std::vector<std::uint8_t> PackageOf(const std::string& model) {
   std::ostringstream out;
   LatticeThreeMf::ZipWriter zip(out);
-  zip.AddEntry("[Content_Types].xml",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types "
-               "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
-               "Extension=\"rels\" "
-               "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
-               "Extension=\"model\" "
-               "ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/></Types>");
-  zip.AddEntry(
-      "_rels/.rels",
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-      "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\" "
-      "Target=\"/3D/3dmodel.model\" Id=\"rel0\"/></Relationships>");
+  ThreeMfFixtures::AddPackageParts(zip);
   zip.AddEntry("3D/3dmodel.model", model);
   zip.Finish();
   const std::string bytes = out.str();

@@ -6,6 +6,8 @@
 #include "Interrupter.h"
 #include "LatticeNBModel.h"
 #include "Lib3mfReadBack.h"
+#include "PackageParts.h"
+#include "SphereMesh.h"
 #include "ThreeMfError.h"
 #include "ZipWriter.h"
 
@@ -37,45 +39,12 @@ std::string Saved(const std::string& name, const std::string& bytes) {
   return path;
 }
 
-// A closed mesh of many triangles (a sphere of bands), its positions including values whose
+// Closed meshes of many triangles (spheres of bands), their positions including values whose
 // shortest decimals are long or in exponent form.
-struct Mesh {
-  std::vector<float> Points;
-  std::vector<std::uint32_t> Triangles;
-};
+using ThreeMfFixtures::Mesh;
 
 Mesh Sphere(int bands, int segments, float radius, float offset) {
-  Mesh mesh;
-  const double pi = std::acos(-1.0);
-  mesh.Points.insert(mesh.Points.end(), {offset, offset, offset + radius});
-  for (int band = 1; band < bands; ++band) {
-    const double polar = pi * band / bands;
-    for (int segment = 0; segment < segments; ++segment) {
-      const double azimuth = 2.0 * pi * segment / segments;
-      mesh.Points.push_back(offset +
-                            static_cast<float>(radius * std::sin(polar) * std::cos(azimuth)));
-      mesh.Points.push_back(offset +
-                            static_cast<float>(radius * std::sin(polar) * std::sin(azimuth)));
-      mesh.Points.push_back(offset + static_cast<float>(radius * std::cos(polar)));
-    }
-  }
-  mesh.Points.insert(mesh.Points.end(), {offset, offset, offset - radius});
-  const auto ring = [segments](int band, int segment) {
-    return static_cast<std::uint32_t>(1 + (band - 1) * segments + (segment % segments));
-  };
-  const auto bottom = static_cast<std::uint32_t>(mesh.Points.size() / 3 - 1);
-  for (int segment = 0; segment < segments; ++segment) {
-    mesh.Triangles.insert(mesh.Triangles.end(), {0, ring(1, segment), ring(1, segment + 1)});
-    for (int band = 1; band + 1 < bands; ++band) {
-      mesh.Triangles.insert(mesh.Triangles.end(), {ring(band, segment), ring(band + 1, segment),
-                                                   ring(band + 1, segment + 1)});
-      mesh.Triangles.insert(mesh.Triangles.end(), {ring(band, segment), ring(band + 1, segment + 1),
-                                                   ring(band, segment + 1)});
-    }
-    mesh.Triangles.insert(mesh.Triangles.end(),
-                          {bottom, ring(bands - 1, segment + 1), ring(bands - 1, segment)});
-  }
-  return mesh;
+  return ThreeMfFixtures::Sphere(bands, segments, radius, offset, 0.0);
 }
 
 std::string MeshPackage(const Mesh& mesh, const WriteSettings& settings) {
@@ -310,19 +279,7 @@ TEST(ThreeMfWriter, EveryFormOfTheArchiveIsWhole) {
       "objectid=\"1\"/></build></model>";
   std::ostringstream out;
   LatticeThreeMf::ZipWriter zip(out);
-  zip.AddEntry("[Content_Types].xml",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types "
-               "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
-               "Extension=\"rels\" "
-               "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
-               "Extension=\"model\" "
-               "ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/></Types>");
-  zip.AddEntry(
-      "_rels/.rels",
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-      "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\" "
-      "Target=\"/3D/3dmodel.model\" Id=\"rel0\"/></Relationships>");
+  ThreeMfFixtures::AddPackageParts(zip);
   zip.BeginEntry("3D/3dmodel.model", false, true);
   const std::size_t half = model.size() / 2;
   const auto* text = reinterpret_cast<const std::uint8_t*>(model.data());

@@ -12,6 +12,9 @@
 #include "ThreeMfReader.h"
 #include "ThreeMfWriter.h"
 
+// The sphere the 3MF writer tests write too.
+#include "SphereMesh.h"
+
 #include <Model/COM/NMR_DLLInterfaces.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,35 +38,10 @@ LatticeMesh::SurfaceMesh Sphere(std::size_t triangles) {
   const int segments = std::max(8, static_cast<int>(std::sqrt(triangles / 2.0)));
   const int bands =
       std::max(4, static_cast<int>(triangles / (2 * static_cast<std::size_t>(segments))));
+  ThreeMfFixtures::Mesh sphere = ThreeMfFixtures::Sphere(bands, segments, 43.21, 0.0f, 0.37);
   LatticeMesh::SurfaceMesh mesh;
-  const double pi = std::acos(-1.0);
-  const double radius = 43.21;
-  mesh.Points.insert(mesh.Points.end(), {0.0f, 0.0f, static_cast<float>(radius)});
-  for (int band = 1; band < bands; ++band) {
-    const double polar = pi * band / bands;
-    for (int segment = 0; segment < segments; ++segment) {
-      const double azimuth = 2.0 * pi * (segment + 0.37 * band) / segments;
-      mesh.Points.push_back(static_cast<float>(radius * std::sin(polar) * std::cos(azimuth)));
-      mesh.Points.push_back(static_cast<float>(radius * std::sin(polar) * std::sin(azimuth)));
-      mesh.Points.push_back(static_cast<float>(radius * std::cos(polar)));
-    }
-  }
-  mesh.Points.insert(mesh.Points.end(), {0.0f, 0.0f, static_cast<float>(-radius)});
-  const auto ring = [segments](int band, int segment) {
-    return static_cast<std::uint32_t>(1 + (band - 1) * segments + (segment % segments));
-  };
-  const auto bottom = static_cast<std::uint32_t>(mesh.Points.size() / 3 - 1);
-  for (int segment = 0; segment < segments; ++segment) {
-    mesh.Triangles.insert(mesh.Triangles.end(), {0, ring(1, segment), ring(1, segment + 1)});
-    for (int band = 1; band + 1 < bands; ++band) {
-      mesh.Triangles.insert(mesh.Triangles.end(), {ring(band, segment), ring(band + 1, segment),
-                                                   ring(band + 1, segment + 1)});
-      mesh.Triangles.insert(mesh.Triangles.end(), {ring(band, segment), ring(band + 1, segment + 1),
-                                                   ring(band, segment + 1)});
-    }
-    mesh.Triangles.insert(mesh.Triangles.end(),
-                          {bottom, ring(bands - 1, segment + 1), ring(bands - 1, segment)});
-  }
+  mesh.Points = std::move(sphere.Points);
+  mesh.Triangles = std::move(sphere.Triangles);
   return mesh;
 }
 

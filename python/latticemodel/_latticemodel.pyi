@@ -281,8 +281,8 @@ def generate(
     (lattice, GenerateReport)."""
 
 def fill(
-    solid_path: _Path,
-    cell: str = "bcc",
+    solid: Union[Solid, _Path],
+    cell: Union[UnitCell, str, _Path] = "bcc",
     size: Union[float, Tuple[float, float, float]] = 1.0,
     radius: Optional[float] = None,
     inner_radius: Optional[float] = None,
@@ -297,8 +297,8 @@ def fill(
     report: bool = False,
     min_stub: float = 0.0,
 ) -> Any:
-    """The solid of a closed .stl or .3mf mesh filled with a trimmed joined lattice; with report,
-    (lattice, FillReport)."""
+    """A Solid (or the solid of a closed .stl or .3mf file) filled with a trimmed joined lattice
+    of a UnitCell (or a cell's name or JSON file); with report, (lattice, FillReport)."""
 
 def weld(
     lattice: Lattice, tolerance: float, progress: _Progress = None

@@ -8,6 +8,8 @@
 #include "PatternLatticeHandle.h"
 #include "PythonProgress.h"
 #include "ReportTables.h"
+#include "SolidBindings.h"
+#include "UnitCellBindings.h"
 
 #include "CleanJob.h"
 #include "DesignError.h"
@@ -134,17 +136,35 @@ py::object Generate(const std::string& cellName, const py::handle& cells, const 
   return withReport ? py::object(py::make_tuple(lattice, generated.Report)) : lattice;
 }
 
-py::object Fill(const std::filesystem::path& solidPath, const std::string& cellName,
-                const py::handle& size, std::optional<double> radius,
-                std::optional<double> innerRadius, const py::handle& origin,
-                const py::handle& rotation, std::optional<double> minRadius, double minLength,
-                bool largestPartOnly, const std::string& grade, const py::handle& gradeRange,
-                const py::object& progress, bool withReport, double minStub) {
+// A path argument: str or os.PathLike.
+bool IsPath(const py::handle& value) {
+  return py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__");
+}
+
+py::object Fill(const py::object& solid, const py::object& cell, const py::handle& size,
+                std::optional<double> radius, std::optional<double> innerRadius,
+                const py::handle& origin, const py::handle& rotation,
+                std::optional<double> minRadius, double minLength, bool largestPartOnly,
+                const std::string& grade, const py::handle& gradeRange, const py::object& progress,
+                bool withReport, double minStub) {
   LatticeJobs::FillOptions options;
-  options.Solid = solidPath.string();
-  // The system's reason for a file that cannot be read, as OSError; the rest is the job's.
-  CheckReadable(options.Solid);
-  SetCell(cellName, options.Cell, options.CellFile);
+  // A Solid or a UnitCell goes to the job as it is: read once, filled as often as asked.
+  LatticeJobs::FillInputs held;
+  if (IsPath(solid)) {
+    options.Solid = py::module_::import("os").attr("fspath")(solid).cast<std::string>();
+    // The system's reason for a file that cannot be read, as OSError; the rest is the job's.
+    CheckReadable(options.Solid);
+  } else {
+    held.Solid = &SolidBindings::SolidOf(solid);
+    held.SolidVolume = SolidBindings::VolumeOf(solid);
+    held.SolidName = SolidBindings::SourceOf(solid);
+  }
+  if (IsPath(cell)) {
+    SetCell(py::module_::import("os").attr("fspath")(cell).cast<std::string>(), options.Cell,
+            options.CellFile);
+  } else {
+    held.Cell = &UnitCellBindings::CellOf(cell);
+  }
   options.CellSize = Triple<double>(size, "size");
   options.Origin = Triple<double>(origin, "origin");
   options.Rotation = Triple<double>(rotation, "rotation");
@@ -154,7 +174,7 @@ py::object Fill(const std::filesystem::path& solidPath, const std::string& cellN
   options.LargestPart = largestPartOnly;
   PythonProgress interrupter(progress);
   LatticeJobs::FilledLattice filled =
-      interrupter.Run([&] { return LatticeJobs::BuildFill(options, interrupter); });
+      interrupter.Run([&] { return LatticeJobs::BuildFill(options, held, interrupter); });
   for (const std::string& warning : filled.Report.Warnings) {
     PythonErrors::Warn(warning);
   }
@@ -251,27 +271,30 @@ may raise to stop the job (Ctrl-C stops it too, as KeyboardInterrupt); report: r
 figures, before anything is built when it does not fit. Raises ValueError for a setting out of
 range, OSError for a cell file that cannot be read.
 )doc");
-  module.def("fill", &Fill, py::arg("solid_path"), py::arg("cell") = "bcc", py::arg("size") = 1.0,
+  module.def("fill", &Fill, py::arg("solid"), py::arg("cell") = "bcc", py::arg("size") = 1.0,
              py::arg("radius") = py::none(), py::arg("inner_radius") = py::none(),
              py::arg("origin") = 0.0, py::arg("rotation") = 0.0, py::arg("min_radius") = py::none(),
              py::arg("min_length") = 0.0, py::arg("largest_part_only") = false,
              py::arg("grade") = "", py::arg("grade_range") = py::none(),
              py::arg("progress") = py::none(), py::arg("report") = false, py::arg("min_stub") = 0.0,
              R"doc(
-The solid of a closed mesh (an .stl or .3mf file) filled with a joined lattice trimmed to it:
-beams crossing the surface are cut there, with a node on the surface. The lattice tool's fill
-job, with its defaults.
+The solid of a closed mesh filled with a joined lattice trimmed to it: beams crossing the
+surface are cut there, with a node on the surface. The lattice tool's fill job, with its
+defaults.
 
-cell, size, radius, inner_radius, min_radius, progress and report as for generate; origin:
-where a cell corner lies; rotation: the lattice's turn about x, then y, then z, in degrees,
-around origin; min_length: pieces of beams shorter than this are left out; largest_part_only:
-keep only the connected part with the most nodes; grade: the radius of every beam end as an
-expression of x, y, z and d (the depth below the solid's surface), clamped to grade_range;
-report: return (lattice, FillReport), whose relative_density is taken against the part's
-volume; min_stub: stubs cut at the surface shorter than this are left out (e.g. the voxel the
-mesh is made at; 0 keeps them). Raises OSError when the file cannot be read, ValueError when it is not a closed mesh
-or a setting is out of range, and MemoryError, with the figures, before the lattice is built
-when it would not fit.
+solid: a Solid, or the path of an .stl or .3mf file (read for this fill); cell: a UnitCell, a
+built-in cell name or the path of a JSON cell file. A Solid or a UnitCell is filled as it is,
+not read again, and gives the lattice its file or its name would. size, radius, inner_radius,
+min_radius, progress and report as for generate; origin: where a cell corner lies; rotation:
+the lattice's turn about x, then y, then z, in degrees, around origin; min_length: pieces of
+beams shorter than this are left out; largest_part_only: keep only the connected part with the
+most nodes; grade: the radius of every beam end as an expression of x, y, z and d (the depth
+below the solid's surface), clamped to grade_range; report: return (lattice, FillReport), whose
+relative_density is taken against the part's volume; min_stub: stubs cut at the surface
+shorter than this are left out (e.g. the voxel the mesh is made at; 0 keeps them). Raises
+OSError when a file cannot be read, TypeError when solid or cell is of another kind, ValueError
+when the solid is not a closed mesh or a setting is out of range, and MemoryError, with the
+figures, before the lattice is built when it would not fit.
 )doc");
   module.def("weld", &Weld, py::arg("lattice"), py::arg("tolerance"),
              py::arg("progress") = py::none(), R"doc(

@@ -177,6 +177,10 @@ double SolidBindings::VolumeOf(py::handle solid) {
   return Held(solid).Volume;
 }
 
+std::string SolidBindings::SourceOf(py::handle solid) {
+  return Held(solid).Source;
+}
+
 void SolidBindings::Bind(py::module_& module) {
   py::class_<Solid> solid(module, "Solid", R"doc(
 The solid a closed triangle mesh bounds, read once and queried as often as needed: which

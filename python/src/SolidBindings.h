@@ -4,6 +4,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+
 namespace LatticeDesign {
 class MeshSolid;
 }
@@ -19,6 +21,9 @@ public:
   static const LatticeDesign::MeshSolid& SolidOf(pybind11::handle solid);
   // The volume the Solid's surface encloses (its `volume`). Throws TypeError as SolidOf does.
   static double VolumeOf(pybind11::handle solid);
+  // Where the Solid's mesh came from (its `source`): the file's path, or "the arrays". Throws
+  // TypeError as SolidOf does.
+  static std::string SourceOf(pybind11::handle solid);
 };
 
 #endif

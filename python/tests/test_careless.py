@@ -55,7 +55,7 @@ JOBS = [
     ("cell file", lambda: latticemodel.generate(cell="/dev/zero"), "", ValueError,
      r"the cell file /dev/zero is larger than 4 MB"),
     ("load", lambda: latticemodel.load("/dev/zero"), "", latticemodel.LatticeFormatError,
-     r"/dev/zero: not lattice data"),
+     r"/dev/zero: not a lattice file"),
 ]
 
 

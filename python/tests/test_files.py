@@ -6,8 +6,10 @@ import os
 import pathlib
 import struct
 import subprocess
+import threading
 import warnings
 import zlib
+from collections import Counter
 
 import numpy as np
 import pytest
@@ -111,20 +113,20 @@ def rewrite_header(data, version=None, count=None, crc=None):
 
 GOOD = encode_stream(lattice_values([(0, 0, 0, 0), (1, 1, 0, 0)], [(7, 0, 1, 0.1, 0.2)]))
 DAMAGED = {
-    "empty": (b"", "not lattice data"),
-    "foreign": (b"solid cube\n" * 4, "not lattice data"),
-    "another version": (rewrite_header(GOOD, version=2), "a stream format this module cannot"),
-    "a flipped bit": (GOOD[:-3] + bytes([GOOD[-3] ^ 1]) + GOOD[-2:], "damaged lattice data"),
-    "cut short": (GOOD[:-5], "damaged lattice data"),
-    "a byte too many": (GOOD + b"\0", "damaged lattice data"),
+    "empty": (b"", "not a lattice file"),
+    "foreign": (b"solid cube\n" * 4, "not a lattice file"),
+    "another version": (rewrite_header(GOOD, version=2), "a stream format this library cannot"),
+    "a flipped bit": (GOOD[:-3] + bytes([GOOD[-3] ^ 1]) + GOOD[-2:], "damaged lattice file"),
+    "cut short": (GOOD[:-5], "damaged lattice file"),
+    "a byte too many": (GOOD + b"\0", "damaged lattice file"),
     "a lattice cut short": (encode_stream(lattice_values([(0, 0, 0, 0)], [])[:-2]),
-                            "the lattice is cut short"),
+                            "the lattice stream is cut short"),
     "another tag": (encode_stream([(U16, 4201)] + lattice_values([], [])[1:]),
                     "does not start with a lattice"),
     "another kind": (encode_stream([(U16, 4202), (U16, 7), (U32, 0), (U32, 0)]),
                      "does not start with a lattice"),
     "a value of another type": (encode_stream([(U16, 4202), (U16, 0), (F64, 0.0), (U32, 0)]),
-                                "the lattice is cut short"),
+                                "the lattice stream is cut short"),
     "a value after the lattice": (encode_stream(lattice_values([], []) + [(U32, 5)]),
                                   "1 value follows the end of the lattice"),
 }
@@ -133,13 +135,15 @@ DAMAGED = {
 @pytest.mark.parametrize("name", DAMAGED)
 def test_damaged_data_raises_lattice_format_error(tmp_path, name):
     data, message = DAMAGED[name]
-    with pytest.raises(latticemodel.LatticeFormatError, match=message):
+    with pytest.raises(latticemodel.LatticeFormatError, match=message) as from_bytes:
         latticemodel.from_bytes(data)
     path = tmp_path / "damaged.zms"
     path.write_bytes(data)
     with pytest.raises(ValueError, match=message) as raised:
         latticemodel.load(path)
-    assert str(path) in str(raised.value)
+    # One decoder behind both: the same line, naming the file where the other names the bytes.
+    assert str(from_bytes.value).startswith("the bytes: ")
+    assert str(raised.value) == str(from_bytes.value).replace("the bytes", str(path), 1)
 
 
 def test_the_hand_made_stream_is_one_the_module_writes():
@@ -150,16 +154,85 @@ def test_the_hand_made_stream_is_one_the_module_writes():
         GOOD[24:])
 
 
-def test_beam_entries_naming_missing_nodes_load_with_one_warning(capfd):
-    data = encode_stream(lattice_values(
-        [(0, 0, 0, 0), (1, 1, 0, 0)],
-        [(7, 0, 1, 0.1, 0.2), (8, 0, 5, 0.1, 0.1), (9, 6, 1, 0.1, 0.1)]))
-    with pytest.warns(latticemodel.LatticeWarning) as caught:
-        lattice = latticemodel.from_bytes(data)
-    assert len(caught) == 1
-    assert str(caught[0].message).startswith("2 beam entries name nodes")
-    assert lattice.beam_ids.tolist() == [7]
+# Beam entries the model refuses, and the one warning each reason gives.
+REFUSED_BEAMS = {
+    "naming missing nodes": ([(7, 0, 1, 0.1, 0.2), (8, 0, 5, 0.1, 0.1), (9, 6, 1, 0.1, 0.1)],
+                             ["2 beam entries name nodes the file does not hold"]),
+    "joining joined nodes": ([(7, 0, 1, 0.1, 0.2), (8, 0, 1, 0.1, 0.1)],
+                             ["1 beam entries join two nodes already joined"]),
+    "both": ([(7, 0, 1, 0.1, 0.2), (8, 0, 1, 0.1, 0.1), (9, 6, 1, 0.1, 0.1)],
+             ["1 beam entries name nodes the file does not hold",
+              "1 beam entries join two nodes already joined"]),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED_BEAMS)
+def test_refused_beam_entries_load_with_one_warning_per_reason(tmp_path, capfd, name):
+    beams, reasons = REFUSED_BEAMS[name]
+    data = encode_stream(lattice_values([(0, 0, 0, 0), (1, 1, 0, 0)], beams))
+    path = tmp_path / "refused.zms"
+    path.write_bytes(data)
+    for source, read in (("the bytes", lambda: latticemodel.from_bytes(data)),
+                         (str(path), lambda: latticemodel.load(path))):
+        with pytest.warns(latticemodel.LatticeWarning) as caught:
+            lattice = read()
+        assert [str(warning.message) for warning in caught] == [
+            f"{source}: {reason} and were dropped" for reason in reasons]
+        assert lattice.beam_ids.tolist() == [7]
     assert capfd.readouterr().out == ""
+
+
+def test_loads_on_several_threads_each_count_their_own_refused_entries(capfd):
+    # The model writes a line for each entry naming a missing node, none for one repeating a
+    # joined pair, while the interpreter lock is released: only the lines of a load's own thread
+    # tell the two apart, and none of them reaches standard output.
+    def data(count):
+        return encode_stream(lattice_values(
+            [(0, 0, 0, 0), (1, 1, 0, 0)],
+            [(7, 0, 1, 0.1, 0.2)] + [(8 + i, 0, 5 + i, 0.1, 0.1) for i in range(count)]
+            + [(8 + count + i, 0, 1, 0.1, 0.1) for i in range(count)]))
+    counts = (20000, 30000, 40000, 50000)
+    rounds = 5
+
+    def load(bytes_):
+        for _ in range(rounds):
+            assert latticemodel.from_bytes(bytes_).num_beams == 1
+
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", latticemodel.LatticeWarning)
+        threads = [threading.Thread(target=load, args=(data(count),)) for count in counts]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    expected = Counter()
+    for count in counts:
+        expected[f"the bytes: {count} beam entries name nodes the file does not hold and were "
+                 "dropped"] = rounds
+        expected[f"the bytes: {count} beam entries join two nodes already joined and were "
+                 "dropped"] = rounds
+    assert Counter(str(warning.message) for warning in caught) == expected
+    assert capfd.readouterr().out == ""
+
+
+def test_what_the_tool_writes_under_a_limit_loads_under_it_and_more_is_refused(
+        tmp_path, lattice_tool, monkeypatch):
+    # 8000 bcc cells: 2.7 MB of file, and about 20 MB at the peak of loading it.
+    monkeypatch.setenv("LATTICE_MEMORY_LIMIT", "32M")
+    written = tmp_path / "written.zms"
+    subprocess.run([lattice_tool, "generate", "-n", "20", "-o", str(written)], check=True,
+                   capture_output=True)
+    assert latticemodel.load(written).num_beams == 8 * 20 ** 3
+    assert latticemodel.from_bytes(written.read_bytes()).num_beams == 8 * 20 ** 3
+    monkeypatch.setenv("LATTICE_MEMORY_LIMIT", "16M")
+    refusals = []
+    for read in (lambda: latticemodel.load(written),
+                 lambda: latticemodel.from_bytes(written.read_bytes())):
+        with pytest.raises(MemoryError, match=r"\(17261 nodes, 64000 beams\) needs about .* more "
+                                              r"than the 16\.8 MB available") as raised:
+            read()
+        refusals.append(str(raised.value))
+    assert refusals[0] == refusals[1].replace("the bytes", str(written), 1)
 
 
 def test_file_errors_raise_os_error(tmp_path):

@@ -2,6 +2,7 @@
 // written wrongly, grading options that do not go together, cell files that are not cells, and
 // jobs too large for a memory limit. Each is one clear line, before anything large is read or
 // built, and no file is left behind.
+#include "CubeStl.h"
 #include "ScratchFolder.h"
 #include "ThreeMfPackage.h"
 #include "ToolRun.h"
@@ -34,22 +35,6 @@ std::string BinaryStlOf(std::uint32_t count) {
   return bytes;
 }
 
-// The closed box from 0 to 3, ASCII STL.
-std::string BoxStl() {
-  const char* corners[8] = {"0 0 0", "3 0 0", "0 3 0", "3 3 0", "0 0 3", "3 0 3", "0 3 3", "3 3 3"};
-  const int triangles[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                                {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-  std::string text = "solid box\n";
-  for (const auto& triangle : triangles) {
-    text += "facet normal 0 0 0\nouter loop\n";
-    for (const int corner : triangle) {
-      text += std::string("vertex ") + corners[corner] + "\n";
-    }
-    text += "endloop\nendfacet\n";
-  }
-  return text + "endsolid box\n";
-}
-
 struct CarelessCase {
   const char* Name;
   std::vector<std::string> Arguments;
@@ -69,7 +54,7 @@ class CarelessInputTest : public ::testing::TestWithParam<CarelessCase> {};
 TEST_P(CarelessInputTest, IsRefusedInOneLineLeavingNothing) {
   const CarelessCase& c = GetParam();
   ScratchFolder folder;
-  folder.Write("box.stl", BoxStl());
+  folder.Write("box.stl", CubeStl(3.0));
   // 40000 triangles, 2 MB: about 8 MB once read as a solid.
   folder.Write("large.stl", BinaryStlOf(40000));
   std::filesystem::create_directory(folder.File("folder.json"));
@@ -300,7 +285,7 @@ TEST(SlicerPackageTest, AMissingThumbnailIsWarnedAboutAndTheModelRead) {
   ASSERT_TRUE(!slicer.empty() && slicer.find("NOTFOUND") == std::string::npos)
       << "prusa-slicer is needed (bash scripts/install-deps.sh tools)";
   ScratchFolder folder;
-  folder.Write("box.stl", BoxStl());
+  folder.Write("box.stl", CubeStl(3.0));
   const std::string command = "cd '" + folder.Path() + "' && '" + slicer +
                               "' --export-3mf --output box.3mf box.stl >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;

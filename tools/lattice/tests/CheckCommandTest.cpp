@@ -1,6 +1,7 @@
 // `lattice check` and `lattice view` end to end: the exit status says whether the lattice passes,
 // the summary, flags and VTK files say what broke, and bad profiles and options are refused in
 // one line.
+#include "CubeStl.h"
 #include "ScratchFolder.h"
 #include "ToolRun.h"
 
@@ -24,28 +25,6 @@ void Generate(const ScratchFolder& folder, const std::vector<std::string>& optio
   arguments.insert(arguments.end(), options.begin(), options.end());
   const ToolRun run = ToolRun::Of(arguments, folder.Path());
   ASSERT_EQ(run.Status, 0) << run.Err;
-}
-
-// An ASCII STL cube from 0 to edge.
-std::string CubeStl(double edge) {
-  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  std::ostringstream text;
-  text << "solid cube\n";
-  const auto corner = [&](int v) {
-    std::ostringstream point;
-    point << "vertex " << edge * (v & 1) << ' ' << edge * (v >> 1 & 1) << ' ' << edge * (v >> 2 & 1)
-          << '\n';
-    return point.str();
-  };
-  for (const auto& face : faces) {
-    for (const int* t : {face, face + 1}) {
-      text << "facet normal 0 0 0\nouter loop\n"
-           << corner(face[0]) << corner(t[1]) << corner(t[2]) << "endloop\nendfacet\n";
-    }
-  }
-  text << "endsolid cube\n";
-  return text.str();
 }
 
 } // namespace

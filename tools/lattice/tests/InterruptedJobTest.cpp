@@ -1,5 +1,6 @@
 // Ctrl-C during a long job: the job stops at its next check, leaves no output file (neither the
 // output nor a temporary), and the tool says so in one line and exits as SIGINT would end it.
+#include "CubeStl.h"
 #include "ScratchFolder.h"
 #include "ToolRun.h"
 
@@ -14,24 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A closed box from 0 to edge as ASCII STL.
-std::string BoxStl(double edge) {
-  const double v[8][3] = {{0, 0, 0},    {edge, 0, 0},    {0, edge, 0},    {edge, edge, 0},
-                          {0, 0, edge}, {edge, 0, edge}, {0, edge, edge}, {edge, edge, edge}};
-  const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                            {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-  std::string text = "solid box\n";
-  for (const auto& face : faces) {
-    text += "facet normal 0 0 0\nouter loop\n";
-    for (const int corner : face) {
-      text += "vertex " + std::to_string(v[corner][0]) + " " + std::to_string(v[corner][1]) + " " +
-              std::to_string(v[corner][2]) + "\n";
-    }
-    text += "endloop\nendfacet\n";
-  }
-  return text + "endsolid box\n";
-}
 
 // Whether the process working in folder has a handler for SIGINT (its SigCgt mask in /proc).
 bool CatchesInterrupts(const std::string& folder) {
@@ -63,7 +46,7 @@ class InterruptedJobTest : public ::testing::TestWithParam<InterruptCase> {};
 
 TEST_P(InterruptedJobTest, StopsLeavingNothingWithOneLineAndStatus130) {
   ScratchFolder folder;
-  folder.Write("box.stl", BoxStl(10.0));
+  folder.Write("box.stl", CubeStl(10.0));
   ToolRun::Conditions interrupted;
   interrupted.Signal = SIGINT;
   // Sent once the tool (the process working in the folder) catches SIGINT, and a little later,

@@ -1,5 +1,6 @@
 // `lattice mesh` and `info --volume` end to end: a stamped and a joined lattice become STL and 3MF
 // meshes that admesh and lib3mf accept, bad values are refused without a file left behind.
+#include "CubeStl.h"
 #include "ScratchFolder.h"
 #include "ThreeMfFile.h"
 #include "ToolRun.h"
@@ -13,7 +14,6 @@
 
 #include <cstdio>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -189,32 +189,6 @@ TEST(MeshToolTest, BadValuesAreRefusedWithoutAFileLeft) {
     EXPECT_EQ(run.ErrLines().size(), 1u) << line << run.Err;
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"joined.zms"}) << line;
   }
-}
-
-} // namespace
-
-namespace {
-
-// An ASCII STL cube from 0 to edge.
-std::string CubeStl(double edge) {
-  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  std::ostringstream text;
-  text << "solid cube\n";
-  const auto corner = [&](int v) {
-    std::ostringstream point;
-    point << "vertex " << edge * (v & 1) << ' ' << edge * (v >> 1 & 1) << ' ' << edge * (v >> 2 & 1)
-          << '\n';
-    return point.str();
-  };
-  for (const auto& face : faces) {
-    for (const int* t : {face, face + 1}) {
-      text << "facet normal 0 0 0\nouter loop\n"
-           << corner(face[0]) << corner(t[1]) << corner(t[2]) << "endloop\nendfacet\n";
-    }
-  }
-  text << "endsolid cube\n";
-  return text.str();
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "StandardOutputSilencer.h"
+#include "StandardOutputCapture.h"
 
 #include <iostream>
 #include <mutex>
@@ -30,29 +30,33 @@ protected:
   }
 };
 
-std::mutex SilencerMutex;
-std::size_t LiveSilencers = 0;
+std::mutex CaptureMutex;
+std::size_t LiveCaptures = 0;
 std::streambuf* RealBuffer = nullptr;
 DiscardingBuffer Discarding;
 
 } // namespace
 
-StandardOutputSilencer::StandardOutputSilencer() : LinesAtStart(LinesOfThisThread) {
-  const std::lock_guard<std::mutex> lock(SilencerMutex);
-  if (LiveSilencers++ == 0) {
+namespace LatticeJobs {
+
+StandardOutputCapture::StandardOutputCapture() : LinesAtStart(LinesOfThisThread) {
+  const std::lock_guard<std::mutex> lock(CaptureMutex);
+  if (LiveCaptures++ == 0) {
     std::cout.flush();
     RealBuffer = std::cout.rdbuf(&Discarding);
   }
 }
 
-StandardOutputSilencer::~StandardOutputSilencer() {
-  const std::lock_guard<std::mutex> lock(SilencerMutex);
-  if (--LiveSilencers == 0) {
+StandardOutputCapture::~StandardOutputCapture() {
+  const std::lock_guard<std::mutex> lock(CaptureMutex);
+  if (--LiveCaptures == 0) {
     std::cout.rdbuf(RealBuffer);
     RealBuffer = nullptr;
   }
 }
 
-std::size_t StandardOutputSilencer::LinesWritten() const {
+std::size_t StandardOutputCapture::LinesWritten() const {
   return LinesOfThisThread - LinesAtStart;
 }
+
+} // namespace LatticeJobs
