@@ -1,6 +1,7 @@
 #include "LatticeFileJob.h"
 
 #include "AvailableMemory.h"
+#include "ImportJob.h"
 #include "InputFiles.h"
 #include "JobError.h"
 #include "JobStage.h"
@@ -9,6 +10,7 @@
 #include "LatticePatternNBModel.h"
 #include "LatticeStreamServices.h"
 #include "OutputFile.h"
+#include "PathNames.h"
 #include "ZURMathStream.h"
 #include "ZURMathStreamError.h"
 
@@ -125,6 +127,13 @@ namespace LatticeJobs {
 
 LoadedLattice LoadLattice(const std::string& path, LatticeProgress::Interrupter& progress) {
   const std::uint64_t size = InputFiles::CheckReadable(path);
+  if (PathNames::LoweredExtension(path) == "3mf") {
+    ImportedLattice imported = ReadThreeMfLattice(path, progress);
+    LoadedLattice read;
+    read.Lattice = std::move(imported.Lattice);
+    read.Warnings = std::move(imported.Report.Warnings);
+    return read;
+  }
   JobStage stage(progress, "loading " + path);
 
   ZURMathStream stream = ReadStream(path);
@@ -188,6 +197,20 @@ LoadedLattice LoadLattice(const std::string& path, LatticeProgress::Interrupter&
 
 void SaveLattice(const LatticeNBModel& lattice, const std::string& path,
                  LatticeProgress::Interrupter& progress) {
+  if (PathNames::LoweredExtension(path) == "3mf") {
+    // A beam with both ends at one node would be left out: refused instead, before any output.
+    LatticeNBModel::edge_iterator beam, beamsEnd;
+    for (boost::tie(beam, beamsEnd) = lattice.GetBeams(); beam != beamsEnd; ++beam) {
+      const std::pair<std::size_t, std::size_t> ends = lattice.GetNodes(*beam);
+      if (ends.first == ends.second) {
+        throw JobError("cannot write " + path + " as 3MF: beam " +
+                       std::to_string(lattice[*beam].Id) +
+                       " has both ends at one node, which 3MF cannot hold");
+      }
+    }
+    WriteThreeMfLattice(lattice, path, progress);
+    return;
+  }
   JobStage stage(progress, "saving " + path);
   stage.Check();
   ZURMathStream stream;
