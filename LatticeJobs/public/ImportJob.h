@@ -9,6 +9,7 @@
 #include "LatticeNBModel.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct ImportOptions {
   std::string Input;
   // The lattice file to write; empty: Input with the extension .zms.
   std::string Output;
+  // Where the reader's lines about parts the package names and lacks go as they are found
+  // (before it may go on to refuse the package); empty: into the report's Warnings.
+  std::function<void(const std::string&)> Warn;
 };
 
 struct ImportReport {
@@ -51,9 +55,10 @@ struct ImportedLattice {
 // Reads the beam lattices of the 3MF package at path (Output is not set). Throws JobError when
 // it is missing, not a 3MF package or holds no placed beam lattice (or the build has no 3MF
 // support), LatticeMemory::InsufficientMemory, naming the counts, when the expanded build does
-// not fit the budget. Progress: the stage "reading PATH".
-LATTICEJOBS_API ImportedLattice ReadThreeMfLattice(const std::string& path,
-                                                   LatticeProgress::Interrupter& progress);
+// not fit the budget. Progress: the stage "reading PATH". warn as ImportOptions::Warn.
+LATTICEJOBS_API ImportedLattice
+ReadThreeMfLattice(const std::string& path, LatticeProgress::Interrupter& progress,
+                   const std::function<void(const std::string&)>& warn = {});
 
 // Reads Input and saves the lattice to Output (refusing an Output that is Input or names
 // another format).

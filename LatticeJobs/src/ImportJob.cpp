@@ -26,8 +26,8 @@ void WarnOf(std::vector<std::string>& warnings, const std::string& path, std::ui
 
 namespace LatticeJobs {
 
-ImportedLattice ReadThreeMfLattice(const std::string& path,
-                                   LatticeProgress::Interrupter& progress) {
+ImportedLattice ReadThreeMfLattice(const std::string& path, LatticeProgress::Interrupter& progress,
+                                   const std::function<void(const std::string&)>& warn) {
 #if defined(LATTICEJOBS_HAVE_THREEMF)
   ImportedLattice imported;
   ImportReport& report = imported.Report;
@@ -35,8 +35,13 @@ ImportedLattice ReadThreeMfLattice(const std::string& path,
   LatticeThreeMf::LatticeRead read;
   try {
     JobStage stage(progress, "reading " + path);
-    read = LatticeThreeMf::ReadLattice(
-        path, progress, [&report](const std::string& line) { report.Warnings.push_back(line); });
+    read = LatticeThreeMf::ReadLattice(path, progress, [&report, &warn](const std::string& line) {
+      if (warn) {
+        warn(line);
+      } else {
+        report.Warnings.push_back(line);
+      }
+    });
   } catch (const LatticeDesign::DesignError& error) {
     throw JobError(error.what());
   }
@@ -63,6 +68,7 @@ ImportedLattice ReadThreeMfLattice(const std::string& path,
   return imported;
 #else
   (void)progress;
+  (void)warn;
   throw JobError(path + ": this build reads no 3MF files (it was made without lib3mf)");
 #endif
 }
@@ -72,7 +78,7 @@ ImportReport RunImport(const ImportOptions& options, LatticeProgress::Interrupte
       options.Output.empty() ? PathNames::WithExtension(options.Input, ".zms") : options.Output;
   PathNames::RefuseOutputOverInput(output, {options.Input});
   PathNames::RefuseOtherFormat(output);
-  ImportedLattice imported = ReadThreeMfLattice(options.Input, progress);
+  ImportedLattice imported = ReadThreeMfLattice(options.Input, progress, options.Warn);
   SaveLattice(*imported.Lattice, output, progress);
   imported.Report.Output = output;
   return imported.Report;

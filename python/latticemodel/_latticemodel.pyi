@@ -383,6 +383,42 @@ def export(
     """The lattice written as a 3MF beam lattice, a VTK grid or an SVG picture, as the lattice
     tool's export writes it."""
 
+class ViewReport:
+    """What view wrote."""
+    @property
+    def output(self) -> str:
+        """The page written."""
+    @property
+    def nodes(self) -> int:
+        """Nodes drawn."""
+    @property
+    def beams(self) -> int:
+        """Beams drawn."""
+    @property
+    def solid_triangles(self) -> int:
+        """Triangles of the solid drawn beside the lattice."""
+    @property
+    def checked(self) -> bool:
+        """Whether the page shows a printer profile's findings."""
+    @property
+    def profile(self) -> str:
+        """The checked profile's name."""
+    @property
+    def passed(self) -> bool:
+        """With a check: whether no rule is broken."""
+
+def view(
+    lattice: Lattice,
+    path: _Path,
+    check: Optional[_Path] = None,
+    build_direction: Optional[Tuple[float, float, float]] = None,
+    solid: Optional[_Path] = None,
+    title: str = "",
+    progress: _Progress = None,
+) -> ViewReport:
+    """The lattice drawn as one HTML page to turn and zoom in a browser, as the lattice tool's
+    view draws it."""
+
 def voronoi(
     solid_path: Optional[_Path] = None,
     box: Optional[Tuple[float, float, float, float, float, float]] = None,

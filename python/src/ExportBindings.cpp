@@ -7,6 +7,7 @@
 
 #include "ExportJob.h"
 #include "JobError.h"
+#include "ViewJob.h"
 
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
@@ -47,6 +48,31 @@ LatticeJobs::ExportReport Export(const LatticeHandle& lattice, const std::filesy
   return report;
 }
 
+LatticeJobs::ViewReport View(const LatticeHandle& lattice, const std::filesystem::path& path,
+                             const std::optional<std::filesystem::path>& check,
+                             const std::optional<std::vector<double>>& buildDirection,
+                             const std::optional<std::filesystem::path>& solid,
+                             const std::string& title, const py::object& progress) {
+  LatticeJobs::ViewOptions options;
+  options.Output = path.string();
+  if (check) {
+    options.CheckProfile = check->string();
+  }
+  options.BuildDirection = buildDirection.value_or(std::vector<double>());
+  if (solid) {
+    options.Solid = solid->string();
+  }
+  options.Title = title;
+  const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
+  PythonProgress interrupter(progress);
+  LatticeJobs::ViewReport report = interrupter.Run(
+      [&] { return LatticeJobs::ViewLattice(lattice.Model(), options, interrupter); });
+  for (const std::string& warning : report.Warnings) {
+    PythonErrors::Warn(warning);
+  }
+  return report;
+}
+
 } // namespace
 
 void ExportBindings::Bind(py::module_& module) {
@@ -74,6 +100,29 @@ void ExportBindings::Bind(py::module_& module) {
                "', nodes=" + std::to_string(report.Nodes) +
                ", beams=" + std::to_string(report.Beams) + ")";
       });
+
+  using LatticeJobs::ViewReport;
+  py::class_<ViewReport>(module, "ViewReport", "What view wrote: the job's report.")
+      .def_readonly("output", &ViewReport::Output, "The page written.")
+      .def_readonly("nodes", &ViewReport::Nodes, "Nodes drawn.")
+      .def_readonly("beams", &ViewReport::Beams, "Beams drawn.")
+      .def_readonly("solid_triangles", &ViewReport::SolidTriangles,
+                    "Triangles of the solid drawn beside the lattice.")
+      .def_readonly("checked", &ViewReport::Checked,
+                    "Whether the page shows a printer profile's findings.")
+      .def_readonly("profile", &ViewReport::ProfileName, "The checked profile's name.")
+      .def_readonly("passed", &ViewReport::Passed, "With a check: whether no rule is broken.");
+  const LatticeJobs::ViewOptions viewDefaults;
+  module.def("view", &View, py::arg("lattice"), py::arg("path"), py::arg("check") = py::none(),
+             py::arg("build_direction") = py::none(), py::arg("solid") = py::none(),
+             py::arg("title") = viewDefaults.Title, py::arg("progress") = py::none(), R"doc(
+Writes lattice to path (.html) as one self-contained page to turn and zoom in a browser, as the
+lattice tool's view does: check, a printer profile (JSON file), colours the beams and nodes that
+break its rules (build_direction (x, y, z) replacing the profile's), solid (.stl or .3mf) is
+drawn beside the lattice, title (default: 'lattice', and the profile checked against) heads the
+page. Returns a ViewReport. Raises ValueError for bad options, MemoryError when the page would not
+fit the memory budget. progress as for generate.
+)doc");
 
   const LatticeJobs::ExportOptions defaults;
   module.def("export", &Export, py::arg("lattice"), py::arg("path"), py::arg("format") = py::none(),

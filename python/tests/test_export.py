@@ -143,3 +143,19 @@ def test_a_stop_from_the_progress_callable_leaves_no_file(tmp_path, graded_block
     assert any(stage.startswith("drawing") for stage in stages)
     assert (tmp_path / "older.svg").read_text() == "older"
     assert sorted(p.name for p in tmp_path.iterdir()) == ["block.zms", "older.svg"]
+
+
+def test_the_module_and_the_tool_draw_the_same_view_page(lattice_tool, tmp_path, graded_block):
+    profile = str(PROFILES / "powder-bed-metal.json")
+    run = tool(lattice_tool, "view", "block.zms", "--check", profile, "--build-direction", "0,1,1",
+               "-o", "tool.html", cwd=tmp_path)
+    assert run.returncode == 0, run.stderr
+    # The tool titles the page with its file's name and the profile checked against.
+    report = latticemodel.view(graded_block, tmp_path / "module.html", check=profile,
+                               build_direction=(0.0, 1.0, 1.0),
+                               title="block.zms checked against " +
+                               json.loads(pathlib.Path(profile).read_text())["name"])
+    assert (tmp_path / "module.html").read_bytes() == (tmp_path / "tool.html").read_bytes()
+    assert (report.nodes, report.beams, report.checked) == (graded_block.num_nodes,
+                                                            graded_block.num_beams, True)
+    assert ("passes " if report.passed else "fails ") + report.profile in run.stdout

@@ -15,7 +15,10 @@ ImportCommand::ImportCommand(CLI::App& app) {
 
 void ImportCommand::Run(std::ostream& out) const {
   StageProgress progress("lattice import");
-  const LatticeJobs::ImportReport report = LatticeJobs::RunImport(Options, progress);
+  LatticeJobs::ImportOptions options = Options;
+  // Shown at once, so that a package refused after the warning still shows it.
+  options.Warn = [](const std::string& line) { LatticeFile::Warn({line}); };
+  const LatticeJobs::ImportReport report = LatticeJobs::RunImport(options, progress);
   LatticeFile::Warn(report.Warnings);
   out << ReportText(report);
 }

@@ -197,12 +197,12 @@ int main(int argc, char** argv) {
 
   int status = 0;
   // Ctrl-C asks the job to stop at its next check, which unwinds and leaves no output behind, in
-  // the commands whose work checks the interrupter; in the others (mesh, check, view, stiffness,
+  // the commands whose work checks the interrupter; in the others (mesh, check, stiffness,
   // export's CalculiX deck, info --volume) SIGINT still ends the process at once, removing the
   // temporary.
   bool checksInterrupts = generate.Parsed() || weld.Parsed() || clean.Parsed() || fill.Parsed() ||
                           voronoi.Parsed() || conform.Parsed() || info->parsed();
-  checksInterrupts = checksInterrupts || importing.Parsed();
+  checksInterrupts = checksInterrupts || importing.Parsed() || view.Parsed();
 #if defined(LATTICE_TOOL_HAS_MECHANICS)
   checksInterrupts =
       checksInterrupts ||
