@@ -58,7 +58,9 @@ void LatticeFormatCheck::Check(const LatticeNBModel& lattice, const Limits& limi
       const double radius = radii[end];
       const std::string which = std::string(" has radius ") + ValueText(radius) + " at its " +
                                 (end == 0 ? "start" : "end");
-      const std::string named = refusal + "beam " + std::to_string(record.Id) + which;
+      std::string named = refusal;
+      named += "beam " + std::to_string(record.Id);
+      named += which;
       if (std::isnan(radius) || std::fabs(radius) == Infinite) {
         throw LatticeJobs::JobError(named + " (the format holds finite radii only)");
       }

@@ -5,6 +5,8 @@
 #include "StageProgress.h"
 #include "UnitCell.h"
 
+#include <cmath>
+
 ConformCommand::ConformCommand(CLI::App& app) {
   Command = app.add_subcommand(
       "conform",
@@ -62,11 +64,10 @@ ConformCommand::ConformCommand(CLI::App& app) {
       ->check(CLI::Range(1u, 100000u));
   RadiusOption =
       Command
-          ->add_option(
-              "-r,--radius", Radius,
-              "Beam radius at the cell corners (default: " +
-                  std::to_string(static_cast<int>(100 * LatticeJobs::DefaultConformRadius + 0.5)) +
-                  "% of each hexahedron's size, as --scale-radius does)")
+          ->add_option("-r,--radius", Radius,
+                       "Beam radius at the cell corners (default: " +
+                           std::to_string(std::lround(100 * LatticeJobs::DefaultConformRadius)) +
+                           "% of each hexahedron's size, as --scale-radius does)")
           ->check(OptionChecks::PositiveFinite());
   InnerRadiusOption =
       Command
