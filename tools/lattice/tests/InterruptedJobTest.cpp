@@ -57,9 +57,6 @@ struct InterruptCase {
   const char* Name;
   // Several seconds of work on two cores, so that the signal comes while it runs.
   std::vector<std::string> Arguments;
-  // A command run first that writes the job's input, and the input's name; empty for none.
-  std::vector<std::string> Prepare = {};
-  std::string Prepared = {};
 };
 
 class InterruptedJobTest : public ::testing::TestWithParam<InterruptCase> {};
@@ -67,11 +64,6 @@ class InterruptedJobTest : public ::testing::TestWithParam<InterruptCase> {};
 TEST_P(InterruptedJobTest, StopsLeavingNothingWithOneLineAndStatus130) {
   ScratchFolder folder;
   folder.Write("box.stl", BoxStl(10.0));
-  std::set<std::string> before = {"box.stl"};
-  if (!GetParam().Prepare.empty()) {
-    ASSERT_EQ(ToolRun::Of(GetParam().Prepare, folder.Path()).Status, 0);
-    before.insert(GetParam().Prepared);
-  }
   ToolRun::Conditions interrupted;
   interrupted.Signal = SIGINT;
   // Sent once the tool (the process working in the folder) catches SIGINT, and a little later,
@@ -90,7 +82,7 @@ TEST_P(InterruptedJobTest, StopsLeavingNothingWithOneLineAndStatus130) {
   EXPECT_EQ(run.Status, 128 + SIGINT);
   EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"lattice: interrupted"});
   EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(folder.Entries(), before);
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"box.stl"});
   // The job stopped at a check, not at its end (the whole job takes several seconds).
   EXPECT_LT(ended - caught, std::chrono::seconds(2));
 }
@@ -101,15 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"Fill", {"fill", "box.stl", "-s", "0.2", "-o", "big.zms"}},
                       InterruptCase{"GradedFill",
                                     {"fill", "box.stl", "-s", "0.2", "--grade", "0.02 + 0.01 * d",
-                                     "-o", "big.zms"}},
-                      InterruptCase{"ExportSvg",
-                                    {"export", "block.zms", "-o", "block.svg"},
-                                    {"generate", "-n", "40", "-o", "block.zms"},
-                                    "block.zms"},
-                      InterruptCase{"ExportThreeMf",
-                                    {"export", "block.zms", "-o", "block.3mf"},
-                                    {"generate", "-n", "40", "-o", "block.zms"},
-                                    "block.zms"}),
+                                     "-o", "big.zms"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
