@@ -39,6 +39,7 @@ _OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes
              "CheckResult", "conform", "voronoi", "stiffness", "StiffnessResult",
              "GenerateReport", "FillReport", "WeldReport", "CleanReport", "VoronoiReport")
 _OPTIONAL += ("Solid", "UnitCell")
+_OPTIONAL += ("export", "ExportReport", "view", "ViewReport")
 for _name in _OPTIONAL:
     if hasattr(_latticemodel, _name):
         globals()[_name] = getattr(_latticemodel, _name)

@@ -331,9 +331,93 @@ def conform(
     scale_radius: bool = False,
     min_radius: Optional[float] = None,
     grids: Optional[Tuple[_Reals, _Reals]] = None,
+    grade: Optional[str] = None,
+    grade_range: Optional[Tuple[float, float]] = None,
+    progress: _Progress = None,
 ) -> Lattice:
     """The cell mapped into every hexahedron of a mesh file, a cylinder, a sphere shell, a slab or
     the space between two matching quad grids."""
+
+class ExportReport:
+    """What export wrote."""
+    @property
+    def output(self) -> str:
+        """The file written."""
+    @property
+    def format(self) -> str:
+        """'3mf', 'vtk' or 'svg'."""
+    @property
+    def nodes(self) -> int:
+        """Nodes written."""
+    @property
+    def beams(self) -> int:
+        """Beams written (3MF: without left_out_beams)."""
+    @property
+    def left_out_beams(self) -> int:
+        """3MF: beams with both ends at one node, left out."""
+    @property
+    def checked(self) -> bool:
+        """Whether the picture shows a printer profile's findings."""
+    @property
+    def profile(self) -> str:
+        """The checked profile's name."""
+    @property
+    def passed(self) -> bool:
+        """With a check: whether no rule is broken."""
+    @property
+    def flagged_beams(self) -> int:
+        """With a check: beams drawn in a rule's colour."""
+
+def export(
+    lattice: Lattice,
+    path: _Path,
+    format: Optional[str] = None,
+    svg_width: int = 960,
+    azimuth: float = 45.0,
+    elevation: float = 35.26438968275465,
+    check: Optional[_Path] = None,
+    build_direction: Optional[Tuple[float, float, float]] = None,
+    name: str = "",
+    progress: _Progress = None,
+) -> ExportReport:
+    """The lattice written as a 3MF beam lattice, a VTK grid or an SVG picture, as the lattice
+    tool's export writes it."""
+
+class ViewReport:
+    """What view wrote."""
+    @property
+    def output(self) -> str:
+        """The page written."""
+    @property
+    def nodes(self) -> int:
+        """Nodes drawn."""
+    @property
+    def beams(self) -> int:
+        """Beams drawn."""
+    @property
+    def solid_triangles(self) -> int:
+        """Triangles of the solid drawn beside the lattice."""
+    @property
+    def checked(self) -> bool:
+        """Whether the page shows a printer profile's findings."""
+    @property
+    def profile(self) -> str:
+        """The checked profile's name."""
+    @property
+    def passed(self) -> bool:
+        """With a check: whether no rule is broken."""
+
+def view(
+    lattice: Lattice,
+    path: _Path,
+    check: Optional[_Path] = None,
+    build_direction: Optional[Tuple[float, float, float]] = None,
+    solid: Optional[_Path] = None,
+    title: str = "",
+    progress: _Progress = None,
+) -> ViewReport:
+    """The lattice drawn as one HTML page to turn and zoom in a browser, as the lattice tool's
+    view draws it."""
 
 def voronoi(
     solid_path: Optional[_Path] = None,

@@ -4,10 +4,8 @@
 #include "PythonErrors.h"
 #include "PythonProgress.h"
 
-#include "ConformalMapper.h"
-#include "DesignError.h"
-#include "HexMeshMaps.h"
-#include "HexMeshReader.h"
+#include "ConformJob.h"
+#include "HexMesh.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
 #include "VoronoiJob.h"
@@ -46,14 +44,6 @@ std::vector<HexMesh::Point> GridPoints(const PointArray& grid, const char* name)
   return points;
 }
 
-UnitCell CellOf(const std::string& cell) {
-  const auto& names = UnitCell::BuiltInNames();
-  if (std::find(names.begin(), names.end(), cell) != names.end()) {
-    return UnitCell::BuiltIn(cell);
-  }
-  return UnitCell::FromFile(cell);
-}
-
 py::object Conform(const std::optional<std::filesystem::path>& meshPath,
                    const std::string& cellName, const std::optional<std::vector<double>>& cylinder,
                    const std::optional<std::vector<double>>& sphere,
@@ -62,53 +52,40 @@ py::object Conform(const std::optional<std::filesystem::path>& meshPath,
                    const std::optional<std::vector<std::uint32_t>>& cells,
                    std::optional<double> radius, std::optional<double> innerRadius,
                    bool scaleRadius, std::optional<double> minRadius,
-                   const std::optional<std::pair<PointArray, PointArray>>& grids) {
-  const int sources =
-      (meshPath ? 1 : 0) + (cylinder ? 1 : 0) + (sphere ? 1 : 0) + (slab ? 1 : 0) + (grids ? 1 : 0);
-  if (sources != 1) {
-    throw py::value_error("conform takes one of mesh_path, cylinder, sphere, slab and grids");
+                   const std::optional<std::pair<PointArray, PointArray>>& grids,
+                   const std::optional<std::string>& grade,
+                   const std::optional<std::vector<double>>& gradeRange,
+                   const py::object& progress) {
+  LatticeJobs::ConformOptions options;
+  if (meshPath) {
+    options.Mesh = meshPath->string();
   }
-  if (grids && (!cells || cells->size() != 3)) {
-    throw py::value_error("grids is (lower, upper) arrays of (nu + 1) x (nv + 1) points, u "
-                          "fastest, with cells (nu, nv, layers)");
+  // A built-in cell by name, else a cell file.
+  const auto& names = UnitCell::BuiltInNames();
+  if (std::find(names.begin(), names.end(), cellName) != names.end()) {
+    options.Cell = cellName;
+  } else {
+    options.CellFile = cellName;
   }
-  std::vector<HexMesh::Point> lower, upper;
+  options.Cylinder = cylinder.value_or(std::vector<double>());
+  options.Sphere = sphere.value_or(std::vector<double>());
+  options.Slab = slab.value_or(std::vector<std::string>());
+  options.Rect = rect.value_or(std::vector<double>());
+  options.Cells = cells.value_or(std::vector<std::uint32_t>());
+  options.Radius = radius;
+  options.InnerRadius = innerRadius;
+  options.ScaleRadius = scaleRadius;
+  options.MinRadius = minRadius;
+  options.Grade = grade.value_or("");
+  options.GradeRange = gradeRange.value_or(std::vector<double>());
   if (grids) {
-    lower = GridPoints(grids->first, "the lower");
-    upper = GridPoints(grids->second, "the upper");
+    options.LowerGrid = GridPoints(grids->first, "the lower");
+    options.UpperGrid = GridPoints(grids->second, "the upper");
   }
-  if (slab && (slab->size() != 2 || !rect || rect->size() != 4 || !cells || cells->size() != 3)) {
-    throw py::value_error("slab is (lower, upper) expressions of x and y, with rect (x0, x1, y0, "
-                          "y1) and cells (nx, ny, nz)");
-  }
-  if (cylinder && (cylinder->size() != 3 || !cells || cells->size() != 3)) {
-    throw py::value_error("cylinder is (r0, r1, height), with cells (nr, ntheta, nz)");
-  }
-  if (sphere && (sphere->size() != 2 || !cells || cells->size() != 2)) {
-    throw py::value_error("sphere is (r0, r1), with cells (n per patch, n through the shell)");
-  }
-  const UnitCell cell = CellOf(cellName);
-  ConformSettings settings;
-  settings.CornerRadius = radius.value_or(0.05);
-  settings.InnerRadius = innerRadius.value_or(settings.CornerRadius);
-  settings.ScaleWithCell = scaleRadius || !radius;
-  settings.MinRadius = minRadius;
-  std::unique_ptr<LatticeNBModel> model;
-  {
-    const py::gil_scoped_release release;
-    const HexMesh mesh =
-        meshPath   ? HexMeshReader::ReadFile(meshPath->string())
-        : grids    ? HexMeshMaps::BetweenGrids(lower, upper, (*cells)[0], (*cells)[1], (*cells)[2])
-        : slab     ? HexMeshMaps::BetweenSurfaces((*slab)[0], (*slab)[1], (*rect)[0], (*rect)[1],
-                                                  (*rect)[2], (*rect)[3], (*cells)[0], (*cells)[1],
-                                                  (*cells)[2])
-        : cylinder ? HexMeshMaps::Cylinder((*cylinder)[0], (*cylinder)[1], (*cylinder)[2],
-                                           (*cells)[0], (*cells)[1], (*cells)[2])
-                   : HexMeshMaps::SphereShell((*sphere)[0], (*sphere)[1], (*cells)[0], (*cells)[1]);
-    LatticeProgress::Interrupter progress;
-    model = ConformalMapper::Map(cell, mesh, settings, progress);
-  }
-  return py::cast(LatticeHandle(std::move(model)));
+  PythonProgress interrupter(progress);
+  LatticeJobs::ConformedLattice conformed =
+      interrupter.Run([&] { return LatticeJobs::BuildConform(options, interrupter); });
+  return py::cast(LatticeHandle(std::move(conformed.Lattice)));
 }
 
 py::tuple Voronoi(const std::optional<std::filesystem::path>& solidPath,
@@ -147,13 +124,16 @@ void ConformBindings::Bind(py::module_& module) {
              py::arg("cells") = py::none(), py::arg("radius") = py::none(),
              py::arg("inner_radius") = py::none(), py::arg("scale_radius") = false,
              py::arg("min_radius") = py::none(), py::arg("grids") = py::none(),
+             py::arg("grade") = py::none(), py::arg("grade_range") = py::none(),
+             py::arg("progress") = py::none(),
              "The unit cell mapped into every hexahedron of a mesh (.msh, .inp, .vtk, .vtu), of "
              "cylinder=(r0, r1, h) with cells=(nr, nt, nz), of sphere=(r0, r1) with "
              "cells=(n, nr), of slab=(lower, upper) with rect=(x0, x1, y0, y1) and "
              "cells=(nx, ny, nz) or of grids=(lower, upper), two arrays of (nu + 1) x (nv + 1) "
-             "points (u fastest), with cells=(nu, nv, layers), as one Lattice. Without radius, the "
-             "radii are 5 % of each "
-             "hexahedron's size.");
+             "points (u fastest), with cells=(nu, nv, layers), as one Lattice: the lattice tool's "
+             "conform job. Without radius, the radii are 5 % of each hexahedron's size; grade, "
+             "an expression of x, y and z clamped to grade_range=(smallest, largest), sets every "
+             "radius instead. progress as for generate.");
   module.def("voronoi", &Voronoi, py::arg("solid_path") = py::none(), py::arg("box") = py::none(),
              py::arg("spacing") = 1.0, py::arg("spacing_expr") = py::none(), py::arg("seed") = 1,
              py::arg("density") = py::none(), py::arg("radius") = py::none(),

@@ -6,6 +6,7 @@
 #if defined(LATTICEMODEL_PYTHON_DESIGN)
 #include "ConformBindings.h"
 #include "DesignBindings.h"
+#include "ExportBindings.h"
 #include "SolidBindings.h"
 #include "UnitCellBindings.h"
 #endif
@@ -30,6 +31,7 @@ PYBIND11_MODULE(_latticemodel, module) {
 #if defined(LATTICEMODEL_PYTHON_DESIGN)
   DesignBindings::Bind(module);
   ConformBindings::Bind(module);
+  ExportBindings::Bind(module);
   SolidBindings::Bind(module);
   UnitCellBindings::Bind(module);
 #endif

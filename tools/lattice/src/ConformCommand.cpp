@@ -1,22 +1,11 @@
 #include "ConformCommand.h"
 
-#include "AvailableMemory.h"
-#include "ConformalMapper.h"
-#include "DesignError.h"
-#include "HexMeshMaps.h"
-#include "HexMeshReader.h"
-#include "LatticeFile.h"
-#include "LatticeNBModel.h"
+#include "ConformJob.h"
 #include "OptionChecks.h"
-#include "QuadGridFile.h"
-#include "RadiusExpression.h"
 #include "StageProgress.h"
-#include "ToolError.h"
 #include "UnitCell.h"
 
-#include <algorithm>
 #include <cmath>
-#include <optional>
 
 ConformCommand::ConformCommand(CLI::App& app) {
   Command = app.add_subcommand(
@@ -73,11 +62,13 @@ ConformCommand::ConformCommand(CLI::App& app) {
       ->delimiter(',')
       ->expected(2, 3)
       ->check(CLI::Range(1u, 100000u));
-  RadiusOption = Command
-                     ->add_option("-r,--radius", Radius,
-                                  "Beam radius at the cell corners (default: 5% of each "
-                                  "hexahedron's size, as --scale-radius does)")
-                     ->check(OptionChecks::PositiveFinite());
+  RadiusOption =
+      Command
+          ->add_option("-r,--radius", Radius,
+                       "Beam radius at the cell corners (default: " +
+                           std::to_string(std::lround(100 * LatticeJobs::DefaultConformRadius)) +
+                           "% of each hexahedron's size, as --scale-radius does)")
+          ->check(OptionChecks::PositiveFinite());
   InnerRadiusOption =
       Command
           ->add_option("--inner-radius", InnerRadius,
@@ -136,65 +127,36 @@ void ConformCommand::Validate() const {
 }
 
 void ConformCommand::Run(std::ostream& out) const {
-  using namespace LatticeDesign;
-  const UnitCell cell = CellFile.empty() ? UnitCell::BuiltIn(Cell) : UnitCell::FromFile(CellFile);
-  HexMesh mesh;
-  std::string source;
-  if (!Mesh.empty()) {
-    mesh = HexMeshReader::ReadFile(Mesh);
-    source = Mesh;
-  } else if (!Cylinder.empty()) {
-    mesh =
-        HexMeshMaps::Cylinder(Cylinder[0], Cylinder[1], Cylinder[2], Cells[0], Cells[1], Cells[2]);
-    source = "the cylinder";
-  } else if (!Sphere.empty()) {
-    mesh = HexMeshMaps::SphereShell(Sphere[0], Sphere[1], Cells[0], Cells[1]);
-    source = "the sphere shell";
-  } else if (!Grids.empty()) {
-    const std::uint64_t points = (std::uint64_t{Cells[0]} + 1) * (std::uint64_t{Cells[1]} + 1);
-    // Read in order, so that an error names the first bad file.
-    const std::vector<HexMesh::Point> lower = QuadGridFile::ReadFile(Grids[0], points);
-    const std::vector<HexMesh::Point> upper = QuadGridFile::ReadFile(Grids[1], points);
-    mesh = HexMeshMaps::BetweenGrids(lower, upper, Cells[0], Cells[1], Cells[2]);
-    source = "the space between " + Grids[0] + " and " + Grids[1];
-  } else {
-    mesh = HexMeshMaps::BetweenSurfaces(Slab[0], Slab[1], Rectangle[0], Rectangle[1], Rectangle[2],
-                                        Rectangle[3], Cells[0], Cells[1], Cells[2]);
-    source = "the slab";
+  LatticeJobs::ConformOptions options;
+  options.Mesh = Mesh;
+  options.Cylinder = Cylinder;
+  options.Sphere = Sphere;
+  options.Slab = Slab;
+  options.Rect = Rectangle;
+  options.GridFiles = Grids;
+  options.Cells = Cells;
+  options.Cell = Cell;
+  options.CellFile = CellFile;
+  if (RadiusOption->count() > 0) {
+    options.Radius = Radius;
   }
-  ConformSettings settings;
-  std::optional<RadiusExpression> grade;
-  if (!Grade.empty()) {
-    grade.emplace(Grade, GradeRange[0], GradeRange[1]);
-    settings.NodeRadius = grade->Bind();
-  } else if (RadiusOption->count() == 0) {
-    settings.CornerRadius = 0.05;
-    settings.InnerRadius = InnerRadiusOption->count() > 0 ? InnerRadius : 0.05;
-    settings.ScaleWithCell = true;
-  } else {
-    settings.CornerRadius = Radius;
-    settings.InnerRadius = InnerRadiusOption->count() > 0 ? InnerRadius : Radius;
-    settings.ScaleWithCell = ScaleRadius;
+  if (InnerRadiusOption->count() > 0) {
+    options.InnerRadius = InnerRadius;
   }
+  options.ScaleRadius = ScaleRadius;
   if (MinRadiusOption->count() > 0) {
-    settings.MinRadius = MinRadius;
+    options.MinRadius = MinRadius;
   }
-  ConformalMapper::Check(mesh, settings);
-  const ConformalMapper::Estimate plan = ConformalMapper::Plan(cell, mesh);
-  LatticeMemory::Require(plan.Bytes, "mapping cells into " + source);
-  std::unique_ptr<LatticeNBModel> lattice;
-  {
-    StageProgress progress("conform");
-    lattice = ConformalMapper::Map(cell, mesh, settings, progress);
-  }
-  LatticeFile::Save(*lattice, Output);
-  const std::string others = HexMeshReader::OtherElementsText(mesh);
-  const int parts = lattice->GetNbConnectedComponents();
-  out << "wrote " << Output << ": " << cell.Name() << " cells in the " << mesh.Hexahedra.size()
-      << " hexahedra of " << source << ", " << lattice->NumNodes() << " nodes, "
-      << lattice->NumBeams() << " beams, " << parts
-      << (parts == 1 ? " connected part\n" : " connected parts\n");
-  if (!others.empty()) {
-    out << "left out the mesh's other elements: " << others << "\n";
+  options.Grade = Grade;
+  options.GradeRange = GradeRange;
+  options.Output = Output;
+  StageProgress progress("lattice conform");
+  const LatticeJobs::ConformReport report = LatticeJobs::RunConform(options, progress);
+  out << "wrote " << report.Output << ": " << report.CellName << " cells in the "
+      << report.Hexahedra << " hexahedra of " << report.Source << ", " << report.Nodes << " nodes, "
+      << report.Beams << " beams, " << report.Parts
+      << (report.Parts == 1 ? " connected part\n" : " connected parts\n");
+  if (!report.OtherElements.empty()) {
+    out << "left out the mesh's other elements: " << report.OtherElements << "\n";
   }
 }

@@ -1,5 +1,6 @@
 // The `conform` command: a unit cell mapped into every hexahedron of a mesh (from a file, or
-// built for a cylinder, a sphere shell or a slab between two surfaces), saved as a lattice file.
+// built for a cylinder, a sphere shell or a slab between two surfaces), saved as a lattice file,
+// through the conform job.
 #ifndef LATTICE_TOOL_CONFORMCOMMAND_H
 #define LATTICE_TOOL_CONFORMCOMMAND_H
 
@@ -18,8 +19,8 @@ public:
   bool Parsed() const { return Command->parsed(); }
   // Throws CLI::ValidationError for options that do not go together.
   void Validate() const;
-  // Reads or builds the mesh, estimates the lattice's memory and refuses what the machine cannot
-  // hold, maps the cell, saves and reports on out. Throws ToolError or DesignError with one line.
+  // Runs the conform job (mesh read or built, memory planned, cell mapped, lattice saved) and
+  // reports on out. Throws the job's one-line errors.
   void Run(std::ostream& out) const;
 
 private:

@@ -3,6 +3,8 @@
 #ifndef LATTICE_TOOL_LATTICESUMMARY_H
 #define LATTICE_TOOL_LATTICESUMMARY_H
 
+#include "LatticeFigures.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -16,28 +18,9 @@ class LatticeNBModel;
 class LatticeSummary {
 public:
   // The figures of one lattice, as the model's own queries report them.
-  struct Figures {
-    std::uint32_t Nodes = 0;
-    std::uint32_t Beams = 0;
-    std::uint32_t NodeSupId = 0;
-    std::uint32_t BeamSupId = 0;
-    // Whether the radius range is defined: the model keeps sentinels until a beam radius that is
-    // a number comes. The box (nodes with finite coordinates, grown by the largest radius) is
-    // defined when the range is and one such node exists.
-    bool HasRadii = false;
-    bool HasBox = false;
-    // Nodes with a coordinate that is NaN or infinite, which the box leaves out.
-    std::uint32_t NonFiniteNodes = 0;
-    double MinRadius = 0.0;
-    double MaxRadius = 0.0;
-    double BoxMin[3] = {0.0, 0.0, 0.0};
-    double BoxMax[3] = {0.0, 0.0, 0.0};
-    int Parts = 0;
-    // The node counts of the largest parts, largest first, at most LargestPartsShown of them.
-    std::vector<int> LargestParts;
-  };
+  using Figures = LatticeJobs::LatticeFigures;
 
-  static constexpr std::size_t LargestPartsShown = 5;
+  static constexpr std::size_t LargestPartsShown = LatticeJobs::LargestPartsShown;
 
   // Reads the figures of lattice (and of its pattern, for a pattern lattice).
   static LatticeSummary Of(const LatticeNBModel& lattice);

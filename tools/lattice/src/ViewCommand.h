@@ -1,13 +1,15 @@
 // The `view` command: a lattice file drawn as one self-contained HTML page, coloured by a
-// printer profile's findings when one is given, with a meshed solid (STL) beside it.
+// printer profile's findings when one is given, with a meshed solid (STL or 3MF) beside it,
+// through the view job.
 #ifndef LATTICE_TOOL_VIEWCOMMAND_H
 #define LATTICE_TOOL_VIEWCOMMAND_H
+
+#include "ViewJob.h"
 
 #include <CLI/CLI.hpp>
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 class ViewCommand {
 public:
@@ -16,17 +18,13 @@ public:
 
   // Whether the command line named this command.
   bool Parsed() const { return Command->parsed(); }
-  // Reads, checks when asked, writes the page and reports on out. Throws ToolError, CheckError
-  // or DesignError with one line.
+  // Runs the job, prints its warnings on standard error and its report on out. Throws
+  // ToolError for --build-direction without --check, and the job's one-line errors.
   void Run(std::ostream& out) const;
 
 private:
   CLI::App* Command = nullptr;
-  std::string Input;
-  std::string Profile;
-  std::vector<double> BuildDirection;
-  std::string Mesh;
-  std::string Output;
+  LatticeJobs::ViewOptions Options;
 };
 
 #endif

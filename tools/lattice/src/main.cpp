@@ -3,9 +3,10 @@
 #include "CheckCommand.h"
 #include "CleanCommand.h"
 #include "ConformCommand.h"
-#include "FileNames.h"
+#include "ExportCommand.h"
 #include "FillCommand.h"
 #include "GenerateCommand.h"
+#include "ImportCommand.h"
 #include "InterruptSignal.h"
 #include "LatticeCommands.h"
 #include "OptionChecks.h"
@@ -135,52 +136,9 @@ int main(int argc, char** argv) {
   MeshCommand::AddTileOptions(*meshing, meshOptions);
 #endif
 
-  // export
-  CLI::App* exporting = app.add_subcommand("export", "Write a lattice file as 3MF, VTK or SVG.");
-  std::string exportInput;
-  std::string exportOutput;
-  std::string exportFormat;
-  LatticeSvgWriter::Settings svg;
-  exporting->add_option("file", exportInput, "Lattice file to read")->required();
-  exporting->add_option("-o,--output", exportOutput, "File to write (.3mf, .vtk or .svg)")
-      ->required();
-  exporting
-      ->add_option("-f,--format", exportFormat,
-                   "3mf, vtk or svg (default: from the output's extension)")
-      ->check(CLI::IsMember({"3mf", "vtk", "svg"}, CLI::ignore_case));
-  exporting->add_option("--svg-width", svg.Width, "Width of the SVG picture in pixels")
-      ->check(CLI::Range(120, 100000))
-      ->capture_default_str();
-  exporting
-      ->add_option("--azimuth", svg.Azimuth,
-                   "SVG view direction around z, in degrees from +x towards +y")
-      ->check(OptionChecks::Finite())
-      ->check(CLI::Range(-360.0, 360.0))
-      ->capture_default_str();
-  exporting
-      ->add_option("--elevation", svg.Elevation, "SVG view height above the xy plane, in degrees")
-      ->check(OptionChecks::Finite())
-      ->check(CLI::Range(-90.0, 90.0))
-      ->capture_default_str();
-  LatticeCommands::PictureCheck exportCheck;
-  exporting->add_option("--check", exportCheck.Profile,
-                        "SVG only: printer profile (JSON); beams that break its rules are drawn "
-                        "in their rule's colour, with a legend");
-  exporting
-      ->add_option("--build-direction", exportCheck.BuildDirection,
-                   "With --check: direction layers stack in, x,y,z (default: the profile's)")
-      ->delimiter(',')
-      ->expected(3)
-      ->check(OptionChecks::Finite());
-
-  // import
-  CLI::App* importing =
-      app.add_subcommand("import", "Read the beam lattice of a 3MF file into a lattice file.");
-  std::string importInput;
-  std::string importOutput;
-  importing->add_option("model", importInput, "3MF file to read")->required();
-  importing->add_option("-o,--output", importOutput,
-                        "Lattice file to write (default: the model's name with .zms)");
+  // export, import
+  const ExportCommand exporting(app);
+  const ImportCommand importing(app);
 
   // fill
   const FillCommand fill(app);
@@ -193,7 +151,7 @@ int main(int argc, char** argv) {
 #if defined(LATTICE_TOOL_HAS_MECHANICS)
   // stiffness, and export's CalculiX deck
   const StiffnessCommand stiffness(app);
-  const CalculixExport calculix(*exporting);
+  const CalculixExport calculix(exporting.App());
 #endif
 
   try {
@@ -239,10 +197,19 @@ int main(int argc, char** argv) {
 
   int status = 0;
   // Ctrl-C asks the job to stop at its next check, which unwinds and leaves no output behind, in
-  // the commands whose work checks the interrupter; in the others (export, import, mesh, check,
-  // view, stiffness, info --volume) SIGINT still ends the process at once, removing the temporary.
+  // the commands whose work checks the interrupter; in the others (mesh, check, stiffness,
+  // export's CalculiX deck, info --volume) SIGINT still ends the process at once, removing the
+  // temporary.
   bool checksInterrupts = generate.Parsed() || weld.Parsed() || clean.Parsed() || fill.Parsed() ||
                           voronoi.Parsed() || conform.Parsed() || info->parsed();
+  checksInterrupts = checksInterrupts || importing.Parsed() || view.Parsed();
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+  checksInterrupts =
+      checksInterrupts ||
+      (exporting.Parsed() && !CalculixExport::Chosen(exporting.Output(), exporting.Format()));
+#else
+  checksInterrupts = checksInterrupts || exporting.Parsed();
+#endif
 #if defined(LATTICE_TOOL_HAS_MESH)
   checksInterrupts = checksInterrupts && !(info->parsed() && infoVolume);
 #endif
@@ -266,13 +233,14 @@ int main(int argc, char** argv) {
 #if defined(LATTICE_TOOL_HAS_MECHANICS)
     } else if (stiffness.Parsed()) {
       stiffness.Run(std::cout);
-    } else if (exporting->parsed() && CalculixExport::Chosen(exportOutput, exportFormat)) {
-      calculix.Run(exportInput, exportOutput, std::cout);
+    } else if (exporting.Parsed() &&
+               CalculixExport::Chosen(exporting.Output(), exporting.Format())) {
+      calculix.Run(exporting.Input(), exporting.Output(), std::cout);
 #endif
     } else if (info->parsed()) {
       LatticeCommands::Info(infoInput, infoJson, std::cout);
-    } else if (exporting->parsed()) {
-      LatticeCommands::Export(exportInput, exportOutput, exportFormat, svg, exportCheck, std::cout);
+    } else if (exporting.Parsed()) {
+      exporting.Run(std::cout);
     } else if (fill.Parsed()) {
       fill.Run(std::cout);
     } else if (check.Parsed()) {
@@ -283,11 +251,8 @@ int main(int argc, char** argv) {
       conform.Run(std::cout);
     } else if (voronoi.Parsed()) {
       voronoi.Run(std::cout);
-    } else if (importing->parsed()) {
-      LatticeCommands::Import(importInput,
-                              importOutput.empty() ? FileNames::WithExtension(importInput, ".zms")
-                                                   : importOutput,
-                              std::cout);
+    } else if (importing.Parsed()) {
+      importing.Run(std::cout);
     }
   } catch (const LatticeProgress::Interrupted&) {
     std::cerr << "lattice: interrupted\n";

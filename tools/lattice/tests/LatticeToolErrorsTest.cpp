@@ -154,8 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"info", "empty.zms"},
                   FailureStatus,
                   "empty.zms: not a lattice file"},
-        ErrorCase{
-            "InfoOf3mfFile", {"info", "good.3mf"}, FailureStatus, "good.3mf: not a lattice file"},
+        // A 3MF package is read for its beam lattice, which this one lacks.
+        ErrorCase{"InfoOf3mfWithoutBeams",
+                  {"info", "triangle.3mf"},
+                  FailureStatus,
+                  "triangle.3mf: no beam lattice"},
         ErrorCase{"ExportOfTruncatedFile",
                   {"export", "truncated.zms", "-o", "x.3mf"},
                   FailureStatus,

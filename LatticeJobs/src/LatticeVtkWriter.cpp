@@ -2,7 +2,7 @@
 
 #include "LatticeNBModel.h"
 #include "NumberText.h"
-#include "ProgressReporter.h"
+#include "StepCounter.h"
 
 #include <functional>
 #include <string>
@@ -32,9 +32,10 @@ void WriteBeamValues(const LatticeNBModel& lattice, std::ostream& out, const std
 } // namespace
 
 void LatticeVtkWriter::Write(const LatticeNBModel& lattice, std::ostream& out,
-                             ProgressReporter& progress) {
+                             LatticeProgress::Interrupter& progress) {
   const std::uint32_t nodes = lattice.NumNodes();
   const std::uint32_t beams = lattice.NumBeams();
+  LatticeJobs::StepCounter steps(progress, std::uint64_t{nodes} + beams);
   out << "# vtk DataFile Version 3.0\n"
       << "LatticeModel lattice, " << nodes << " nodes, " << beams << " beams\n"
       << "ASCII\n"
@@ -45,7 +46,7 @@ void LatticeVtkWriter::Write(const LatticeNBModel& lattice, std::ostream& out,
     const LatticeNBModel::Node<double>& record = lattice[*node];
     out << NumberText::Shortest(record.X) << ' ' << NumberText::Shortest(record.Y) << ' '
         << NumberText::Shortest(record.Z) << '\n';
-    progress.Advance();
+    steps.Advance();
   }
 
   // An unstructured grid of line cells: what VTK and the other readers (meshio among them)
@@ -56,7 +57,7 @@ void LatticeVtkWriter::Write(const LatticeNBModel& lattice, std::ostream& out,
     // Source and target are the vertices of the beam's start and end node.
     const std::pair<std::size_t, std::size_t> ends = lattice.GetNodes(*beam);
     out << "2 " << ends.first << ' ' << ends.second << '\n';
-    progress.Advance();
+    steps.Advance();
   }
 
   out << "CELL_TYPES " << beams << '\n';

@@ -4,18 +4,23 @@
 // scalars `radius` (the mean of the two end radii) and the field arrays `start_radius`,
 // `end_radius` and `beam_id`. In ParaView, Extract Surface and then the Tube filter with "Vary
 // Radius: By Absolute Scalar" on the point `radius` draw the beams at their size.
-#ifndef LATTICE_TOOL_LATTICEVTKWRITER_H
-#define LATTICE_TOOL_LATTICEVTKWRITER_H
+#ifndef LATTICEJOBS_LATTICEVTKWRITER_H
+#define LATTICEJOBS_LATTICEVTKWRITER_H
+
+#include "Interrupter.h"
+#include "LatticeJobsExport.h"
 
 #include <ostream>
 
 class LatticeNBModel;
-class ProgressReporter;
 
-class LatticeVtkWriter {
-public:
-  // Writes the whole file to out; numbers are exact (shortest round-trip decimals).
-  static void Write(const LatticeNBModel& lattice, std::ostream& out, ProgressReporter& progress);
-};
+namespace LatticeVtkWriter {
+
+// Writes the whole file to out; numbers are exact (shortest round-trip decimals). Progress:
+// checked every few thousand nodes and beams (the caller names the stage).
+LATTICEJOBS_API void Write(const LatticeNBModel& lattice, std::ostream& out,
+                           LatticeProgress::Interrupter& progress);
+
+} // namespace LatticeVtkWriter
 
 #endif

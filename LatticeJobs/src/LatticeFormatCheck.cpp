@@ -1,8 +1,8 @@
 #include "LatticeFormatCheck.h"
 
+#include "JobError.h"
 #include "LatticeNBModel.h"
 #include "NumberText.h"
-#include "ToolError.h"
 
 #include <cmath>
 #include <limits>
@@ -41,11 +41,12 @@ void LatticeFormatCheck::Check(const LatticeNBModel& lattice, const Limits& limi
     for (int axis = 0; axis < 3; ++axis) {
       const double value = coordinates[axis];
       if (!(std::fabs(value) <= limits.LargestCoordinate)) {
-        throw ToolError(refusal + "node " + std::to_string(record.Id) + " has " + "xyz"[axis] +
-                        " = " + ValueText(value) +
-                        (std::isfinite(value) ? " (the format holds coordinates up to " +
-                                                    ValueText(limits.LargestCoordinate) + ")"
-                                              : " (the format holds finite coordinates only)"));
+        throw LatticeJobs::JobError(refusal + "node " + std::to_string(record.Id) + " has " +
+                                    "xyz"[axis] + " = " + ValueText(value) +
+                                    (std::isfinite(value)
+                                         ? " (the format holds coordinates up to " +
+                                               ValueText(limits.LargestCoordinate) + ")"
+                                         : " (the format holds finite coordinates only)"));
       }
     }
   }
@@ -57,20 +58,23 @@ void LatticeFormatCheck::Check(const LatticeNBModel& lattice, const Limits& limi
       const double radius = radii[end];
       const std::string which = std::string(" has radius ") + ValueText(radius) + " at its " +
                                 (end == 0 ? "start" : "end");
-      const std::string named = refusal + "beam " + std::to_string(record.Id) + which;
+      std::string named = refusal;
+      named += "beam " + std::to_string(record.Id);
+      named += which;
       if (std::isnan(radius) || std::fabs(radius) == Infinite) {
-        throw ToolError(named + " (the format holds finite radii only)");
+        throw LatticeJobs::JobError(named + " (the format holds finite radii only)");
       }
       if (limits.PositiveRadii && !(radius > 0.0)) {
-        throw ToolError(named + " (the format holds radii above zero only)");
+        throw LatticeJobs::JobError(named + " (the format holds radii above zero only)");
       }
       if (std::fabs(radius) > limits.LargestRadius) {
-        throw ToolError(named + " (the format holds radii up to " +
-                        ValueText(limits.LargestRadius) + ")");
+        throw LatticeJobs::JobError(named + " (the format holds radii up to " +
+                                    ValueText(limits.LargestRadius) + ")");
       }
       if (std::fabs(radius) < limits.SmallestRadius) {
-        throw ToolError(named + ", which the format's six decimals would write as 0: scale the "
-                                "lattice up (coordinates and radii) before exporting it");
+        throw LatticeJobs::JobError(named +
+                                    ", which the format's six decimals would write as 0: scale the "
+                                    "lattice up (coordinates and radii) before exporting it");
       }
     }
   }

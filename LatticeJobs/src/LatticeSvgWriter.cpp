@@ -1,9 +1,9 @@
 #include "LatticeSvgWriter.h"
 
+#include "JobError.h"
 #include "LatticeNBModel.h"
 #include "OutputText.h"
-#include "ProgressReporter.h"
-#include "ToolError.h"
+#include "StepCounter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,11 +106,12 @@ void CheckMarks(const std::vector<std::uint8_t>& marks, std::size_t items, const
     return;
   }
   if (marks.size() != items) {
-    throw ToolError(std::string("the picture's ") + what + " marks do not fit the lattice");
+    throw LatticeJobs::JobError(std::string("the picture's ") + what +
+                                " marks do not fit the lattice");
   }
   for (const std::uint8_t mark : marks) {
     if (mark > markCount) {
-      throw ToolError(std::string("a ") + what + " mark names no legend line");
+      throw LatticeJobs::JobError(std::string("a ") + what + " mark names no legend line");
     }
   }
 }
@@ -144,7 +145,7 @@ std::string LatticeSvgWriter::Escaped(const std::string& text) {
 }
 
 void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& settings,
-                             std::ostream& out, ProgressReporter& progress) {
+                             std::ostream& out, LatticeProgress::Interrupter& progress) {
   CheckMarks(settings.BeamMarks, lattice.NumBeams(), "beam", settings.Marks.size());
   CheckMarks(settings.NodeMarks, lattice.NumNodes(), "node", settings.Marks.size());
   const View view(settings.Azimuth, settings.Elevation);
@@ -169,6 +170,7 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
     maxY = std::max(maxY, point.Y);
   }
 
+  LatticeJobs::StepCounter steps(progress, lattice.NumBeams());
   std::vector<DrawnBeam> beams;
   beams.reserve(lattice.NumBeams());
   LatticeNBModel::edge_iterator beam, beamsEnd;
@@ -190,7 +192,7 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
   const double pad = lattice.NumBeams() > 0 ? std::max(0.0, lattice.GetMaxRadius()) : 0.0;
   const double spanX = std::max(maxX - minX + 2 * pad, 1e-12);
   const double spanY = std::max(maxY - minY + 2 * pad, 1e-12);
-  const double width = std::max(settings.Width, 120);
+  const double width = std::max(settings.Width, NarrowestWidth);
   const double room = width - 2 * Margin;
   const double scale = nodeCount == 0 ? 1.0 : std::min(room / spanX, room / spanY);
   const double drawnHeight = nodeCount == 0 ? 0.0 : spanY * scale;
@@ -285,7 +287,7 @@ void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& sett
           << Number(wa) << " 0 0 0 " << Number(ax + nx * wa) << ' ' << Number(ay + ny * wa)
           << "Z\"/>\n";
     }
-    progress.Advance();
+    steps.Advance();
   }
   for (std::uint32_t v = 0; v < nodeCount; ++v) {
     if (!hasBeam[v]) {
