@@ -15,6 +15,7 @@
 #include "SurfaceMesh.h"
 
 #include <pybind11/numpy.h>
+#include <pybind11/stl/filesystem.h>
 
 #include <filesystem>
 #include <memory>
