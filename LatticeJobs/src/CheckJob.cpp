@@ -5,9 +5,8 @@
 #include "JobError.h"
 #include "LatticeFileJob.h"
 #include "OutputFile.h"
+#include "PartArrays.h"
 #include "PathNames.h"
-#include "SolidFile.h"
-#include "TriangleMesh.h"
 
 #include <sstream>
 #include <utility>
@@ -38,21 +37,9 @@ void Refuse(const CheckOptions& options) {
 LatticeCheck::SkinOptions SkinOf(const CheckOptions& options, std::vector<std::string>& warnings) {
   LatticeCheck::SkinOptions skin;
   if (!options.Skin.empty()) {
-    const LatticeDesign::TriangleMesh mesh =
-        LatticeJobs::ReadSolidFile(options.Skin, "part", [&warnings](const std::string& warning) {
-          warnings.push_back(warning);
-        });
-    mesh.Check(options.Skin);
-    skin.PartPoints.reserve(3 * mesh.Vertices().size());
-    for (const LatticeDesign::TriangleMesh::Point& p : mesh.Vertices()) {
-      skin.PartPoints.insert(
-          skin.PartPoints.end(),
-          {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
-    }
-    skin.PartTriangles.reserve(3 * mesh.Triangles().size());
-    for (const LatticeDesign::TriangleMesh::Triangle& t : mesh.Triangles()) {
-      skin.PartTriangles.insert(skin.PartTriangles.end(), t.begin(), t.end());
-    }
+    LatticeJobs::PartArrays part = LatticeJobs::ReadPartArrays(options.Skin, warnings);
+    skin.PartPoints = std::move(part.Points);
+    skin.PartTriangles = std::move(part.Triangles);
   } else {
     skin.PartPoints = options.SkinPoints;
     skin.PartTriangles = options.SkinTriangles;

@@ -9,11 +9,10 @@
 #include "MeshError.h"
 #include "MeshSvgWriter.h"
 #include "OutputFile.h"
+#include "PartArrays.h"
 #include "PathNames.h"
-#include "SolidFile.h"
 #include "StlWriter.h"
 #include "ThreeMfWriter.h"
-#include "TriangleMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,24 +24,6 @@ namespace {
 
 using LatticeJobs::JobError;
 using LatticeJobs::MeshOptions;
-
-// The part the lattice is shaped by, read as fill reads its solid.
-LatticeMesh::SurfaceMesh PartOf(const std::string& path, std::vector<std::string>& warnings) {
-  const LatticeDesign::TriangleMesh mesh = LatticeJobs::ReadSolidFile(
-      path, "part", [&warnings](const std::string& warning) { warnings.push_back(warning); });
-  mesh.Check(path);
-  LatticeMesh::SurfaceMesh part;
-  part.Points.reserve(3 * mesh.Vertices().size());
-  for (const LatticeDesign::TriangleMesh::Point& p : mesh.Vertices()) {
-    part.Points.insert(part.Points.end(), {static_cast<float>(p[0]), static_cast<float>(p[1]),
-                                           static_cast<float>(p[2])});
-  }
-  part.Triangles.reserve(3 * mesh.Triangles().size());
-  for (const LatticeDesign::TriangleMesh::Triangle& t : mesh.Triangles()) {
-    part.Triangles.insert(part.Triangles.end(), t.begin(), t.end());
-  }
-  return part;
-}
 
 // Options that do not go together or are out of range, refused before anything is read.
 void Refuse(const MeshOptions& options) {
@@ -86,7 +67,9 @@ LatticeMesh::MeshSettings SettingsOf(const MeshOptions& options,
   Refuse(options);
   LatticeMesh::MeshSettings settings;
   if (!options.Part.empty()) {
-    settings.Part = PartOf(options.Part, warnings);
+    LatticeJobs::PartArrays part = LatticeJobs::ReadPartArrays(options.Part, warnings);
+    settings.Part.Points = std::move(part.Points);
+    settings.Part.Triangles = std::move(part.Triangles);
   } else {
     settings.Part = options.PartMesh;
   }
