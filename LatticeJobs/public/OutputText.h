@@ -16,6 +16,9 @@ LATTICEJOBS_API std::string ValidUtf8(const std::string& text);
 // ValidUtf8(text) with the characters XML 1.0 forbids (controls other than tab, line feed and
 // carriage return; U+FFFE and U+FFFF) also replaced by U+FFFD.
 LATTICEJOBS_API std::string XmlCharacters(const std::string& text);
+// XmlCharacters(text) with &, <, >, " and ' written as entities: fit for XML text and attribute
+// values.
+LATTICEJOBS_API std::string XmlEscaped(const std::string& text);
 
 } // namespace OutputText
 

@@ -77,3 +77,29 @@ std::string OutputText::XmlCharacters(const std::string& text) {
            point != 0xFFFF;
   });
 }
+
+std::string OutputText::XmlEscaped(const std::string& text) {
+  std::string escaped;
+  for (const char c : XmlCharacters(text)) {
+    switch (c) {
+    case '&':
+      escaped += "&amp;";
+      break;
+    case '<':
+      escaped += "&lt;";
+      break;
+    case '>':
+      escaped += "&gt;";
+      break;
+    case '"':
+      escaped += "&quot;";
+      break;
+    case '\'':
+      escaped += "&apos;";
+      break;
+    default:
+      escaped += c;
+    }
+  }
+  return escaped;
+}

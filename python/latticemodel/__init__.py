@@ -38,6 +38,7 @@ __all__ = [
 _OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes", "check",
              "CheckResult", "conform", "voronoi", "stiffness", "StiffnessResult",
              "GenerateReport", "FillReport", "WeldReport", "CleanReport", "VoronoiReport")
+_OPTIONAL += ("Mesh", "MeshReport", "mesh_file")
 _OPTIONAL += ("Solid", "UnitCell")
 _OPTIONAL += ("export", "ExportReport", "view", "ViewReport")
 for _name in _OPTIONAL:

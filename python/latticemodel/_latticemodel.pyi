@@ -433,6 +433,144 @@ def voronoi(
     """A stochastic lattice along the Voronoi (or Delaunay) edges of seeds in a solid or box."""
 
 # Present where the module was built with the mesh library.
+class MeshReport:
+    """What the mesh job built and measured (voxel_size and surface_area are the keys to use)."""
+    @property
+    def input(self) -> str:
+        """The lattice file meshed (empty for a lattice in memory)."""
+    @property
+    def output(self) -> str:
+        """The mesh file written (empty when none was)."""
+    @property
+    def format(self) -> str:
+        """What was written: binary STL, 3MF mesh, ... (empty when nothing was)."""
+    @property
+    def nodes(self) -> int:
+        """The lattice's nodes."""
+    @property
+    def beams(self) -> int:
+        """The lattice's beams."""
+    @property
+    def voxel_size(self) -> float:
+        """The voxel edge used."""
+    @property
+    def voxel(self) -> float:
+        """The same as voxel_size, the key to use."""
+    @property
+    def estimated_bytes(self) -> int:
+        """The peak estimated before rasterising."""
+    @property
+    def untiled_bytes(self) -> int:
+        """The bytes of meshing the whole field at once."""
+    @property
+    def budget_bytes(self) -> int:
+        """The bytes the work was allowed."""
+    @property
+    def active_voxels(self) -> int:
+        """Voxels of the narrow band."""
+    @property
+    def field_bytes(self) -> int:
+        """Bytes of the largest tile's field."""
+    @property
+    def tiles(self) -> int:
+        """Tiles meshed."""
+    @property
+    def tile_voxels(self) -> int:
+        """A tile's edge in voxels."""
+    @property
+    def concurrent_tiles(self) -> int:
+        """Tiles meshed at once."""
+    @property
+    def triangles(self) -> int:
+        """The mesh's triangles."""
+    @property
+    def extracted_triangles(self) -> int:
+        """Triangles extracted before shells were dropped and decimation."""
+    @property
+    def volume(self) -> float:
+        """The mesh's enclosed volume."""
+    @property
+    def surface_area(self) -> float:
+        """The mesh's surface area."""
+    @property
+    def area(self) -> float:
+        """The same as surface_area, the key to use."""
+    @property
+    def density_reference(self) -> str:
+        """'part' or 'node box': what the density is taken against."""
+    @property
+    def reference_volume(self) -> float:
+        """The volume the density is taken against."""
+    @property
+    def solid_volume(self) -> float:
+        """The lattice's solid (the round cones' union, overlaps counted once)."""
+    @property
+    def relative_density(self) -> float:
+        """solid_volume over reference_volume: the one relative density."""
+    @property
+    def meshed_density(self) -> float:
+        """The mesh's volume over reference_volume."""
+    @property
+    def closed_manifold(self) -> bool:
+        """Whether the mesh is closed and manifold."""
+    @property
+    def check(self) -> str:
+        """The mesh check in words."""
+    @property
+    def shells(self) -> int:
+        """The mesh's shells."""
+    @property
+    def adaptivity(self) -> float:
+        """The adaptivity the extraction used."""
+    @property
+    def max_error(self) -> float:
+        """The decimation's bound (0: not decimated)."""
+    @property
+    def measured_error(self) -> float:
+        """The largest distance from the surface measured."""
+    @property
+    def balance_shift(self) -> float:
+        """The largest move of the volume balance."""
+    @property
+    def dropped_pieces(self) -> int:
+        """Separate pieces dropped."""
+    @property
+    def dropped_piece_volume(self) -> float:
+        """Their volume."""
+    @property
+    def filled_voids(self) -> int:
+        """Enclosed voids filled."""
+    @property
+    def filled_void_volume(self) -> float:
+        """Their volume."""
+    @property
+    def voids(self) -> List[float]:
+        """The volume of every enclosed void left, largest first."""
+    @property
+    def left_out_beams(self) -> int:
+        """Beams a 3MF beam lattice could not hold."""
+    @property
+    def warnings(self) -> List[str]:
+        """Lines warning of the part's reader, beams left out and shells."""
+    def as_dict(self) -> Dict[str, Any]:
+        """The fields as a dict."""
+    def keys(self) -> List[str]:
+        """The field names."""
+    def items(self) -> Any:
+        """(name, value) pairs."""
+
+class Mesh:
+    """vertices, triangles and report; unpacks as vertices, triangles, report = mesh."""
+    @property
+    def vertices(self) -> Any:
+        """float32 (V, 3): the vertices."""
+    @property
+    def triangles(self) -> Any:
+        """uint32 (T, 3): vertex indices."""
+    @property
+    def report(self) -> MeshReport:
+        """The MeshReport of the job."""
+
 def mesh(
     lattice: Lattice,
     voxel: float = 0.0,
@@ -441,7 +579,7 @@ def mesh(
     node_spheres: bool = True,
     memory_limit: int = 0,
     solid_volume: float = 0.0,
-    with_report: bool = False,
+    with_report: bool = True,
     max_error: float = 0.25,
     part_vertices: Optional[_Reals] = None,
     part_triangles: Optional[_Ids] = None,
@@ -449,8 +587,38 @@ def mesh(
     drain_holes: int = 0,
     drain_diameter: float = 0.0,
     build_direction: Tuple[float, float, float] = (0.0, 0.0, 1.0),
-) -> Tuple[Any, ...]:
-    """(vertices float32 (V, 3), triangles uint32 (T, 3)[, report dict]) of the lattice's solid."""
+    tiled: bool = True,
+    tile_voxels: int = 0,
+    min_piece_volume: float = 0.0,
+    min_void_volume: float = 0.0,
+    part: Optional[_Path] = None,
+    progress: _Progress = None,
+) -> Mesh:
+    """The lattice's solid as one closed triangle mesh: vertices, triangles and report."""
+
+def mesh_file(
+    input: _Path,
+    output: _Path,
+    beam_lattice: bool = False,
+    voxel: float = 0.0,
+    half_width: float = 3.0,
+    adaptivity: float = 0.1,
+    node_spheres: bool = True,
+    memory_limit: int = 0,
+    solid_volume: float = 0.0,
+    max_error: float = 0.25,
+    skin_thickness: float = 0.0,
+    drain_holes: int = 0,
+    drain_diameter: float = 0.0,
+    build_direction: Tuple[float, float, float] = (0.0, 0.0, 1.0),
+    tiled: bool = True,
+    tile_voxels: int = 0,
+    min_piece_volume: float = 0.0,
+    min_void_volume: float = 0.0,
+    part: Optional[_Path] = None,
+    progress: _Progress = None,
+) -> MeshReport:
+    """`lattice mesh`: the lattice file meshed and written to output; its report."""
 
 def stl_bytes(vertices: _Reals, triangles: _Ids, header: str = "") -> bytes:
     """The bytes of a binary STL file of the mesh."""
@@ -511,6 +679,7 @@ def check(
     drain_holes: int = 0,
     drain_diameter: float = 0.0,
     voxel: float = 0.0,
+    progress: _Progress = None,
 ) -> CheckResult:
     """The lattice checked against a printer profile (a JSON file's path or a dict)."""
 # Present where the module was built with the mechanics library.
@@ -613,6 +782,8 @@ class StiffnessResult:
     @property
     def buckling_modes(self) -> npt.NDArray[np.float64]:
         """Each buckling mode's displacement by vertex, (modes, num_nodes, 3)."""
+    def summary_json(self, per_beam: bool = False) -> str:
+        """The figures as `lattice stiffness --json` prints them."""
 
 def stiffness(
     lattice: Lattice,
@@ -629,6 +800,8 @@ def stiffness(
     memory_limit: int = 0,
     buckling: int = 0,
     part_volume: Optional[float] = None,
+    output: Optional[_Path] = None,
+    progress: _Progress = None,
 ) -> StiffnessResult:
     """The lattice solved as a 3-D frame: axial, periodic or from a JSON load file."""
 

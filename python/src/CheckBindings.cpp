@@ -4,11 +4,12 @@
 #include "LatticeAccess.h"
 #include "LatticeHandle.h"
 #include "PythonErrors.h"
+#include "PythonProgress.h"
 
 #include "CheckError.h"
+#include "CheckJob.h"
 #include "CheckReport.h"
 #include "CheckRule.h"
-#include "Interrupter.h"
 #include "LatticeChecker.h"
 #include "LatticeNBModel.h"
 #include "PrinterProfile.h"
@@ -70,16 +71,14 @@ py::array_t<bool> Breaking(const std::vector<std::uint8_t>& flags, const std::st
 PythonCheckResult Check(const LatticeHandle& lattice, const py::object& profile,
                         const std::optional<std::array<double, 3>>& buildDirection,
                         double plateTolerance, const py::object& skin, double skinThickness,
-                        int drainHoles, double drainDiameter, double voxel) {
-  PrinterProfile printer;
+                        int drainHoles, double drainDiameter, double voxel,
+                        const py::object& progress) {
+  LatticeJobs::CheckOptions options;
   if (py::isinstance<py::dict>(profile)) {
-    const std::string text = py::module_::import("json").attr("dumps")(profile).cast<std::string>();
-    printer = ProfileFromJson(text, "profile");
+    options.ProfileText = py::module_::import("json").attr("dumps")(profile).cast<std::string>();
   } else {
-    const std::string path = py::module_::import("os").attr("fspath")(profile).cast<std::string>();
-    printer = ProfileFromFile(path);
+    options.Profile = py::module_::import("os").attr("fspath")(profile).cast<std::string>();
   }
-  CheckOptions options;
   options.BuildDirection = buildDirection;
   options.PlateTolerance = plateTolerance;
   if (!skin.is_none()) {
@@ -89,26 +88,21 @@ PythonCheckResult Check(const LatticeHandle& lattice, const py::object& profile,
     const py::tuple part = skin.cast<py::tuple>();
     const auto points = ArrayInput::Reals(part[0], "skin vertices", ArrayInput::AnyRows, 3);
     const auto corners = ArrayInput::Ids(part[1], "skin triangles", ArrayInput::AnyRows, 3);
-    SkinOptions skinned;
-    skinned.PartPoints.assign(points.data(), points.data() + points.size());
-    skinned.PartTriangles.assign(corners.data(), corners.data() + corners.size());
-    skinned.SkinThickness = skinThickness;
-    skinned.DrainHoles = drainHoles;
-    skinned.DrainDiameter = drainDiameter;
-    skinned.VoxelSize = voxel;
-    options.Skin = std::move(skinned);
-  } else if (skinThickness != 0.0 || drainHoles != 0 || drainDiameter != 0.0 || voxel != 0.0) {
-    throw py::value_error("skin_thickness, drain_holes, drain_diameter and voxel need skin");
+    options.SkinPoints.assign(points.data(), points.data() + points.size());
+    options.SkinTriangles.assign(corners.data(), corners.data() + corners.size());
   }
+  options.SkinThickness = skinThickness;
+  options.DrainHoles = drainHoles;
+  options.DrainDiameter = drainDiameter;
+  options.Voxel = voxel;
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
+  PythonProgress interrupter(progress);
+  LatticeJobs::CheckedLattice checked = interrupter.Run(
+      [&] { return LatticeJobs::CheckLatticeJob(lattice.Model(), options, interrupter); });
   PythonCheckResult result;
-  result.Profile = printer.Name;
-  result.MinDrainHoleDiameter = printer.MinDrainHoleDiameter;
-  {
-    const py::gil_scoped_release release;
-    LatticeProgress::Interrupter progress;
-    result.Result = CheckLattice(lattice.Model(), printer, options, progress);
-  }
+  result.Result = std::move(checked.Result);
+  result.Profile = checked.Profile.Name;
+  result.MinDrainHoleDiameter = checked.Profile.MinDrainHoleDiameter;
   return result;
 }
 
@@ -213,14 +207,15 @@ as-built diameters.
              py::arg("build_direction") = py::none(), py::arg("plate_tolerance") = 1e-3,
              py::arg("skin") = py::none(), py::arg("skin_thickness") = 0.0,
              py::arg("drain_holes") = 0, py::arg("drain_diameter") = 0.0, py::arg("voxel") = 0.0,
-             R"doc(
+             py::arg("progress") = py::none(), R"doc(
 The lattice checked against a printer profile: a CheckResult.
 
 profile: the path of a profile's JSON file, or the profile as a dict of the same form;
 build_direction: (x, y, z) in place of the profile's; plate_tolerance: nodes at most this far
 above the lowest stand on the build plate; skin: a closed part (vertices (V, 3), triangles
 (T, 3)) the lattice fills, meshed with a skin of skin_thickness and drain_holes holes of
-drain_diameter at voxel (0: the mesh's default) to find trapped voids. Raises ValueError, in one line, for a bad or unreadable
-profile or a bad option.
+drain_diameter at voxel (0: the mesh's default) to find trapped voids; progress: None or a
+callable (stage, percent). Raises ValueError, in one line, for a bad or unreadable profile or a
+bad option; KeyboardInterrupt on Ctrl-C.
 )doc");
 }

@@ -3,15 +3,15 @@
 #include "LatticeAccess.h"
 #include "LatticeHandle.h"
 #include "PythonErrors.h"
+#include "PythonProgress.h"
 
-#include "FrameSolver.h"
-#include "Interrupter.h"
 #include "LatticeNBModel.h"
-#include "LoadFile.h"
 #include "MechanicsError.h"
 #include "MechanicsResult.h"
 #include "ParallelSession.h"
+#include "ResultWriter.h"
 #include "SettingNames.h"
+#include "StiffnessJob.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -50,32 +50,33 @@ MechanicsResult Stiffness(const LatticeHandle& lattice, double modulus, double p
                           const std::optional<std::string>& loads, bool eulerBernoulli,
                           const std::string& solver, std::optional<double> yieldStress,
                           std::uint64_t memoryLimit, unsigned buckling,
-                          std::optional<double> partVolume) {
-  MechanicsSettings settings;
-  settings.Solid = {modulus, poisson, density};
-  settings.Axis = SettingNames::AxisFromName(axis);
-  settings.Strain = strain;
-  settings.Case = periodic ? LoadCase::Periodic : LoadCase::Axial;
-  if (loads) {
-    if (periodic) {
-      throw py::value_error("periodic and loads are two load cases: give one");
-    }
-    settings.Case = LoadCase::Custom;
-    settings.Loads = LoadFile::Read(*loads);
-  }
-  settings.Theory = eulerBernoulli ? BeamTheory::EulerBernoulli : BeamTheory::Timoshenko;
-  settings.Solver = SettingNames::SolverFromName(solver);
-  settings.YieldStress = yieldStress;
-  if (memoryLimit > 0) {
-    settings.MemoryLimitBytes = memoryLimit;
-  }
-  settings.BucklingModes = buckling;
-  settings.PartVolume = partVolume;
-  FrameSolver::CheckSettings(settings);
+                          std::optional<double> partVolume,
+                          const std::optional<std::string>& output, const py::object& progress) {
+  LatticeJobs::StiffnessOptions options;
+  options.Modulus = modulus;
+  options.Poisson = poisson;
+  options.Density = density;
+  options.Axis = axis;
+  options.Strain = strain;
+  options.Periodic = periodic;
+  options.Loads = loads.value_or("");
+  options.EulerBernoulli = eulerBernoulli;
+  options.Solver = solver;
+  options.YieldStress = yieldStress;
+  options.MemoryLimit = memoryLimit;
+  options.Buckling = buckling;
+  options.PartVolume = partVolume;
+  options.Output = output.value_or("");
+  const MechanicsSettings settings = LatticeJobs::StiffnessSettings(options);
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
-  const py::gil_scoped_release release;
-  LatticeProgress::Interrupter silent;
-  return FrameSolver::Solve(lattice.Model(), settings, silent);
+  PythonProgress interrupter(progress);
+  return interrupter.Run([&] {
+    MechanicsResult result = LatticeJobs::SolveStiffness(lattice.Model(), settings, interrupter);
+    if (!options.Output.empty()) {
+      LatticeJobs::WriteStiffness(lattice.Model(), result, options.Output);
+    }
+    return result;
+  });
 }
 
 } // namespace
@@ -228,7 +229,13 @@ node and per beam.
             return array;
           },
           "Each buckling mode's displacement by vertex, largest component 1, shape (modes, "
-          "num_nodes, 3).");
+          "num_nodes, 3).")
+      .def(
+          "summary_json",
+          [](const MechanicsResult& r, bool perBeam) { return ResultWriter::ToJson(r, perBeam); },
+          py::arg("per_beam") = false,
+          "The figures as `lattice stiffness --json` prints them (with per_beam, as "
+          "--per-beam adds the per-node and per-beam arrays).");
 
   // The library's defaults.
   const MechanicsSettings defaults;
@@ -246,14 +253,17 @@ node and per beam.
                  SettingNames::SolverNames()[static_cast<std::size_t>(defaults.Solver)],
              py::arg("yield_stress") = py::none(), py::arg("memory_limit") = 0,
              py::arg("buckling") = defaults.BucklingModes, py::arg("part_volume") = py::none(),
+             py::arg("output") = py::none(), py::arg("progress") = py::none(),
              R"doc(
 The lattice solved as a 3-D frame of circular beams (Timoshenko unless euler_bernoulli), as a
 StiffnessResult. The case: axial along axis at strain (default), periodic (the 6 x 6 matrix), or
 the node sets of the JSON file loads; buckling: how many of the lowest linear buckling load
 factors (and modes) to find. solver: 'auto', 'direct', 'cg' (conjugate gradients with PETSc's
 algebraic multigrid) or 'petsc' (distributed, for a script run under mpirun); memory_limit:
-bytes the solve may take (0: what the machine has); part_volume: the volume the relative
-density is taken against (default: the nodes' box). Raises ValueError for bad settings, beams of zero
-length, lattices that are not held or not periodic, and solves that do not fit in memory.
+bytes the solve may take (0: the memory budget); part_volume: the volume the relative
+density is taken against (default: the nodes' box); output: a .vtu file the displacements, beam
+forces and stresses are written to (as `lattice stiffness -o`); progress: None or a callable
+(stage, percent). Raises ValueError for bad settings, beams of zero length, lattices that are not
+held or not periodic, and solves that do not fit in memory; KeyboardInterrupt on Ctrl-C.
 )doc");
 }

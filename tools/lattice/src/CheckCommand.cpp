@@ -1,48 +1,12 @@
 #include "CheckCommand.h"
 
-#include "AtomicOutputFile.h"
-#include "AvailableMemory.h"
+#include "CheckJob.h"
 #include "CheckReport.h"
-#include "FileNames.h"
-#include "LatticeChecker.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
 #include "OptionChecks.h"
-#include "PrinterProfile.h"
-#include "SolidFile.h"
+#include "StageProgress.h"
 #include "ToolError.h"
-#include "TriangleMesh.h"
-
-#include "Interrupter.h"
-
-#include <iostream>
-#include <sstream>
-#include <utility>
-
-namespace {
-
-// The skinned part, read as fill and mesh read a solid.
-LatticeCheck::SkinOptions SkinPartOf(const std::string& path) {
-  const LatticeDesign::TriangleMesh mesh =
-      LatticeJobs::ReadSolidFile(path, "part", [](const std::string& warning) {
-        std::cerr << "lattice: warning: " << warning << '\n';
-      });
-  mesh.Check(path);
-  LatticeCheck::SkinOptions skin;
-  skin.PartPoints.reserve(3 * mesh.Vertices().size());
-  for (const LatticeDesign::TriangleMesh::Point& p : mesh.Vertices()) {
-    skin.PartPoints.insert(
-        skin.PartPoints.end(),
-        {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
-  }
-  skin.PartTriangles.reserve(3 * mesh.Triangles().size());
-  for (const LatticeDesign::TriangleMesh::Triangle& t : mesh.Triangles()) {
-    skin.PartTriangles.insert(skin.PartTriangles.end(), t.begin(), t.end());
-  }
-  return skin;
-}
-
-} // namespace
 
 CheckCommand::CheckCommand(CLI::App& app) {
   Command = app.add_subcommand(
@@ -82,13 +46,6 @@ CheckCommand::CheckCommand(CLI::App& app) {
 }
 
 int CheckCommand::Run(std::ostream& out) const {
-  std::string flagsFormat;
-  if (!Flags.empty()) {
-    flagsFormat = FileNames::LoweredExtension(Flags);
-    if (flagsFormat != "csv" && flagsFormat != "json") {
-      throw ToolError(Flags + ": flags are written as .csv or .json, not ." + flagsFormat);
-    }
-  }
   if (Skin.empty() &&
       (SkinThickness > 0.0 || DrainHoles > 0 || DrainDiameter > 0.0 || Voxel > 0.0)) {
     throw ToolError(
@@ -100,48 +57,30 @@ int CheckCommand::Run(std::ostream& out) const {
   if (DrainHoles > 0 && !(DrainDiameter > 0.0)) {
     throw ToolError("--drain-holes needs --drain-diameter");
   }
-  const LatticeCheck::PrinterProfile profile = LatticeCheck::ProfileFromFile(Profile);
-  const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(Input);
-  LatticeMemory::Require(LatticeCheck::CheckBytes(lattice->NumNodes(), lattice->NumBeams()),
-                         "checking " + Input);
-  LatticeCheck::CheckOptions options;
-  options.PlateTolerance = PlateTolerance;
+  LatticeJobs::CheckOptions options;
+  options.Input = Input;
+  options.Profile = Profile;
   if (!BuildDirection.empty()) {
     options.BuildDirection = {BuildDirection[0], BuildDirection[1], BuildDirection[2]};
   }
-  if (!Skin.empty()) {
-    LatticeCheck::SkinOptions skin = SkinPartOf(Skin);
-    skin.SkinThickness = SkinThickness;
-    skin.DrainHoles = DrainHoles;
-    skin.DrainDiameter = DrainDiameter;
-    skin.VoxelSize = Voxel;
-    options.Skin = std::move(skin);
-  }
-  LatticeProgress::Interrupter progress;
-  const LatticeCheck::CheckResult result =
-      LatticeCheck::CheckLattice(*lattice, profile, options, progress);
-
-  if (!Flags.empty()) {
-    std::ostringstream text;
-    if (flagsFormat == "csv") {
-      LatticeCheck::WriteFlagsCsv(*lattice, result, text);
-    } else {
-      text << LatticeCheck::FlagsJson(*lattice, result);
-    }
-    const std::string bytes = text.str();
-    AtomicOutputFile::WriteBytes(Flags, bytes.data(), bytes.size());
-  }
-  if (!Vtk.empty()) {
-    std::ostringstream text;
-    LatticeCheck::WriteFlagsVtk(*lattice, result, text);
-    const std::string bytes = text.str();
-    AtomicOutputFile::WriteBytes(Vtk, bytes.data(), bytes.size());
-  }
+  options.PlateTolerance = PlateTolerance;
+  options.Skin = Skin;
+  options.SkinThickness = SkinThickness;
+  options.DrainHoles = DrainHoles;
+  options.DrainDiameter = DrainDiameter;
+  options.Voxel = Voxel;
+  options.Flags = Flags;
+  options.Vtk = Vtk;
+  StageProgress progress("lattice check");
+  const LatticeJobs::CheckRun run = LatticeJobs::RunCheck(options, progress);
+  LatticeFile::Warn(run.Checked.Warnings);
+  const LatticeCheck::CheckResult& result = run.Checked.Result;
   if (Json) {
-    out << LatticeCheck::SummaryJson(result, profile);
+    out << LatticeCheck::SummaryJson(result, run.Checked.Profile);
   } else {
-    out << Input << ": " << lattice->NumNodes() << " nodes, " << lattice->NumBeams() << " beams\n";
-    LatticeCheck::WriteSummaryText(result, profile, out);
+    out << Input << ": " << run.Lattice->NumNodes() << " nodes, " << run.Lattice->NumBeams()
+        << " beams\n";
+    LatticeCheck::WriteSummaryText(result, run.Checked.Profile, out);
   }
   return result.Passed() ? 0 : FailedStatus;
 }

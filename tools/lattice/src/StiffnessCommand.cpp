@@ -1,20 +1,14 @@
 #include "StiffnessCommand.h"
 
-#include "AtomicOutputFile.h"
-#include "FileNames.h"
-#include "FrameSolver.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
-#include "LoadFile.h"
 #include "ParallelSession.h"
+#include "PathNames.h"
 #include "ResultWriter.h"
 #include "SettingNames.h"
 #include "StageProgress.h"
-#include "ToolError.h"
+#include "StiffnessJob.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <streambuf>
@@ -89,26 +83,31 @@ void StiffnessCommand::Validate() const {
   if (PerBeam && !Json) {
     throw CLI::ValidationError("--per-beam needs --json");
   }
-  if (!Output.empty() && FileNames::LoweredExtension(Output) != "vtu") {
+  if (!Output.empty() && LatticeJobs::PathNames::LoweredExtension(Output) != "vtu") {
     throw CLI::ValidationError("the result is written as VTK XML: name it .vtu");
   }
 }
 
 void StiffnessCommand::Run(std::ostream& out) const {
   using namespace LatticeMechanics;
-  MechanicsSettings settings = Settings;
-  settings.Theory = EulerBernoulli ? BeamTheory::EulerBernoulli : BeamTheory::Timoshenko;
-  settings.Axis = SettingNames::AxisFromName(Axis);
-  settings.Case = Periodic ? LoadCase::Periodic : LoadCase::Axial;
-  if (!Loads.empty()) {
-    settings.Case = LoadCase::Custom;
-    settings.Loads = LoadFile::Read(Loads);
-  }
+  LatticeJobs::StiffnessOptions options;
+  options.Input = Input;
+  options.Output = Output;
+  options.Modulus = Settings.Solid.YoungsModulus;
+  options.Poisson = Settings.Solid.PoissonRatio;
+  options.Density = Settings.Solid.Density;
+  options.Axis = Axis;
+  options.Strain = Settings.Strain;
+  options.Periodic = Periodic;
+  options.Loads = Loads;
+  options.EulerBernoulli = EulerBernoulli;
+  options.Solver = Solver;
   if (YieldOption->count() > 0) {
-    settings.YieldStress = Yield;
+    options.YieldStress = Yield;
   }
-  settings.Solver = SettingNames::SolverFromName(Solver);
-  FrameSolver::CheckSettings(settings);
+  options.Buckling = Settings.BucklingModes;
+  // Checked (and the load file read) before PETSc's processes start.
+  const MechanicsSettings settings = LatticeJobs::StiffnessSettings(options);
 
   // PETSc's processes: started now for the distributed solver, on first need otherwise. The
   // processes other than the lead one print nothing, errors included (the lead prints them).
@@ -123,35 +122,23 @@ void StiffnessCommand::Run(std::ostream& out) const {
       std::cerr.rdbuf(nothing);
     }
   }
-  const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(Input);
-  MechanicsResult result;
+  LatticeJobs::StiffnessRun run;
   {
     StageProgress progress(Input);
-    result = FrameSolver::Solve(*lattice, settings, progress);
+    run = LatticeJobs::RunStiffness(options, progress, session.Lead());
   }
   if (!session.Lead()) {
     std::cerr.rdbuf(nothing);
   }
-  Print(*lattice, result, settings, session.Lead() ? out : silent, session.Lead());
+  LatticeFile::Warn(run.Warnings);
+  Print(*run.Lattice, run.Result, run.Settings, session.Lead() ? out : silent);
 }
 
 void StiffnessCommand::Print(const LatticeNBModel& lattice,
                              const LatticeMechanics::MechanicsResult& result,
-                             const LatticeMechanics::MechanicsSettings& settings, std::ostream& out,
-                             bool write) const {
+                             const LatticeMechanics::MechanicsSettings& settings,
+                             std::ostream& out) const {
   using namespace LatticeMechanics;
-  if (!Output.empty() && write) {
-    AtomicOutputFile file(Output);
-    {
-      std::ofstream stream(file.TemporaryPath(), std::ios::binary | std::ios::trunc);
-      ResultWriter::WriteVtu(lattice, result, stream);
-      stream.flush();
-      if (!stream) {
-        throw ToolError("cannot write " + Output + ": " + std::strerror(errno));
-      }
-    }
-    file.Commit();
-  }
   if (Json) {
     out << ResultWriter::ToJson(result, PerBeam) << '\n';
     return;

@@ -28,10 +28,9 @@ public:
   void Run(std::ostream& out) const;
 
 private:
-  // Writes the .vtu result (when write) and prints the figures on out.
+  // Prints the figures on out.
   void Print(const LatticeNBModel& lattice, const LatticeMechanics::MechanicsResult& result,
-             const LatticeMechanics::MechanicsSettings& settings, std::ostream& out,
-             bool write) const;
+             const LatticeMechanics::MechanicsSettings& settings, std::ostream& out) const;
 
   CLI::App* Command = nullptr;
   std::string Input;

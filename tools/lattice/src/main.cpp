@@ -7,6 +7,7 @@
 #include "FillCommand.h"
 #include "GenerateCommand.h"
 #include "ImportCommand.h"
+#include "InfoCommand.h"
 #include "InterruptSignal.h"
 #include "LatticeCommands.h"
 #include "OptionChecks.h"
@@ -68,72 +69,10 @@ int main(int argc, char** argv) {
   const WeldCommand weld(app);
   const CleanCommand clean(app);
 
-  // info
-  CLI::App* info = app.add_subcommand("info", "Describe a lattice file.");
-  std::string infoInput;
-  bool infoJson = false;
-  info->add_option("file", infoInput, "Lattice file to read")->required();
-  info->add_flag("--json", infoJson, "Print one JSON object instead of text");
+  // info, mesh
+  const InfoCommand info(app);
 #if defined(LATTICE_TOOL_HAS_MESH)
-  bool infoVolume = false;
-  MeshCommand::Options infoMesh;
-  info->add_flag("--volume", infoVolume, "Mesh the lattice and report its volume and density");
-  info->add_option("--voxel", infoMesh.Voxel,
-                   "With --volume: voxel size (default: a quarter of the smallest radius)")
-      ->check(OptionChecks::PositiveFinite());
-
-  // mesh
-  CLI::App* meshing = app.add_subcommand(
-      "mesh", "Write the lattice as one closed triangle mesh (STL, 3MF, or an SVG picture).");
-  std::string meshInput;
-  std::string meshOutput;
-  MeshCommand::Options meshOptions;
-  bool noNodeSpheres = false;
-  meshing->add_option("file", meshInput, "Lattice file to read")->required();
-  meshing->add_option("-o,--output", meshOutput, "Mesh file to write (.stl, .3mf or .svg)")
-      ->required();
-  meshing
-      ->add_option("--voxel", meshOptions.Voxel,
-                   "Voxel size (default: a quarter of the smallest beam radius)")
-      ->check(OptionChecks::PositiveFinite());
-  meshing
-      ->add_option("--adaptivity", meshOptions.Adaptivity,
-                   "0 to 0.5: merge flat regions into fewer, larger polygons before decimation")
-      ->check(OptionChecks::UnitFraction())
-      ->capture_default_str();
-  meshing->add_flag("--no-node-spheres", noNodeSpheres,
-                    "Leave out the sphere of each node's radius");
-  meshing->add_flag("--beam-lattice", meshOptions.BeamLattice,
-                    "3MF only: a beam lattice with the mesh as its representation");
-  meshing
-      ->add_option("--max-error", meshOptions.MaxError,
-                   "Largest distance decimation may move the surface, in voxels (0: no decimation)")
-      ->check(CLI::NonNegativeNumber)
-      ->capture_default_str();
-  meshing->add_option(
-      "--min-piece", meshOptions.MinPieceVolume,
-      "Drop separate pieces and fill voids of a smaller volume (default: one voxel's; "
-      "negative: keep all)");
-  meshing->add_option("--min-void", meshOptions.MinVoidVolume,
-                      "Fill enclosed voids of a smaller volume (default: eight voxels'; negative: "
-                      "keep all)");
-  meshing->add_option("--part", meshOptions.Part, "Clip the lattice to this part (.stl or .3mf)");
-  meshing->add_option("--skin", meshOptions.Skin,
-                      "Clip the lattice to this part (.stl or .3mf) and add a skin inside it");
-  meshing->add_option("--skin-thickness", meshOptions.SkinThickness, "The skin's thickness")
-      ->check(OptionChecks::PositiveFinite());
-  meshing
-      ->add_option("--drain-holes", meshOptions.DrainHoles,
-                   "Holes through the skin at its lowest points")
-      ->check(CLI::Range(0, 1000));
-  meshing->add_option("--drain-diameter", meshOptions.DrainDiameter, "The drain holes' diameter")
-      ->check(OptionChecks::PositiveFinite());
-  meshing
-      ->add_option("--build-direction", meshOptions.BuildDirection,
-                   "x,y,z: up while printing (default 0,0,1)")
-      ->delimiter(',')
-      ->expected(3);
-  MeshCommand::AddTileOptions(*meshing, meshOptions);
+  const MeshCommand mesh(app);
 #endif
 
   // export, import
@@ -197,11 +136,10 @@ int main(int argc, char** argv) {
 
   int status = 0;
   // Ctrl-C asks the job to stop at its next check, which unwinds and leaves no output behind, in
-  // the commands whose work checks the interrupter; in the others (mesh, check, stiffness,
-  // export's CalculiX deck, info --volume) SIGINT still ends the process at once, removing the
-  // temporary.
+  // the commands whose work checks the interrupter (every one but export's CalculiX deck, where
+  // SIGINT still ends the process at once, removing the temporary).
   bool checksInterrupts = generate.Parsed() || weld.Parsed() || clean.Parsed() || fill.Parsed() ||
-                          voronoi.Parsed() || conform.Parsed() || info->parsed();
+                          voronoi.Parsed() || conform.Parsed() || info.Parsed() || check.Parsed();
   checksInterrupts = checksInterrupts || importing.Parsed() || view.Parsed();
 #if defined(LATTICE_TOOL_HAS_MECHANICS)
   checksInterrupts =
@@ -211,7 +149,10 @@ int main(int argc, char** argv) {
   checksInterrupts = checksInterrupts || exporting.Parsed();
 #endif
 #if defined(LATTICE_TOOL_HAS_MESH)
-  checksInterrupts = checksInterrupts && !(info->parsed() && infoVolume);
+  checksInterrupts = checksInterrupts || mesh.Parsed();
+#endif
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+  checksInterrupts = checksInterrupts || stiffness.Parsed();
 #endif
   if (checksInterrupts) {
     LatticeJobs::InterruptSignal::Catch();
@@ -223,12 +164,11 @@ int main(int argc, char** argv) {
       weld.Run(std::cout);
     } else if (clean.Parsed()) {
       clean.Run(std::cout);
+    } else if (info.Parsed()) {
+      info.Run(std::cout);
 #if defined(LATTICE_TOOL_HAS_MESH)
-    } else if (info->parsed() && infoVolume) {
-      MeshCommand::Info(infoInput, infoJson, infoMesh, std::cout);
-    } else if (meshing->parsed()) {
-      meshOptions.NodeSpheres = !noNodeSpheres;
-      MeshCommand::Mesh(meshInput, meshOutput, meshOptions, std::cout);
+    } else if (mesh.Parsed()) {
+      mesh.Run(std::cout);
 #endif
 #if defined(LATTICE_TOOL_HAS_MECHANICS)
     } else if (stiffness.Parsed()) {
@@ -237,8 +177,6 @@ int main(int argc, char** argv) {
                CalculixExport::Chosen(exporting.Output(), exporting.Format())) {
       calculix.Run(exporting.Input(), exporting.Output(), std::cout);
 #endif
-    } else if (info->parsed()) {
-      LatticeCommands::Info(infoInput, infoJson, std::cout);
     } else if (exporting.Parsed()) {
       exporting.Run(std::cout);
     } else if (fill.Parsed()) {

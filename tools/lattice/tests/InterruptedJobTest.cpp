@@ -40,6 +40,9 @@ struct InterruptCase {
   const char* Name;
   // Several seconds of work on two cores, so that the signal comes while it runs.
   std::vector<std::string> Arguments;
+  // A command run first, uninterrupted, and the file it writes (empty: none).
+  std::vector<std::string> Setup = {};
+  std::string SetupOutput = "";
 };
 
 class InterruptedJobTest : public ::testing::TestWithParam<InterruptCase> {};
@@ -47,6 +50,12 @@ class InterruptedJobTest : public ::testing::TestWithParam<InterruptCase> {};
 TEST_P(InterruptedJobTest, StopsLeavingNothingWithOneLineAndStatus130) {
   ScratchFolder folder;
   folder.Write("box.stl", CubeStl(10.0));
+  std::set<std::string> before = {"box.stl"};
+  if (!GetParam().Setup.empty()) {
+    const ToolRun setup = ToolRun::Of(GetParam().Setup, folder.Path());
+    ASSERT_EQ(setup.Status, 0) << setup.Err;
+    before.insert(GetParam().SetupOutput);
+  }
   ToolRun::Conditions interrupted;
   interrupted.Signal = SIGINT;
   // Sent once the tool (the process working in the folder) catches SIGINT, and a little later,
@@ -65,7 +74,7 @@ TEST_P(InterruptedJobTest, StopsLeavingNothingWithOneLineAndStatus130) {
   EXPECT_EQ(run.Status, 128 + SIGINT);
   EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"lattice: interrupted"});
   EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(folder.Entries(), std::set<std::string>{"box.stl"});
+  EXPECT_EQ(folder.Entries(), before);
   // The job stopped at a check, not at its end (the whole job takes several seconds).
   EXPECT_LT(ended - caught, std::chrono::seconds(2));
 }
@@ -76,7 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"Fill", {"fill", "box.stl", "-s", "0.2", "-o", "big.zms"}},
                       InterruptCase{"GradedFill",
                                     {"fill", "box.stl", "-s", "0.2", "--grade", "0.02 + 0.01 * d",
-                                     "-o", "big.zms"}}),
+                                     "-o", "big.zms"}},
+                      InterruptCase{"Mesh",
+                                    {"mesh", "block.zms", "--voxel", "0.02", "-o", "big.stl"},
+                                    {"generate", "-n", "6", "-r", "0.08", "-o", "block.zms"},
+                                    "block.zms"},
+                      InterruptCase{"InfoVolume",
+                                    {"info", "block.zms", "--volume", "--voxel", "0.02"},
+                                    {"generate", "-n", "6", "-r", "0.08", "-o", "block.zms"},
+                                    "block.zms"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "MeshSvgWriter.h"
 
-#include "LatticeSvgWriter.h"
+#include "OutputText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,7 +230,7 @@ void MeshSvgWriter::Write(const LatticeMesh::SurfaceMesh& mesh, const Settings& 
     out << "<text x=\"" << margin << "\" y=\""
         << pictureHeight + 2.0 * margin + 14.0 + 18.0 * static_cast<double>(line)
         << "\" font-family=\"sans-serif\" font-size=\"13\">"
-        << LatticeSvgWriter::Escaped(caption[line]) << "</text>\n";
+        << OutputText::XmlEscaped(caption[line]) << "</text>\n";
   }
   out << "</svg>\n";
 }

@@ -4,8 +4,8 @@
 // a triangle is left out when every sample it covers is taken by nearer ones, or, under a pixel,
 // when its centre's sample is. A picture so holds at most as many triangles as samples, however
 // large the mesh (a caption line then says how many of those facing the viewer were drawn).
-#ifndef LATTICE_TOOL_MESHSVGWRITER_H
-#define LATTICE_TOOL_MESHSVGWRITER_H
+#ifndef LATTICEJOBS_MESHSVGWRITER_H
+#define LATTICEJOBS_MESHSVGWRITER_H
 
 #include "SurfaceMesh.h"
 
