@@ -4,10 +4,10 @@
 #include "PythonErrors.h"
 #include "PythonProgress.h"
 
-#include "ConformalMapper.h"
+#include "ConformalMapping.h"
 #include "DesignError.h"
 #include "HexMeshMaps.h"
-#include "HexMeshReader.h"
+#include "HexMeshReading.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
 #include "VoronoiJob.h"
@@ -97,7 +97,7 @@ py::object Conform(const std::optional<std::filesystem::path>& meshPath,
   {
     const py::gil_scoped_release release;
     const HexMesh mesh =
-        meshPath   ? HexMeshReader::ReadFile(meshPath->string())
+        meshPath   ? ReadHexMesh(meshPath->string())
         : grids    ? HexMeshMaps::BetweenGrids(lower, upper, (*cells)[0], (*cells)[1], (*cells)[2])
         : slab     ? HexMeshMaps::BetweenSurfaces((*slab)[0], (*slab)[1], (*rect)[0], (*rect)[1],
                                                   (*rect)[2], (*rect)[3], (*cells)[0], (*cells)[1],
@@ -106,7 +106,7 @@ py::object Conform(const std::optional<std::filesystem::path>& meshPath,
                                            (*cells)[0], (*cells)[1], (*cells)[2])
                    : HexMeshMaps::SphereShell((*sphere)[0], (*sphere)[1], (*cells)[0], (*cells)[1]);
     LatticeProgress::Interrupter progress;
-    model = ConformalMapper::Map(cell, mesh, settings, progress);
+    model = MapConformal(cell, mesh, settings, progress);
   }
   return py::cast(LatticeHandle(std::move(model)));
 }

@@ -6,11 +6,11 @@
 #include "PythonErrors.h"
 #include "SolidDensity.h"
 
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 #include "LatticeNBModel.h"
 #include "MeshError.h"
 #include "MeshSettings.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 #include "SurfaceMesh.h"
 
 #include <pybind11/numpy.h>
@@ -38,8 +38,7 @@ py::array_t<T> RowsOf(std::vector<T>&& values) {
   return py::array_t<T>({rows, py::ssize_t{3}}, data, keeper);
 }
 
-py::dict ReportOf(const LatticeMesher::Report& report,
-                  const std::optional<SolidDensity::Figures>& density) {
+py::dict ReportOf(const MeshReport& report, const std::optional<SolidDensity::Figures>& density) {
   py::dict figures;
   figures["voxel_size"] = report.VoxelSize;
   figures["estimated_bytes"] = report.EstimatedBytes;
@@ -115,22 +114,21 @@ py::tuple Mesh(const LatticeHandle& lattice, double voxel, double halfWidth, dou
   settings.MemoryLimit = memoryLimit;
   settings.SolidVolume = solidVolume;
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
-  LatticeMesher::Report report;
-  SurfaceMesh mesh;
+  MeshResult meshed;
   std::optional<SolidDensity::Figures> density;
   {
     const py::gil_scoped_release release;
-    mesh = LatticeMesher::Mesh(lattice.Model(), settings, report);
+    meshed = MeshLattice(lattice.Model(), settings);
 #ifdef LATTICEMODEL_PYTHON_SOLID_DENSITY
     if (withReport) {
       density = SolidDensity::Of(lattice.Model(), solidVolume);
     }
 #endif
   }
-  py::array_t<float> vertices = RowsOf(std::move(mesh.Points));
-  py::array_t<std::uint32_t> triangles = RowsOf(std::move(mesh.Triangles));
+  py::array_t<float> vertices = RowsOf(std::move(meshed.Mesh.Points));
+  py::array_t<std::uint32_t> triangles = RowsOf(std::move(meshed.Mesh.Triangles));
   if (withReport) {
-    return py::make_tuple(vertices, triangles, ReportOf(report, density));
+    return py::make_tuple(vertices, triangles, ReportOf(meshed.Report, density));
   }
   return py::make_tuple(vertices, triangles);
 }
@@ -149,7 +147,7 @@ py::bytes StlBytes(py::handle vertices, py::handle triangles, const std::string&
                             std::to_string(mesh.Triangles[i]));
     }
   }
-  const std::vector<std::uint8_t> bytes = StlWriter::ToBytes(mesh, header);
+  const std::vector<std::uint8_t> bytes = BinaryStlBytes(mesh, header);
   return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

@@ -1,10 +1,10 @@
 #include "ConformCommand.h"
 
 #include "AvailableMemory.h"
-#include "ConformalMapper.h"
+#include "ConformalMapping.h"
 #include "DesignError.h"
 #include "HexMeshMaps.h"
-#include "HexMeshReader.h"
+#include "HexMeshReading.h"
 #include "LatticeFile.h"
 #include "LatticeNBModel.h"
 #include "OptionChecks.h"
@@ -141,7 +141,7 @@ void ConformCommand::Run(std::ostream& out) const {
   HexMesh mesh;
   std::string source;
   if (!Mesh.empty()) {
-    mesh = HexMeshReader::ReadFile(Mesh);
+    mesh = ReadHexMesh(Mesh);
     source = Mesh;
   } else if (!Cylinder.empty()) {
     mesh =
@@ -179,16 +179,16 @@ void ConformCommand::Run(std::ostream& out) const {
   if (MinRadiusOption->count() > 0) {
     settings.MinRadius = MinRadius;
   }
-  ConformalMapper::Check(mesh, settings);
-  const ConformalMapper::Estimate plan = ConformalMapper::Plan(cell, mesh);
+  CheckConformal(mesh, settings);
+  const ConformalEstimate plan = PlanConformal(cell, mesh);
   LatticeMemory::Require(plan.Bytes, "mapping cells into " + source);
   std::unique_ptr<LatticeNBModel> lattice;
   {
     StageProgress progress("conform");
-    lattice = ConformalMapper::Map(cell, mesh, settings, progress);
+    lattice = MapConformal(cell, mesh, settings, progress);
   }
   LatticeFile::Save(*lattice, Output);
-  const std::string others = HexMeshReader::OtherElementsText(mesh);
+  const std::string others = OtherElementsText(mesh);
   const int parts = lattice->GetNbConnectedComponents();
   out << "wrote " << Output << ": " << cell.Name() << " cells in the " << mesh.Hexahedra.size()
       << " hexahedra of " << source << ", " << lattice->NumNodes() << " nodes, "

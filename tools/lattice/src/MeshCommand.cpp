@@ -5,7 +5,7 @@
 #include "LatticeFile.h"
 #include "LatticeLevelSet.h"
 #include "LatticeMeasures.h"
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 #include "LatticeNBModel.h"
 #include "LatticeSummary.h"
 #include "MeshError.h"
@@ -13,7 +13,7 @@
 #include "ProgressReporter.h"
 #include "SolidFile.h"
 #include "StageProgress.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 #include "ThreeMfWriter.h"
 #include "ToolError.h"
 #include "TriangleMesh.h"
@@ -89,12 +89,11 @@ LatticeMesh::MeshSettings SettingsOf(const MeshCommand::Options& options) {
   return settings;
 }
 
-LatticeMesh::SurfaceMesh MeshOf(const LatticeNBModel& lattice, const MeshCommand::Options& options,
-                                LatticeMesh::LatticeMesher::Report& report) {
+LatticeMesh::MeshResult MeshOf(const LatticeNBModel& lattice, const MeshCommand::Options& options) {
   try {
     const LatticeMesh::MeshSettings settings = SettingsOf(options);
     StageProgress progress("mesh");
-    return LatticeMesh::LatticeMesher::Mesh(lattice, settings, report, progress);
+    return LatticeMesh::MeshLattice(lattice, settings, progress);
   } catch (const LatticeMesh::MeshError& error) {
     throw ToolError(std::string("cannot mesh the lattice: ") + error.what());
   }
@@ -131,7 +130,7 @@ void WriteStreamed(const std::string& path, const std::function<void(std::ostrea
 // The mesh's figures beside the lattice's one relative density: its solid (the round cones,
 // overlaps counted once) over the part's volume where the mesh is clipped to a part, else over
 // the node box; the meshed volume over the same reference should come close to it.
-std::string Figures(const LatticeMesh::LatticeMesher::Report& report,
+std::string Figures(const LatticeMesh::MeshReport& report,
                     const LatticeDesign::LatticeMeasures& measures, bool againstPart) {
   const double reference = againstPart ? report.ReferenceVolume : measures.ReferenceVolume;
   const double density = againstPart ? measures.SolidVolume / reference : measures.RelativeDensity;
@@ -144,14 +143,14 @@ std::string Figures(const LatticeMesh::LatticeMesher::Report& report,
   return text.str();
 }
 
-void WarnUnlessSound(const LatticeMesh::LatticeMesher::Report& report) {
+void WarnUnlessSound(const LatticeMesh::MeshReport& report) {
   for (const std::string& warning : report.Warnings()) {
     std::cerr << "lattice: warning: " << warning << '\n';
   }
 }
 
 // The shells dropped and the decimation's bound, when there are any.
-std::string Cleaning(const LatticeMesh::LatticeMesher::Report& report) {
+std::string Cleaning(const LatticeMesh::MeshReport& report) {
   std::ostringstream text;
   text.precision(4);
   text << "  " << report.ExtractedTriangles << " triangles extracted";
@@ -204,15 +203,14 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
   }
   FileNames::RefuseOutputOverInput(output, {input});
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
-  LatticeMesh::LatticeMesher::Report report;
-  const LatticeMesh::SurfaceMesh mesh = MeshOf(*lattice, options, report);
+  const auto [mesh, report] = MeshOf(*lattice, options);
 
   ProgressReporter writing("writing " + output, 0, report.Triangles >= 5000000);
   std::string kind;
   std::uint64_t leftOut = 0;
   if (extension == "stl") {
     try {
-      WriteBytes(output, LatticeMesh::StlWriter::ToBytes(mesh, "lattice mesh, binary STL"));
+      WriteBytes(output, LatticeMesh::BinaryStlBytes(mesh, "lattice mesh, binary STL"));
     } catch (const LatticeMesh::MeshError& error) {
       throw ToolError("cannot write " + output + ": " + error.what());
     }
@@ -248,7 +246,7 @@ void MeshCommand::Mesh(const std::string& input, const std::string& output, cons
   writing.Finish();
   out << "wrote " << output << ": " << kind << ", " << report.Triangles << " triangles, "
       << report.Check.Describe() << "\n  "
-      << Figures(report, LatticeDesign::LatticeMeasures::Of(*lattice),
+      << Figures(report, LatticeDesign::MeasureLattice(*lattice),
                  !options.Part.empty() || !options.Skin.empty())
       << '\n'
       << Cleaning(report) << '\n';
@@ -264,9 +262,8 @@ void MeshCommand::Info(const std::string& input, bool json, const Options& optio
                        std::ostream& out) {
   const std::unique_ptr<LatticeNBModel> lattice = LatticeFile::Load(input);
   const LatticeSummary summary = LatticeSummary::Of(*lattice);
-  LatticeMesh::LatticeMesher::Report report;
-  MeshOf(*lattice, options, report);
-  const LatticeDesign::LatticeMeasures measures = LatticeDesign::LatticeMeasures::Of(*lattice);
+  const LatticeMesh::MeshReport report = MeshOf(*lattice, options).Report;
+  const LatticeDesign::LatticeMeasures measures = LatticeDesign::MeasureLattice(*lattice);
   if (json) {
     nlohmann::ordered_json document;
     document["file"] = input;

@@ -8,7 +8,7 @@
 #include "LatticeNBModel.h"
 #include "OptionChecks.h"
 #include "PrinterProfile.h"
-#include "StlReader.h"
+#include "StlReading.h"
 #include "ToolError.h"
 #include "TriangleMesh.h"
 #include "ViewPage.h"
@@ -52,7 +52,7 @@ void ViewCommand::Run(std::ostream& out) const {
     if (FileNames::LoweredExtension(Mesh) != "stl") {
       throw ToolError(Mesh + ": the solid is read from an .stl file");
     }
-    const LatticeDesign::TriangleMesh mesh = LatticeDesign::StlReader::ReadFile(Mesh);
+    const LatticeDesign::TriangleMesh mesh = LatticeDesign::ReadStl(Mesh);
     input.SolidTriangles.reserve(mesh.Triangles().size() * 9);
     for (const LatticeDesign::TriangleMesh::Triangle& triangle : mesh.Triangles()) {
       for (const std::uint32_t corner : triangle) {

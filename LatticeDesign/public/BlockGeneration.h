@@ -1,11 +1,11 @@
-// JoinedLatticeGenerator: a block of unit cells built as one joined lattice.
+// Block generation: a block of unit cells built as one joined lattice.
 //
 // Every node of the block is identified by its integer lattice coordinate (cell index x the
 // cell's denominator plus the node's position in the cell), so nodes on shared corners, edges
 // and faces exist once and beams on shared faces once, without any tolerance. Node ids run from
 // 0 in the order the nodes are added (x fastest, then y, then z), beam ids from 0 likewise.
-#ifndef LATTICEDESIGN_JOINEDLATTICEGENERATOR_H
-#define LATTICEDESIGN_JOINEDLATTICEGENERATOR_H
+#ifndef LATTICEDESIGN_BLOCKGENERATION_H
+#define LATTICEDESIGN_BLOCKGENERATION_H
 
 #include "DesignProgress.h"
 #include "LatticeDesignExport.h"
@@ -38,27 +38,24 @@ struct BlockSettings {
   std::optional<double> MinRadius;
 };
 
-class LATTICEDESIGN_API JoinedLatticeGenerator {
-public:
-  // The nodes and beams the block will have, counted without building it.
-  struct Counts {
-    std::uint64_t Nodes = 0;
-    std::uint64_t Beams = 0;
-    // The bytes Generate holds besides the model while it builds (its table of node ids).
-    std::uint64_t ScratchBytes = 0;
-  };
-
-  // Throws DesignError when a setting is out of range or the block needs more ids than 32 bits
-  // hold (so that Count and Generate may then be called).
-  static void Check(const UnitCell& cell, const BlockSettings& settings);
-  // The exact counts of the block Generate builds. Throws as Check does.
-  static Counts Count(const UnitCell& cell, const BlockSettings& settings);
-  // The joined block. Throws as Check does, and DesignError when NodeRadius gives a radius that
-  // is not a positive finite number (naming the node's position). Progress counts cells.
-  static std::unique_ptr<LatticeNBModel> Generate(const UnitCell& cell,
-                                                  const BlockSettings& settings,
-                                                  const ProgressCallback& progress = {});
+// The nodes and beams the block will have, counted without building it.
+struct BlockCounts {
+  std::uint64_t Nodes = 0;
+  std::uint64_t Beams = 0;
+  // The bytes GenerateBlock holds besides the model while it builds (its table of node ids).
+  std::uint64_t ScratchBytes = 0;
 };
+
+// Throws DesignError when a setting is out of range or the block needs more ids than 32 bits
+// hold (so that CountBlock and GenerateBlock may then be called).
+LATTICEDESIGN_API void CheckBlock(const UnitCell& cell, const BlockSettings& settings);
+// The exact counts of the block GenerateBlock builds. Throws as CheckBlock does.
+LATTICEDESIGN_API BlockCounts CountBlock(const UnitCell& cell, const BlockSettings& settings);
+// The joined block. Throws as CheckBlock does, and DesignError when NodeRadius gives a radius that
+// is not a positive finite number (naming the node's position). Progress counts cells.
+LATTICEDESIGN_API std::unique_ptr<LatticeNBModel>
+GenerateBlock(const UnitCell& cell, const BlockSettings& settings,
+              const ProgressCallback& progress = {});
 
 } // namespace LatticeDesign
 

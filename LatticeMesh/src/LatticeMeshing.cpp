@@ -1,4 +1,4 @@
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 
 #include "AvailableMemory.h"
 #include "BeamSolids.h"
@@ -28,16 +28,15 @@ void CheckMeshSettings(const MeshSettings& settings) {
 
 } // namespace
 
-SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
-                                Report& report) {
+MeshResult MeshLattice(const LatticeNBModel& lattice, const MeshSettings& settings) {
   LatticeProgress::Interrupter quiet;
-  return Mesh(lattice, settings, report, quiet);
+  return MeshLattice(lattice, settings, quiet);
 }
 
-SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
-                                Report& report, LatticeProgress::Interrupter& progress) {
+MeshResult MeshLattice(const LatticeNBModel& lattice, const MeshSettings& settings,
+                       LatticeProgress::Interrupter& progress) {
   CheckMeshSettings(settings);
-  Report figures;
+  MeshReport figures;
   figures.VoxelSize = LatticeLevelSet::VoxelSizeFor(lattice, settings);
   const double voxel = figures.VoxelSize;
   const std::vector<BeamSolids::Segment> segments =
@@ -75,7 +74,7 @@ SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSetting
   {
     const LatticeProgress::ProgressStage checking(progress, "checking");
     progress.checkSteps(0, 1);
-    figures.Check = MeshCheck::Of(mesh);
+    figures.Check = CheckMesh(mesh);
     figures.Triangles = mesh.NumTriangles();
     figures.Volume = mesh.EnclosedVolume();
     figures.Area = mesh.SurfaceArea();
@@ -93,11 +92,10 @@ SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSetting
         figures.ReferenceVolume > 0.0 ? figures.Volume / figures.ReferenceVolume : 0.0;
     progress.checkSteps(1, 1);
   }
-  report = std::move(figures);
-  return mesh;
+  return {std::move(mesh), std::move(figures)};
 }
 
-std::vector<std::string> LatticeMesher::Report::Warnings() const {
+std::vector<std::string> MeshReport::Warnings() const {
   std::vector<std::string> warnings;
   if (Check.Shells > 1) {
     const std::uint64_t voids = Voids.size();
