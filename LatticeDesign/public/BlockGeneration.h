@@ -7,6 +7,8 @@
 #ifndef LATTICEDESIGN_BLOCKGENERATION_H
 #define LATTICEDESIGN_BLOCKGENERATION_H
 
+#include "BlockCounts.h"
+#include "BlockSettings.h"
 #include "DesignProgress.h"
 #include "LatticeDesignExport.h"
 #include "UnitCell.h"
@@ -19,32 +21,6 @@
 class LatticeNBModel;
 
 namespace LatticeDesign {
-
-struct BlockSettings {
-  // Cells along x, y and z, each at least 1.
-  std::uint32_t Cells[3] = {10, 10, 10};
-  // The cell's edge along x, y and z, each a positive finite number.
-  double CellSize[3] = {1.0, 1.0, 1.0};
-  // Where the block's lowest corner lies.
-  double Origin[3] = {0.0, 0.0, 0.0};
-  // The radius at the nodes on the cell's corners, and at every other node, where neither the
-  // cell nor NodeRadius gives one.
-  double CornerRadius = 0.05;
-  double InnerRadius = 0.05;
-  // When set, the radius of each node, from its position (x, y, z); both ends of every beam
-  // take the radius of their node. It overrides the cell's and the two radii above.
-  std::function<double(double x, double y, double z)> NodeRadius;
-  // When set, applied with SetMinRadius once the block is built: no radius lies below it.
-  std::optional<double> MinRadius;
-};
-
-// The nodes and beams the block will have, counted without building it.
-struct BlockCounts {
-  std::uint64_t Nodes = 0;
-  std::uint64_t Beams = 0;
-  // The bytes GenerateBlock holds besides the model while it builds (its table of node ids).
-  std::uint64_t ScratchBytes = 0;
-};
 
 // Throws DesignError when a setting is out of range or the block needs more ids than 32 bits
 // hold (so that CountBlock and GenerateBlock may then be called).

@@ -9,6 +9,8 @@
 #ifndef LATTICEDESIGN_CONFORMALMAPPING_H
 #define LATTICEDESIGN_CONFORMALMAPPING_H
 
+#include "ConformSettings.h"
+#include "ConformalEstimate.h"
 #include "HexMesh.h"
 #include "LatticeDesignExport.h"
 #include "UnitCell.h"
@@ -23,29 +25,6 @@
 class LatticeNBModel;
 
 namespace LatticeDesign {
-
-struct ConformSettings {
-  // The radius at the cell's corner nodes and at its other nodes, where the cell gives none.
-  double CornerRadius = 0.05;
-  double InnerRadius = 0.05;
-  // When true, the radii above and the cell's are those of a hexahedron of size 1, and each
-  // hexahedron's beams take them times its size (the cube root of the volume its Jacobian at
-  // the centre gives, its volume where it is a parallelepiped): stretched and shrunk cells keep
-  // the relative density of the unit cell.
-  bool ScaleWithCell = false;
-  // When set, the radius of every beam end from its position (x, y, z); it overrides the above.
-  std::function<double(double x, double y, double z)> NodeRadius;
-  // When set, applied with SetMinRadius to the result: no radius lies below it.
-  std::optional<double> MinRadius;
-};
-
-// The most the lattice can hold, before nodes and beams on shared faces are counted once.
-struct ConformalEstimate {
-  std::uint64_t Nodes = 0;
-  std::uint64_t Beams = 0;
-  // The bytes the result and the mapping's tables need at their peak, besides the mesh.
-  std::uint64_t Bytes = 0;
-};
 
 // Throws DesignError naming the element when a hexahedron is inverted (its corners in
 // left-handed order), degenerate or folded (a corner where its three edges do not span a

@@ -4,6 +4,8 @@
 
 #include "DesignProgress.h"
 #include "LatticeDesignExport.h"
+#include "WeldReport.h"
+#include "WeldResult.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,21 +13,6 @@
 class LatticeNBModel;
 
 namespace LatticeDesign {
-
-// What a weld changed.
-struct WeldReport {
-  // Nodes merged into another (the input's nodes less the output's).
-  std::uint64_t MergedNodes = 0;
-  // Beams whose two ends became one node, and beams that joined two nodes already joined.
-  std::uint64_t CollapsedBeams = 0;
-  std::uint64_t DuplicateBeams = 0;
-};
-
-// A welded lattice and what welding changed.
-struct WeldResult {
-  std::unique_ptr<LatticeNBModel> Lattice;
-  WeldReport Report;
-};
 
 // A new lattice in which every group of nodes linked by distances below tolerance is one
 // node, at the position of the group's first node (in the input's vertex order). Nodes keep

@@ -9,6 +9,9 @@
 #define LATTICEDESIGN_SOLIDFILLING_H
 
 #include "DesignProgress.h"
+#include "FillEstimate.h"
+#include "FillSettings.h"
+#include "FilledSolid.h"
 #include "LatticeDesignExport.h"
 #include "MeshSolid.h"
 #include "UnitCell.h"
@@ -23,49 +26,8 @@ class LatticeNBModel;
 
 namespace LatticeDesign {
 
-struct FillSettings {
-  // The cell's edge along the lattice's x, y and z, each a positive finite number.
-  std::array<double, 3> CellSize{1.0, 1.0, 1.0};
-  // A cell corner of the lattice lies here.
-  std::array<double, 3> Origin{0.0, 0.0, 0.0};
-  // The lattice's turn about x, then y, then z, in degrees, around Origin.
-  std::array<double, 3> RotationDegrees{0.0, 0.0, 0.0};
-  // The radius at the cell's corner nodes and at its other nodes, where the cell gives none.
-  double CornerRadius = 0.05;
-  double InnerRadius = 0.05;
-  // When set, the radius of every beam end, from its position (x, y, z); it overrides the
-  // radii above and the cell's.
-  std::function<double(double x, double y, double z)> NodeRadius;
-  // When set, applied with SetMinRadius to the result: no radius lies below it.
-  std::optional<double> MinRadius;
-  // Pieces of beams shorter than this are left out (0 keeps every piece).
-  double MinLength = 0.0;
-  // Stubs (pieces of beams cut at the surface, an end where the beam crosses it) shorter than
-  // this are left out, whole beams of the cell kept however short: 0 keeps every stub. A stub
-  // shorter than the voxel a mesh is made at ends in a sphere of its radius past the surface.
-  double MinStubLength = 0.0;
-  // Keep only the connected part with the most nodes (the first of equals).
-  bool LargestPartOnly = false;
-};
-
 // Points within this fraction of the shortest cell edge of the surface count as on it.
 constexpr double FillTolerance = 1e-9;
-
-// What a fill is expected to hold, worked out without filling.
-struct FillEstimate {
-  // Cells of the box the lattice is generated over.
-  std::uint64_t BoxCells = 0;
-  // Nodes and beams of the joined lattice over that box.
-  std::uint64_t BoxNodes = 0;
-  std::uint64_t BoxBeams = 0;
-  // The share of the box the solid fills, and the nodes and beams of the result expected
-  // from it (the cut beams' surface nodes included).
-  double Share = 0.0;
-  std::uint64_t Nodes = 0;
-  std::uint64_t Beams = 0;
-  // The bytes the result and the fill's own work need at their peak, besides the solid.
-  std::uint64_t Bytes = 0;
-};
 
 // The estimate for filling solid, whose enclosed volume is volume, with cell as settings
 // say. Throws DesignError for a setting out of range or a box needing more cells than the
@@ -81,15 +43,6 @@ LATTICEDESIGN_API std::unique_ptr<LatticeNBModel> FillSolid(const UnitCell& cell
                                                             const MeshSolid& solid,
                                                             const FillSettings& settings,
                                                             const ProgressCallback& progress = {});
-
-// A fill and what keeping only the largest part dropped.
-struct FilledSolid {
-  std::unique_ptr<LatticeNBModel> Lattice;
-  // The parts left out by LargestPartOnly, and the nodes and beams they held (0 without it).
-  std::uint64_t DroppedParts = 0;
-  std::uint64_t DroppedNodes = 0;
-  std::uint64_t DroppedBeams = 0;
-};
 
 // FillSolid, with its report.
 LATTICEDESIGN_API FilledSolid FillSolidReporting(const UnitCell& cell, const MeshSolid& solid,

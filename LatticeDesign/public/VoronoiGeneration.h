@@ -14,6 +14,8 @@
 #include "LatticeDesignExport.h"
 #include "MeshSolid.h"
 #include "PoissonDiskSampling.h"
+#include "VoronoiResult.h"
+#include "VoronoiSettings.h"
 
 #include <Interrupter.h>
 
@@ -25,37 +27,6 @@
 class LatticeNBModel;
 
 namespace LatticeDesign {
-
-struct VoronoiSettings {
-  // Where the seeds go: spacing, its field, the random seed.
-  PoissonDiskSettings Seeds;
-  // Beams along the edges of the Delaunay tetrahedra of the seeds instead (seed to seed).
-  bool Delaunay = false;
-  // The radius of every beam, when no target density is given; by default 5 % of the smallest
-  // spacing.
-  std::optional<double> Radius;
-  // When set, the relative density (below 1) the radius is solved for.
-  std::optional<double> TargetDensity;
-};
-
-// What a Voronoi lattice is, besides its lattice.
-struct VoronoiResult {
-  std::unique_ptr<LatticeNBModel> Lattice;
-  std::uint64_t Seeds = 0;
-  // The one radius every beam has.
-  double Radius = 0.0;
-  // The volume density is taken against (the solid's or the box's), the struts' volume (each
-  // beam a cylinder of its length: where beams meet, their overlap is counted once per beam),
-  // the solid's volume (overlaps counted once, as LatticeMeasures counts it) and the relative
-  // density, SolidVolume / ReferenceVolume.
-  double ReferenceVolume = 0.0;
-  double StrutVolume = 0.0;
-  double RelativeDensity = 0.0;
-  double SolidVolume = 0.0;
-  // What cleaning removed: dangling beams, and nodes of the parts other than the largest.
-  std::uint64_t DanglingBeams = 0;
-  std::uint64_t LoosePartNodes = 0;
-};
 
 // Whether this build has Voronoi lattices (it needs voro++).
 LATTICEDESIGN_API bool HaveVoronoi();
