@@ -8,8 +8,8 @@
 //    different nodes of the cell;
 //  - the joined block holds exactly the nodes and beams that Count announces, and never more
 //    than two separate cells would.
+#include "BlockGeneration.h"
 #include "DesignError.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
 
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LatticeDesign::BlockSettings settings;
     settings.Cells[0] = 2;
     settings.Cells[1] = settings.Cells[2] = 1;
-    const auto counts = LatticeDesign::JoinedLatticeGenerator::Count(cell, settings);
-    const auto block = LatticeDesign::JoinedLatticeGenerator::Generate(cell, settings);
+    const auto counts = LatticeDesign::CountBlock(cell, settings);
+    const auto block = LatticeDesign::GenerateBlock(cell, settings);
     Require(block->NumNodes() == counts.Nodes && block->NumBeams() == counts.Beams);
     Require(counts.Nodes <= 2 * cell.Nodes().size() && counts.Beams <= 2 * cell.Beams().size());
   } catch (const LatticeDesign::DesignError& error) {

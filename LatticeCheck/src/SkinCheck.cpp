@@ -4,7 +4,7 @@
 
 #include "Interrupter.h"
 #include "LatticeLevelSet.h"
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 #include "MeshError.h"
 #include "MeshSettings.h"
 
@@ -81,17 +81,15 @@ SkinResult CheckSkin(const LatticeNBModel& lattice, const PrinterProfile& profil
       options.DrainHoles > 0 && options.DrainDiameter < profile.MinDrainHoleDiameter;
 
   const StageScope scope(progress);
-  LatticeMesh::LatticeMesher::Report report;
   try {
     // Rasterising refuses work whose estimate exceeds the memory limit before it allocates.
     result.VoxelSize = LatticeMesh::LatticeLevelSet::VoxelSizeFor(lattice, settings);
     result.EstimatedBytes =
         LatticeMesh::LatticeLevelSet::EstimateBytes(lattice, result.VoxelSize, settings);
-    LatticeMesh::LatticeMesher::Mesh(lattice, settings, report, progress);
+    result.TrappedVoids = LatticeMesh::MeshLattice(lattice, settings, progress).Report.Voids;
   } catch (const LatticeMesh::MeshError& error) {
     throw CheckError(std::string("cannot mesh the skinned part: ") + error.what());
   }
-  result.TrappedVoids = report.Voids;
   return result;
 }
 

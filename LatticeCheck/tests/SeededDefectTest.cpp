@@ -3,8 +3,8 @@
 // near-misses are (all but at most 5 %) left alone, and the untouched block raises no flag.
 #include "LatticeChecker.h"
 
+#include "BlockGeneration.h"
 #include "Interrupter.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
 
@@ -61,8 +61,7 @@ public:
     settings.Cells[2] = CellsZ;
     settings.CellSize[0] = settings.CellSize[1] = settings.CellSize[2] = Cell;
     settings.CornerRadius = settings.InnerRadius = Radius;
-    Source = LatticeDesign::JoinedLatticeGenerator::Generate(
-        LatticeDesign::UnitCell::BuiltIn("cubic"), settings);
+    Source = LatticeDesign::GenerateBlock(LatticeDesign::UnitCell::BuiltIn("cubic"), settings);
     for (auto [v, vEnd] = Source->GetNodes(); v != vEnd; ++v) {
       const auto& node = (*Source)[*v];
       Grid[Key(node.X, node.Y, node.Z)] = node.Id;

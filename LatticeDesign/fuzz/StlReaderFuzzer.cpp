@@ -2,7 +2,7 @@
 // checks, its hierarchy and its queries. DesignError is the only clean refusal.
 #include "DesignError.h"
 #include "MeshSolid.h"
-#include "StlReader.h"
+#include "StlReading.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   try {
-    const LatticeDesign::TriangleMesh mesh = LatticeDesign::StlReader::Parse(bytes, "input");
+    const LatticeDesign::TriangleMesh mesh = LatticeDesign::ParseStl(bytes, "input");
     const LatticeDesign::MeshSolid solid(mesh, "input");
     const auto box = solid.Box();
     const LatticeDesign::MeshSolid::Point centre{

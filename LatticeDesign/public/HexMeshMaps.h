@@ -44,7 +44,7 @@ LATTICEDESIGN_API HexMesh BetweenSurfaces(const std::string& lower, const std::s
 // lower and the upper surface, in nu x nv x layers hexahedra: each column of nodes runs straight
 // from a lower point to the upper point of the same (u, v). Throws DesignError when a grid does
 // not hold (nu + 1) x (nv + 1) points, a coordinate is not finite, or a count is below 1; a
-// grid pair that makes inverted hexahedra is refused by ConformalMapper::Check.
+// grid pair that makes inverted hexahedra is refused by CheckConformal.
 LATTICEDESIGN_API HexMesh BetweenGrids(const std::vector<HexMesh::Point>& lower,
                                        const std::vector<HexMesh::Point>& upper, std::uint32_t nu,
                                        std::uint32_t nv, std::uint32_t layers);

@@ -41,11 +41,11 @@ public:
   bool AgainstSolid = false;
   // SolidVolume / ReferenceVolume, the one relative density; NaN when the reference volume is 0.
   double RelativeDensity = 0.0;
-
-  // Measures the lattice; solidVolume, when given, replaces the box as the reference volume.
-  static LatticeMeasures Of(const LatticeNBModel& lattice,
-                            std::optional<double> solidVolume = std::nullopt);
 };
+
+// Measures the lattice; solidVolume, when given, replaces the box as the reference volume.
+LATTICEDESIGN_API LatticeMeasures MeasureLattice(const LatticeNBModel& lattice,
+                                                 std::optional<double> solidVolume = std::nullopt);
 
 } // namespace LatticeDesign
 

@@ -46,7 +46,7 @@ FillFrame::FillFrame(const UnitCell& cell, const MeshSolid& solid, const FillSet
   const auto extent = solid.Box();
   const double solidSize = std::max(
       {extent[1][0] - extent[0][0], extent[1][1] - extent[0][1], extent[1][2] - extent[0][2]});
-  Tolerance = SolidFiller::Tolerance * std::min({Size[0], Size[1], Size[2], solidSize});
+  Tolerance = FillTolerance * std::min({Size[0], Size[1], Size[2], solidSize});
 
   // Turn = Rz Ry Rx: about x first.
   const double pi = 3.14159265358979323846;

@@ -5,7 +5,7 @@
 #define LATTICEDESIGN_FILLFRAME_H
 
 #include "MeshSolid.h"
-#include "SolidFiller.h"
+#include "SolidFilling.h"
 #include "UnitCell.h"
 
 #include <array>

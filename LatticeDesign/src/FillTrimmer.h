@@ -6,7 +6,7 @@
 
 #include "FillResult.h"
 #include "FillSides.h"
-#include "SolidFiller.h"
+#include "SolidFilling.h"
 
 #include <cstdint>
 #include <vector>

@@ -14,8 +14,7 @@ constexpr double Pi = 3.14159265358979323846;
 
 } // namespace
 
-LatticeMeasures LatticeMeasures::Of(const LatticeNBModel& lattice,
-                                    std::optional<double> solidVolume) {
+LatticeMeasures MeasureLattice(const LatticeNBModel& lattice, std::optional<double> solidVolume) {
   LatticeMeasures measures;
   measures.Nodes = lattice.NumNodes();
   measures.Beams = lattice.NumBeams();

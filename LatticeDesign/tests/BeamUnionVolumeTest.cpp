@@ -1,7 +1,7 @@
 // The union of the beams' round cones, against shapes whose volume is known in closed form and
 // against a stratified Monte Carlo estimate whose inside test is written here on its own.
 #include "BeamUnionVolume.h"
-#include "JoinedLatticeGenerator.h"
+#include "BlockGeneration.h"
 #include "LatticeMeasures.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
@@ -17,10 +17,14 @@
 
 using LatticeDesign::BeamUnion;
 using LatticeDesign::BeamUnionSettings;
+using LatticeDesign::BlockCounts;
 using LatticeDesign::BlockSettings;
-using LatticeDesign::JoinedLatticeGenerator;
+using LatticeDesign::CheckBlock;
+using LatticeDesign::CountBlock;
+using LatticeDesign::GenerateBlock;
 using LatticeDesign::LatticeMeasures;
 using LatticeDesign::MeasureBeamUnion;
+using LatticeDesign::MeasureLattice;
 using LatticeDesign::UnitCell;
 
 namespace {
@@ -138,7 +142,7 @@ std::unique_ptr<LatticeNBModel> Block(const std::string& cell, std::uint32_t cel
   settings.Cells[0] = settings.Cells[1] = settings.Cells[2] = cells;
   settings.CornerRadius = settings.InnerRadius = radius;
   settings.NodeRadius = std::move(grade);
-  return JoinedLatticeGenerator::Generate(UnitCell::BuiltIn(cell), settings);
+  return GenerateBlock(UnitCell::BuiltIn(cell), settings);
 }
 
 TEST(BeamUnionVolume, ShapesOfKnownVolume) {
@@ -205,7 +209,7 @@ TEST(BeamUnionVolume, AgreesWithStratifiedMonteCarlo) {
         << test.Name << ": overlap " << measured.Overlap << ", standard error "
         << estimate.StandardError;
     // The relative density divides the same volume by the node box.
-    const LatticeMeasures measures = LatticeMeasures::Of(*test.Lattice);
+    const LatticeMeasures measures = MeasureLattice(*test.Lattice);
     EXPECT_DOUBLE_EQ(measures.RelativeDensity, measured.Volume / measures.BoxVolume) << test.Name;
   }
 }

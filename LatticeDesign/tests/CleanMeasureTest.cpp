@@ -1,7 +1,7 @@
 // Cleaning and measuring, against counts and volumes worked out by hand.
+#include "BlockGeneration.h"
 #include "DesignError.h"
-#include "JoinedLatticeGenerator.h"
-#include "LatticeCleaner.h"
+#include "LatticeCleaning.h"
 #include "LatticeMeasures.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
@@ -14,12 +14,17 @@
 #include <tuple>
 #include <vector>
 
+using LatticeDesign::BlockCounts;
 using LatticeDesign::BlockSettings;
+using LatticeDesign::CheckBlock;
+using LatticeDesign::CleanLattice;
+using LatticeDesign::CleanReport;
 using LatticeDesign::CleanSettings;
+using LatticeDesign::CountBlock;
 using LatticeDesign::DesignError;
-using LatticeDesign::JoinedLatticeGenerator;
-using LatticeDesign::LatticeCleaner;
+using LatticeDesign::GenerateBlock;
 using LatticeDesign::LatticeMeasures;
+using LatticeDesign::MeasureLattice;
 using LatticeDesign::UnitCell;
 
 namespace {
@@ -56,7 +61,7 @@ std::set<Position> PositionsOf(const LatticeNBModel& lattice) {
 
 } // namespace
 
-TEST(LatticeCleaner, RemovesWhatEachSettingNamesAndNothingElse) {
+TEST(LatticeCleaning, RemovesWhatEachSettingNamesAndNothingElse) {
   LatticeNBModel lattice;
   BuildFixture(lattice);
   struct Case {
@@ -81,8 +86,7 @@ TEST(LatticeCleaner, RemovesWhatEachSettingNamesAndNothingElse) {
     CleanSettings settings;
     settings.DanglingBeams = c.Dangling;
     settings.MinPartNodes = c.MinPart;
-    LatticeCleaner::Report report;
-    const auto cleaned = LatticeCleaner::Clean(lattice, settings, report);
+    const auto [cleaned, report] = CleanLattice(lattice, settings);
     EXPECT_EQ(cleaned->NumNodes(), c.Nodes);
     EXPECT_EQ(cleaned->NumBeams(), c.Beams);
     EXPECT_EQ(report.ZeroLengthBeams, 1u);
@@ -96,16 +100,15 @@ TEST(LatticeCleaner, RemovesWhatEachSettingNamesAndNothingElse) {
   CleanSettings settings;
   settings.DanglingBeams = D::Repeatedly;
   settings.MinPartNodes = 4;
-  LatticeCleaner::Report report;
-  const auto square = LatticeCleaner::Clean(lattice, settings, report);
+  const auto [square, report] = CleanLattice(lattice, settings);
   EXPECT_EQ(PositionsOf(*square), (std::set<Position>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
   EXPECT_EQ(square->GetNbConnectedComponents(), 1);
 
   settings.ZeroLength = std::nan("");
-  EXPECT_THROW(LatticeCleaner::Clean(lattice, settings, report), DesignError);
+  EXPECT_THROW(CleanLattice(lattice, settings), DesignError);
 }
 
-TEST(LatticeCleaner, ShortBeamsGoUpToTheZeroLengthAndAJoinedBlockLosesNothing) {
+TEST(LatticeCleaning, ShortBeamsGoUpToTheZeroLengthAndAJoinedBlockLosesNothing) {
   LatticeNBModel lattice;
   lattice.AddNode(0, 0, 0, 0);
   lattice.AddNode(1e-7, 0, 0, 1);
@@ -114,20 +117,20 @@ TEST(LatticeCleaner, ShortBeamsGoUpToTheZeroLengthAndAJoinedBlockLosesNothing) {
   lattice.AddBeam(1, 2, 1, 0.1, 0.1);
   CleanSettings settings;
   settings.ZeroLength = 1e-6;
-  LatticeCleaner::Report report;
-  EXPECT_EQ(LatticeCleaner::Clean(lattice, settings, report)->NumBeams(), 1u);
+  EXPECT_EQ(CleanLattice(lattice, settings).Lattice->NumBeams(), 1u);
   settings.ZeroLength = 1e-8;
-  EXPECT_EQ(LatticeCleaner::Clean(lattice, settings, report)->NumBeams(), 2u);
+  EXPECT_EQ(CleanLattice(lattice, settings).Lattice->NumBeams(), 2u);
 
   // A joined block has no dangling beam and one part.
-  const auto block = JoinedLatticeGenerator::Generate(UnitCell::BuiltIn("octet"), BlockSettings{});
+  const auto block = GenerateBlock(UnitCell::BuiltIn("octet"), BlockSettings{});
   settings = CleanSettings{};
   settings.DanglingBeams = CleanSettings::Dangling::Repeatedly;
   settings.MinPartNodes = 1000000;
-  const auto cleaned = LatticeCleaner::Clean(*block, settings, report);
-  EXPECT_EQ(cleaned->NumNodes(), 0u) << "a part below the size limit must go";
+  EXPECT_EQ(CleanLattice(*block, settings).Lattice->NumNodes(), 0u)
+      << "a part below the size limit must go";
   settings.MinPartNodes = 2;
-  EXPECT_EQ(LatticeCleaner::Clean(*block, settings, report)->NumBeams(), block->NumBeams());
+  const auto [cleaned, report] = CleanLattice(*block, settings);
+  EXPECT_EQ(cleaned->NumBeams(), block->NumBeams());
   EXPECT_EQ(report.DanglingBeams, 0u);
 }
 
@@ -138,7 +141,7 @@ TEST(LatticeMeasures, TwoBeamsGiveTheConeVolumesLengthsAndValences) {
   lattice.AddNode(3, 4, 0, 2);
   lattice.AddBeam(0, 1, 0, 0.1, 0.2); // a truncated cone 3 long
   lattice.AddBeam(1, 2, 1, 0.2, 0.2); // a cylinder 4 long
-  const LatticeMeasures flat = LatticeMeasures::Of(lattice);
+  const LatticeMeasures flat = MeasureLattice(lattice);
   const double cone = Pi * 3.0 * (0.01 + 0.02 + 0.04) / 3.0;
   const double cylinder = Pi * 0.04 * 4.0;
   EXPECT_DOUBLE_EQ(flat.StrutVolume, cone + cylinder);
@@ -150,13 +153,13 @@ TEST(LatticeMeasures, TwoBeamsGiveTheConeVolumesLengthsAndValences) {
   // The nodes lie in a plane: no box volume, no density against it.
   EXPECT_EQ(flat.BoxVolume, 0.0);
   EXPECT_TRUE(std::isnan(flat.RelativeDensity));
-  const LatticeMeasures solid = LatticeMeasures::Of(lattice, 2.0);
+  const LatticeMeasures solid = MeasureLattice(lattice, 2.0);
   EXPECT_TRUE(solid.AgainstSolid);
   // The density takes the solid (the round cones, overlap once) against the part's volume.
   EXPECT_DOUBLE_EQ(solid.RelativeDensity, solid.SolidVolume / 2.0);
   EXPECT_GT(solid.SolidVolume, cone + cylinder);
 
-  const LatticeMeasures empty = LatticeMeasures::Of(LatticeNBModel());
+  const LatticeMeasures empty = MeasureLattice(LatticeNBModel());
   EXPECT_TRUE(std::isnan(empty.MeanLength));
   EXPECT_EQ(empty.StrutVolume, 0.0);
 }
@@ -168,8 +171,8 @@ TEST(LatticeMeasures, ABccBlockHasTheDensityOfItsStruts) {
   BlockSettings settings;
   settings.Cells[0] = settings.Cells[1] = settings.Cells[2] = 4;
   settings.CornerRadius = settings.InnerRadius = 0.05;
-  const auto block = JoinedLatticeGenerator::Generate(UnitCell::BuiltIn("bcc"), settings);
-  const LatticeMeasures measures = LatticeMeasures::Of(*block);
+  const auto block = GenerateBlock(UnitCell::BuiltIn("bcc"), settings);
+  const LatticeMeasures measures = MeasureLattice(*block);
   EXPECT_NEAR(measures.StrutVolume / 64.0, 4.0 * std::sqrt(3.0) * Pi * 0.0025, 1e-12);
   EXPECT_LT(measures.RelativeDensity, 4.0 * std::sqrt(3.0) * Pi * 0.0025);
   EXPECT_NEAR(measures.RelativeDensity, measures.SolidVolume / 64.0, 1e-15);

@@ -1,14 +1,14 @@
 // Conformal lattices: a unit-cube hexahedron gives the cell itself, a structured box mesh gives
 // the joined block, shapes that close on themselves share their seam nodes, curved Gmsh meshes
 // give one part inside the part, and bad hexahedra are named.
-#include "ConformalMapper.h"
+#include "BlockGeneration.h"
+#include "ConformalMapping.h"
 #include "DesignError.h"
 #include "HexMeshFiles.h"
 #include "HexMeshMaps.h"
-#include "HexMeshReader.h"
-#include "JoinedLatticeGenerator.h"
+#include "HexMeshReading.h"
 #include "LatticeNBModel.h"
-#include "LatticeWelder.h"
+#include "LatticeWelding.h"
 #include "UnitCell.h"
 
 #include <Interrupted.h>
@@ -23,10 +23,13 @@
 #include <string>
 #include <vector>
 
-using LatticeDesign::ConformalMapper;
+using LatticeDesign::CheckConformal;
+using LatticeDesign::ConformalEstimate;
 using LatticeDesign::ConformSettings;
 using LatticeDesign::DesignError;
 using LatticeDesign::HexMesh;
+using LatticeDesign::MapConformal;
+using LatticeDesign::PlanConformal;
 using LatticeDesign::UnitCell;
 namespace HexMeshMaps = LatticeDesign::HexMeshMaps;
 
@@ -37,7 +40,7 @@ using Point = std::array<double, 3>;
 std::unique_ptr<LatticeNBModel> Map(const UnitCell& cell, const HexMesh& mesh,
                                     const ConformSettings& settings = {}) {
   LatticeProgress::Interrupter progress;
-  return ConformalMapper::Map(cell, mesh, settings, progress);
+  return MapConformal(cell, mesh, settings, progress);
 }
 
 std::vector<Point> NodePositions(const LatticeNBModel& lattice) {
@@ -71,8 +74,7 @@ std::set<std::array<long long, 6>> BeamEnds(const LatticeNBModel& lattice, doubl
 }
 
 std::uint64_t MergedAt(const LatticeNBModel& lattice, double tolerance) {
-  LatticeDesign::LatticeWelder::Report report;
-  LatticeDesign::LatticeWelder::Weld(lattice, tolerance, report);
+  const LatticeDesign::WeldReport report = LatticeDesign::WeldLattice(lattice, tolerance).Report;
   return report.MergedNodes + report.DuplicateBeams;
 }
 
@@ -103,14 +105,14 @@ HexMesh::Hexahedron Rotated(const HexMesh::Hexahedron& hex, int rotation) {
 
 } // namespace
 
-TEST(ConformalMapper, UnitCubeHexahedronReproducesTheCellExactly) {
+TEST(ConformalMapping, UnitCubeHexahedronReproducesTheCellExactly) {
   const HexMesh cube = HexMeshMaps::Box({0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, 1, 1, 1);
   for (const std::string& name : UnitCell::BuiltInNames()) {
     SCOPED_TRACE(name);
     const UnitCell cell = UnitCell::BuiltIn(name);
     LatticeDesign::BlockSettings block;
     block.Cells[0] = block.Cells[1] = block.Cells[2] = 1;
-    const auto expected = LatticeDesign::JoinedLatticeGenerator::Generate(cell, block);
+    const auto expected = LatticeDesign::GenerateBlock(cell, block);
     const auto mapped = Map(cell, cube);
     std::vector<Point> a = NodePositions(*mapped);
     std::vector<Point> b = NodePositions(*expected);
@@ -122,7 +124,7 @@ TEST(ConformalMapper, UnitCubeHexahedronReproducesTheCellExactly) {
   }
 }
 
-TEST(ConformalMapper, StructuredBoxMeshReproducesTheJoinedBlock) {
+TEST(ConformalMapping, StructuredBoxMeshReproducesTheJoinedBlock) {
   const Point low{-1.0, 2.0, 0.5};
   const double size = 0.75;
   const HexMesh box =
@@ -136,7 +138,7 @@ TEST(ConformalMapper, StructuredBoxMeshReproducesTheJoinedBlock) {
       block.CellSize[axis] = size;
       block.Origin[axis] = low[static_cast<std::size_t>(axis)];
     }
-    const auto expected = LatticeDesign::JoinedLatticeGenerator::Generate(cell, block);
+    const auto expected = LatticeDesign::GenerateBlock(cell, block);
     const auto mapped = Map(cell, box);
     EXPECT_EQ(mapped->NumNodes(), expected->NumNodes());
     EXPECT_EQ(mapped->NumBeams(), expected->NumBeams());
@@ -145,7 +147,7 @@ TEST(ConformalMapper, StructuredBoxMeshReproducesTheJoinedBlock) {
   }
 }
 
-TEST(ConformalMapper, SharedNodesDoNotDependOnHowEachHexahedronIsNumbered) {
+TEST(ConformalMapping, SharedNodesDoNotDependOnHowEachHexahedronIsNumbered) {
   // Each hexahedron's corners renumbered by a different rotation of the cube: the symmetric
   // cells must still meet their neighbours node for node.
   HexMesh box = HexMeshMaps::Box({0.0, 0.0, 0.0}, {3.0, 3.0, 3.0}, 3, 3, 3);
@@ -164,7 +166,7 @@ TEST(ConformalMapper, SharedNodesDoNotDependOnHowEachHexahedronIsNumbered) {
   }
 }
 
-TEST(ConformalMapper, CylinderClosesAtTheSeamWithoutDuplicates) {
+TEST(ConformalMapping, CylinderClosesAtTheSeamWithoutDuplicates) {
   const std::uint32_t nr = 2, nt = 12, nz = 3;
   const double r0 = 1.0, r1 = 2.0, height = 1.5;
   const auto lattice =
@@ -198,7 +200,7 @@ TEST(ConformalMapper, CylinderClosesAtTheSeamWithoutDuplicates) {
   EXPECT_THROW(HexMeshMaps::Cylinder(0.0, r1, height, nr, 10, nz), DesignError);
 }
 
-TEST(ConformalMapper, SphereShellAndSlabAreOnePartWithoutDuplicates) {
+TEST(ConformalMapping, SphereShellAndSlabAreOnePartWithoutDuplicates) {
   const UnitCell cell = UnitCell::BuiltIn("octet");
   const std::uint32_t n = 3, layers = 2;
   const auto shell = Map(cell, HexMeshMaps::SphereShell(2.0, 3.0, n, layers));
@@ -228,7 +230,7 @@ TEST(ConformalMapper, SphereShellAndSlabAreOnePartWithoutDuplicates) {
   }
 }
 
-TEST(ConformalMapper, QuadGridsGiveTheSameSlabAsTheirHeightFields) {
+TEST(ConformalMapping, QuadGridsGiveTheSameSlabAsTheirHeightFields) {
   // The grids of two height fields, sampled where BetweenSurfaces samples them.
   const std::uint32_t nu = 4, nv = 3;
   std::vector<HexMesh::Point> lower;
@@ -255,7 +257,7 @@ TEST(ConformalMapper, QuadGridsGiveTheSameSlabAsTheirHeightFields) {
   EXPECT_THROW(HexMeshMaps::BetweenGrids(lower, upper, nu, nv, 2), DesignError);
 }
 
-TEST(ConformalMapper, GmshHexMeshOfACurvedPartGivesOnePartInsideIt) {
+TEST(ConformalMapping, GmshHexMeshOfACurvedPartGivesOnePartInsideIt) {
   // A quarter of a cylinder of radius 2 and height 1: transfinite, recombined, extruded.
   const std::string geometry =
       "R = 2; H = 1;\n"
@@ -267,7 +269,7 @@ TEST(ConformalMapper, GmshHexMeshOfACurvedPartGivesOnePartInsideIt) {
       "Extrude {0,0,H} { Surface{1}; Layers{4}; Recombine; }\n";
   const std::string path = HexMeshFiles::RunGmsh("quarter-cylinder", geometry, "msh41", "msh");
   ASSERT_FALSE(path.empty()) << "gmsh did not write the mesh";
-  const HexMesh mesh = LatticeDesign::HexMeshReader::ReadFile(path);
+  const HexMesh mesh = LatticeDesign::ReadHexMesh(path);
   ASSERT_EQ(mesh.Hexahedra.size(), 6u * 6u * 4u);
   for (const char* name : {"bcc", "octet", "kelvin"}) {
     SCOPED_TRACE(name);
@@ -284,7 +286,7 @@ TEST(ConformalMapper, GmshHexMeshOfACurvedPartGivesOnePartInsideIt) {
   }
 }
 
-TEST(ConformalMapper, RadiiFollowTheHexahedronSizeOrTheGrade) {
+TEST(ConformalMapping, RadiiFollowTheHexahedronSizeOrTheGrade) {
   // Two separate cubes of edges 1 and 2: scaled radii double in the larger one.
   const HexMesh mesh = HexMeshMaps::Box({0.0, 0.0, 0.0}, {2.0, 1.0, 1.0}, 2, 1, 1);
   HexMesh cubes = HexMeshMaps::Box({0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, 1, 1, 1);
@@ -318,7 +320,7 @@ TEST(ConformalMapper, RadiiFollowTheHexahedronSizeOrTheGrade) {
   }
 }
 
-TEST(ConformalMapper, BadHexahedraAreNamed) {
+TEST(ConformalMapping, BadHexahedraAreNamed) {
   const UnitCell cell = UnitCell::BuiltIn("bcc");
   const auto errorOf = [&cell](const HexMesh& mesh) {
     try {
@@ -359,10 +361,10 @@ TEST(ConformalMapper, BadHexahedraAreNamed) {
   ConformSettings badRadius;
   badRadius.CornerRadius = -1.0;
   LatticeProgress::Interrupter progress;
-  EXPECT_THROW(ConformalMapper::Map(cell, box, badRadius, progress), DesignError);
+  EXPECT_THROW(MapConformal(cell, box, badRadius, progress), DesignError);
 }
 
-TEST(ConformalMapper, StopsWhenAskedAndLeavesNothing) {
+TEST(ConformalMapping, StopsWhenAskedAndLeavesNothing) {
   struct Stopper : LatticeProgress::Interrupter {
     int Starts = 0;
     int Ends = 0;
@@ -371,7 +373,7 @@ TEST(ConformalMapper, StopsWhenAskedAndLeavesNothing) {
     bool wasInterrupted(int percent) override { return percent >= 0; }
   } stopper;
   const HexMesh box = HexMeshMaps::Box({0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, 4, 4, 4);
-  EXPECT_THROW(ConformalMapper::Map(UnitCell::BuiltIn("bcc"), box, {}, stopper),
+  EXPECT_THROW(MapConformal(UnitCell::BuiltIn("bcc"), box, {}, stopper),
                LatticeProgress::Interrupted);
   EXPECT_EQ(stopper.Starts, 1);
   EXPECT_EQ(stopper.Ends, 1);

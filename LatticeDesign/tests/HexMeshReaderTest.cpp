@@ -1,9 +1,9 @@
 // Hexahedral mesh files: the same mesh through every format, meshes Gmsh writes, and one clear
 // line for each kind of bad file.
-#include "HexMeshReader.h"
 #include "DesignError.h"
 #include "HexMeshFiles.h"
 #include "HexMeshMaps.h"
+#include "HexMeshReading.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,15 @@
 
 using LatticeDesign::DesignError;
 using LatticeDesign::HexMesh;
-using LatticeDesign::HexMeshReader;
+using LatticeDesign::OtherElementsText;
+using LatticeDesign::ParseHexMesh;
+using LatticeDesign::ReadHexMesh;
 
 namespace {
 
 std::string ErrorOf(const std::string& bytes, const std::string& extension) {
   try {
-    HexMeshReader::Parse(bytes, extension, "bad." + extension);
+    ParseHexMesh(bytes, extension, "bad." + extension);
   } catch (const DesignError& error) {
     return error.what();
   }
@@ -35,7 +37,7 @@ HexMesh SkewedBox() {
 
 } // namespace
 
-TEST(HexMeshReader, EveryFormatReadsTheSameMesh) {
+TEST(HexMeshReading, EveryFormatReadsTheSameMesh) {
   const HexMesh mesh = SkewedBox();
   const struct {
     const char* Extension;
@@ -45,7 +47,7 @@ TEST(HexMeshReader, EveryFormatReadsTheSameMesh) {
                {"vtk", HexMeshFiles::Vtk(mesh)},  {"vtu", HexMeshFiles::Vtu(mesh)}};
   for (const auto& file : files) {
     SCOPED_TRACE(file.Extension);
-    const HexMesh read = HexMeshReader::Parse(file.Bytes, file.Extension, "mesh");
+    const HexMesh read = ParseHexMesh(file.Bytes, file.Extension, "mesh");
     ASSERT_EQ(read.Nodes.size(), mesh.Nodes.size());
     for (std::size_t n = 0; n < mesh.Nodes.size(); ++n) {
       for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -57,7 +59,7 @@ TEST(HexMeshReader, EveryFormatReadsTheSameMesh) {
   }
 }
 
-TEST(HexMeshReader, GmshMeshesOfACurvedPartAgreeAcrossFormats) {
+TEST(HexMeshReading, GmshMeshesOfACurvedPartAgreeAcrossFormats) {
   // A quarter disc of radius 2, 4 x 4 quadrangles recombined, extruded in 3 layers.
   const std::string geometry =
       "R = 2; H = 1;\n"
@@ -73,7 +75,7 @@ TEST(HexMeshReader, GmshMeshesOfACurvedPartAgreeAcrossFormats) {
     SCOPED_TRACE(format[0]);
     const std::string path = HexMeshFiles::RunGmsh("quarter", geometry, format[0], format[1]);
     ASSERT_FALSE(path.empty()) << "gmsh did not write the mesh";
-    meshes.push_back(HexMeshReader::ReadFile(path));
+    meshes.push_back(ReadHexMesh(path));
     EXPECT_EQ(meshes.back().Hexahedra.size(), 4u * 4u * 3u);
     // Gmsh writes the boundary's quadrangles, lines and points too: counted, not used.
     EXPECT_FALSE(meshes.back().OtherElements.empty());
@@ -92,18 +94,18 @@ TEST(HexMeshReader, GmshMeshesOfACurvedPartAgreeAcrossFormats) {
   }
 }
 
-TEST(HexMeshReader, MixedMeshKeepsHexahedraAndCountsTheRest) {
+TEST(HexMeshReading, MixedMeshKeepsHexahedraAndCountsTheRest) {
   const std::string mixed = "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n9\n"
                             "1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n5 0 0 1\n6 1 0 1\n7 1 1 1\n"
                             "8 0 1 1\n9 0.5 0.5 2\n$EndNodes\n$Elements\n4\n"
                             "1 5 2 0 1 1 2 3 4 5 6 7 8\n2 4 2 0 1 5 6 7 9\n"
                             "3 3 2 0 1 5 6 7 8\n4 4 2 0 1 5 7 8 9\n$EndElements\n";
-  const HexMesh mesh = HexMeshReader::Parse(mixed, "msh", "mixed.msh");
+  const HexMesh mesh = ParseHexMesh(mixed, "msh", "mixed.msh");
   EXPECT_EQ(mesh.Hexahedra.size(), 1u);
-  EXPECT_EQ(HexMeshReader::OtherElementsText(mesh), "tetrahedron: 2, quadrangle: 1");
+  EXPECT_EQ(OtherElementsText(mesh), "tetrahedron: 2, quadrangle: 1");
 }
 
-TEST(HexMeshReader, BadFilesGiveOneLineNamingTheFault) {
+TEST(HexMeshReading, BadFilesGiveOneLineNamingTheFault) {
   const std::string head = "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n";
   const std::string cube = "$Nodes\n8\n1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n5 0 0 1\n6 1 0 1\n"
                            "7 1 1 1\n8 0 1 1\n$EndNodes\n";
@@ -167,6 +169,6 @@ TEST(HexMeshReader, BadFilesGiveOneLineNamingTheFault) {
   }
 }
 
-TEST(HexMeshReader, RefusesOtherExtensions) {
-  EXPECT_THROW(HexMeshReader::ReadFile("part.stl"), DesignError);
+TEST(HexMeshReading, RefusesOtherExtensions) {
+  EXPECT_THROW(ReadHexMesh("part.stl"), DesignError);
 }

@@ -1,6 +1,6 @@
 // Joined blocks: counts against closed formulas, geometry against a naive stamp-and-merge of
 // the same cells, radii, and refusals.
-#include "JoinedLatticeGenerator.h"
+#include "BlockGeneration.h"
 #include "DesignError.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
@@ -15,9 +15,12 @@
 #include <tuple>
 #include <utility>
 
+using LatticeDesign::BlockCounts;
 using LatticeDesign::BlockSettings;
+using LatticeDesign::CheckBlock;
+using LatticeDesign::CountBlock;
 using LatticeDesign::DesignError;
-using LatticeDesign::JoinedLatticeGenerator;
+using LatticeDesign::GenerateBlock;
 using LatticeDesign::UnitCell;
 
 namespace {
@@ -77,7 +80,7 @@ Point Scaled(const LatticeNBModel& model, LatticeNBModel::vertex_descriptor v, d
 
 } // namespace
 
-TEST(JoinedLatticeGenerator, CountsFollowTheFormulasAndTheBlockIsOnePart) {
+TEST(BlockGeneration, CountsFollowTheFormulasAndTheBlockIsOnePart) {
   const Block blocks[] = {{1, 1, 1}, {2, 2, 2}, {3, 1, 2}, {2, 4, 3}, {10, 10, 10}};
   for (const CellFormula& formula : Formulas) {
     const UnitCell cell = UnitCell::BuiltIn(formula.Name);
@@ -85,25 +88,25 @@ TEST(JoinedLatticeGenerator, CountsFollowTheFormulasAndTheBlockIsOnePart) {
       SCOPED_TRACE(std::string(formula.Name) + " " + std::to_string(block.X) + "x" +
                    std::to_string(block.Y) + "x" + std::to_string(block.Z));
       const BlockSettings settings = SettingsFor(block);
-      const auto lattice = JoinedLatticeGenerator::Generate(cell, settings);
+      const auto lattice = GenerateBlock(cell, settings);
       EXPECT_EQ(lattice->NumNodes(), formula.Nodes(block));
       EXPECT_EQ(lattice->NumBeams(), formula.Beams(block));
       EXPECT_EQ(lattice->GetNbConnectedComponents(), 1);
-      const auto counts = JoinedLatticeGenerator::Count(cell, settings);
+      const auto counts = CountBlock(cell, settings);
       EXPECT_EQ(counts.Nodes, lattice->NumNodes());
       EXPECT_EQ(counts.Beams, lattice->NumBeams());
     }
   }
   // The two figures everyone quotes.
-  const auto bcc = JoinedLatticeGenerator::Generate(UnitCell::BuiltIn("bcc"), BlockSettings{});
+  const auto bcc = GenerateBlock(UnitCell::BuiltIn("bcc"), BlockSettings{});
   EXPECT_EQ(bcc->NumNodes(), 2331u);
   EXPECT_EQ(bcc->NumBeams(), 8000u);
-  const auto cubic = JoinedLatticeGenerator::Generate(UnitCell::BuiltIn("cubic"), BlockSettings{});
+  const auto cubic = GenerateBlock(UnitCell::BuiltIn("cubic"), BlockSettings{});
   EXPECT_EQ(cubic->NumNodes(), 1331u);
   EXPECT_EQ(cubic->NumBeams(), 3630u);
 }
 
-TEST(JoinedLatticeGenerator, MatchesEveryCellStampedAndMergedByPosition) {
+TEST(BlockGeneration, MatchesEveryCellStampedAndMergedByPosition) {
   // The reference: every cell's nodes and beams at their places, merged through a set of
   // positions (exact here: every position is a multiple of a quarter cell, scaled to integers).
   const Block block{2, 3, 2};
@@ -147,7 +150,7 @@ TEST(JoinedLatticeGenerator, MatchesEveryCellStampedAndMergedByPosition) {
         }
       }
     }
-    const auto lattice = JoinedLatticeGenerator::Generate(cell, settings);
+    const auto lattice = GenerateBlock(cell, settings);
     std::set<Point> builtNodes;
     for (auto [v, end] = lattice->GetNodes(); v != end; ++v) {
       builtNodes.insert(Scaled(*lattice, *v, scale));
@@ -164,13 +167,13 @@ TEST(JoinedLatticeGenerator, MatchesEveryCellStampedAndMergedByPosition) {
   }
 }
 
-TEST(JoinedLatticeGenerator, RadiiComeFromTheCornerAndInnerRadiiOrThePositionFunction) {
+TEST(BlockGeneration, RadiiComeFromTheCornerAndInnerRadiiOrThePositionFunction) {
   const UnitCell bcc = UnitCell::BuiltIn("bcc");
   BlockSettings settings = SettingsFor({2, 2, 2});
   settings.CornerRadius = 0.1;
   settings.InnerRadius = 0.3;
   {
-    const auto lattice = JoinedLatticeGenerator::Generate(bcc, settings);
+    const auto lattice = GenerateBlock(bcc, settings);
     for (auto [e, end] = lattice->GetBeams(); e != end; ++e) {
       const auto ends = lattice->GetNodes(*e);
       const auto radiusAt = [&](std::size_t v) {
@@ -185,7 +188,7 @@ TEST(JoinedLatticeGenerator, RadiiComeFromTheCornerAndInnerRadiiOrThePositionFun
   }
   settings.NodeRadius = [](double x, double y, double z) { return 0.01 + 0.1 * x + 0.01 * y * z; };
   settings.MinRadius = 0.05;
-  const auto graded = JoinedLatticeGenerator::Generate(bcc, settings);
+  const auto graded = GenerateBlock(bcc, settings);
   for (auto [e, end] = graded->GetBeams(); e != end; ++e) {
     const auto ends = graded->GetNodes(*e);
     const auto expected = [&](std::size_t v) {
@@ -198,17 +201,17 @@ TEST(JoinedLatticeGenerator, RadiiComeFromTheCornerAndInnerRadiiOrThePositionFun
   EXPECT_DOUBLE_EQ(graded->GetMinRadius(), 0.05);
 
   settings.NodeRadius = [](double x, double, double) { return x > 1.5 ? -1.0 : 0.1; };
-  EXPECT_THROW(JoinedLatticeGenerator::Generate(bcc, settings), DesignError);
+  EXPECT_THROW(GenerateBlock(bcc, settings), DesignError);
 }
 
-TEST(JoinedLatticeGenerator, RefusesBadSettingsAndBlocksBeyondThirtyTwoBitIds) {
+TEST(BlockGeneration, RefusesBadSettingsAndBlocksBeyondThirtyTwoBitIds) {
   const UnitCell bcc = UnitCell::BuiltIn("bcc");
   const auto refuses = [&](const std::function<void(BlockSettings&)>& change,
                            const std::string& expected) {
     BlockSettings settings;
     change(settings);
     try {
-      JoinedLatticeGenerator::Count(bcc, settings);
+      CountBlock(bcc, settings);
       ADD_FAILURE() << "accepted, expected: " << expected;
     } catch (const DesignError& error) {
       EXPECT_NE(std::string(error.what()).find(expected), std::string::npos) << error.what();

@@ -1,10 +1,10 @@
 // Welding: a stamped block becomes the joined one; pairs near and across the search grid's
 // cell faces; collapsing and repeated beams.
-#include "LatticeWelder.h"
+#include "BlockGeneration.h"
 #include "DesignError.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "LatticePatternNBModel.h"
+#include "LatticeWelding.h"
 #include "UnitCell.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,15 @@
 #include <utility>
 #include <vector>
 
+using LatticeDesign::BlockCounts;
 using LatticeDesign::BlockSettings;
+using LatticeDesign::CheckBlock;
+using LatticeDesign::CountBlock;
 using LatticeDesign::DesignError;
-using LatticeDesign::JoinedLatticeGenerator;
-using LatticeDesign::LatticeWelder;
+using LatticeDesign::GenerateBlock;
 using LatticeDesign::UnitCell;
+using LatticeDesign::WeldLattice;
+using LatticeDesign::WeldReport;
 
 namespace {
 
@@ -54,7 +58,7 @@ std::map<std::pair<Point, Point>, std::pair<double, double>> BeamsOf(const Latti
 
 } // namespace
 
-TEST(LatticeWelder, AStampedBlockWeldsIntoTheJoinedBlock) {
+TEST(LatticeWelding, AStampedBlockWeldsIntoTheJoinedBlock) {
   const UnitCell cell = UnitCell::BuiltIn("bcc");
   const double size = 0.3;
   BlockSettings settings;
@@ -84,9 +88,8 @@ TEST(LatticeWelder, AStampedBlockWeldsIntoTheJoinedBlock) {
   ASSERT_EQ(stamped.NumNodes(), 9000u);
   ASSERT_EQ(stamped.GetNbConnectedComponents(), 1000);
 
-  LatticeWelder::Report report;
-  const auto welded = LatticeWelder::Weld(stamped, 1e-9 * size, report);
-  const auto joined = JoinedLatticeGenerator::Generate(cell, settings);
+  const auto [welded, report] = WeldLattice(stamped, 1e-9 * size);
+  const auto joined = GenerateBlock(cell, settings);
   EXPECT_EQ(welded->NumNodes(), joined->NumNodes());
   EXPECT_EQ(welded->NumBeams(), joined->NumBeams());
   EXPECT_EQ(welded->GetNbConnectedComponents(), 1);
@@ -108,7 +111,7 @@ TEST(LatticeWelder, AStampedBlockWeldsIntoTheJoinedBlock) {
   EXPECT_EQ(BeamsOf(*welded, scale), BeamsOf(*joined, scale));
 }
 
-TEST(LatticeWelder, MergesExactlyThePairsCloserThanTheTolerance) {
+TEST(LatticeWelding, MergesExactlyThePairsCloserThanTheTolerance) {
   // Pairs inside one grid cell and across its faces, on either side of the origin and along
   // each axis, and pairs at or just beyond the tolerance.
   const double t = 0.25;
@@ -139,8 +142,7 @@ TEST(LatticeWelder, MergesExactlyThePairsCloserThanTheTolerance) {
       lattice.AddNode(second[0], second[1], second[2], 2);
       lattice.AddNode(5.0, 5.0, 5.0, 3);
       lattice.AddBeam(2, 3, 0, 0.1, 0.1);
-      LatticeWelder::Report report;
-      const auto welded = LatticeWelder::Weld(lattice, t, report);
+      const auto [welded, report] = WeldLattice(lattice, t);
       EXPECT_EQ(welded->NumNodes(), c.Merged ? 2u : 3u);
       EXPECT_EQ(report.MergedNodes, c.Merged ? 1u : 0u);
       // The group keeps its first node's position.
@@ -150,7 +152,7 @@ TEST(LatticeWelder, MergesExactlyThePairsCloserThanTheTolerance) {
   }
 }
 
-TEST(LatticeWelder, ChainsMergeIntoOneNodeAndBeamsCollapseOrRepeat) {
+TEST(LatticeWelding, ChainsMergeIntoOneNodeAndBeamsCollapseOrRepeat) {
   LatticeNBModel lattice;
   // 10, 11 and 12 form a chain of gaps below the tolerance (0.6 + 0.6 apart, ends 1.2 apart).
   lattice.AddNode(0.0, 0.0, 0.0, 10);
@@ -164,8 +166,7 @@ TEST(LatticeWelder, ChainsMergeIntoOneNodeAndBeamsCollapseOrRepeat) {
   lattice.AddBeam(12, 21, 2, 0.4, 0.5); // repeats beam 1 once welded
   lattice.AddBeam(20, 21, 3, 0.1, 0.1); // collapses
   lattice.AddBeam(21, 30, 4, 0.6, 0.7);
-  LatticeWelder::Report report;
-  const auto welded = LatticeWelder::Weld(lattice, 0.7, report);
+  const auto [welded, report] = WeldLattice(lattice, 0.7);
   EXPECT_EQ(welded->NumNodes(), 3u);
   EXPECT_EQ(welded->NumBeams(), 2u);
   EXPECT_EQ(report.MergedNodes, 3u);
@@ -178,18 +179,18 @@ TEST(LatticeWelder, ChainsMergeIntoOneNodeAndBeamsCollapseOrRepeat) {
   EXPECT_TRUE(welded->GetBeamFromNodeIds(1, 2).second);
 
   // Tolerance 0 merges nothing; a negative or NaN tolerance is refused.
-  const auto unchanged = LatticeWelder::Weld(lattice, 0.0, report);
+  const auto unchanged = WeldLattice(lattice, 0.0).Lattice;
   EXPECT_EQ(unchanged->NumNodes(), 6u);
   EXPECT_EQ(unchanged->NumBeams(), 5u);
-  EXPECT_THROW(LatticeWelder::Weld(lattice, -1.0, report), DesignError);
-  EXPECT_THROW(LatticeWelder::Weld(lattice, std::nan(""), report), DesignError);
-  EXPECT_THROW(LatticeWelder::Weld(lattice, 1e-300, report), DesignError);
+  EXPECT_THROW(WeldLattice(lattice, -1.0), DesignError);
+  EXPECT_THROW(WeldLattice(lattice, std::nan("")), DesignError);
+  EXPECT_THROW(WeldLattice(lattice, 1e-300), DesignError);
 }
 
 // Dense clusters of distinct nodes, sparse scatter, chains and clusters far from the origin:
 // the groups are those of the transitive closure of "closer than the tolerance", found here by
 // testing every pair.
-TEST(LatticeWelder, GroupsMatchEveryPairTestedOnClustersAndScatter) {
+TEST(LatticeWelding, GroupsMatchEveryPairTestedOnClustersAndScatter) {
   struct Case {
     const char* Name;
     // Nodes uniformly in a cube of this edge about Centre.
@@ -249,8 +250,7 @@ TEST(LatticeWelder, GroupsMatchEveryPairTestedOnClustersAndScatter) {
         expected.insert({points[v][0], points[v][1], points[v][2]});
       }
     }
-    LatticeWelder::Report report;
-    const auto welded = LatticeWelder::Weld(lattice, c.Tolerance, report);
+    const auto [welded, report] = WeldLattice(lattice, c.Tolerance);
     std::set<std::tuple<double, double, double>> found;
     for (std::uint32_t v = 0; v < welded->NumNodes(); ++v) {
       found.insert({(*welded)[v].X, (*welded)[v].Y, (*welded)[v].Z});

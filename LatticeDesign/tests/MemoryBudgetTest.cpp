@@ -1,9 +1,9 @@
 // The budget's figures for what the design library builds: a block too large is known to be
 // before it is built, and a solid read for filling costs what the budget assumes per triangle.
-#include "JoinedLatticeGenerator.h"
+#include "BlockGeneration.h"
 #include "MemoryCosts.h"
 #include "MeshSolid.h"
-#include "StlReader.h"
+#include "StlReading.h"
 #include "TestSolids.h"
 #include "UnitCell.h"
 
@@ -17,15 +17,18 @@
 #include <malloc.h>
 #endif
 
+using LatticeDesign::BlockCounts;
 using LatticeDesign::BlockSettings;
-using LatticeDesign::JoinedLatticeGenerator;
+using LatticeDesign::CheckBlock;
+using LatticeDesign::CountBlock;
+using LatticeDesign::GenerateBlock;
 using LatticeDesign::UnitCell;
 
-TEST(MemoryBudget, AHugeBlockIsKnownToBeHugeBeforeItIsBuilt) {
+TEST(MemoryCosts, AHugeBlockIsKnownToBeHugeBeforeItIsBuilt) {
   // 300 x 300 x 300 bcc cells: 54 million nodes and 216 million beams, tens of gigabytes.
   BlockSettings settings;
   settings.Cells[0] = settings.Cells[1] = settings.Cells[2] = 300;
-  const auto counts = JoinedLatticeGenerator::Count(UnitCell::BuiltIn("bcc"), settings);
+  const auto counts = CountBlock(UnitCell::BuiltIn("bcc"), settings);
   EXPECT_EQ(counts.Nodes, 301ull * 301 * 301 + 300ull * 300 * 300);
   EXPECT_EQ(counts.Beams, 8ull * 300 * 300 * 300);
   EXPECT_GT(LatticeMemory::ModelBytes(counts.Nodes, counts.Beams), 40'000'000'000ull);
@@ -42,10 +45,10 @@ std::uint64_t HeapInUse() {
 
 } // namespace
 
-TEST(MemoryBudget, ASolidCostsWhatTheBudgetAssumesPerTriangle) {
+TEST(MemoryCosts, ASolidCostsWhatTheBudgetAssumesPerTriangle) {
   const std::string bytes = TestSolids::BinaryStl(TestSolids::Sphere({0, 0, 0}, 1.0, 150, 300));
   const std::uint64_t before = HeapInUse();
-  std::optional<LatticeDesign::TriangleMesh> mesh = LatticeDesign::StlReader::Parse(bytes, "s");
+  std::optional<LatticeDesign::TriangleMesh> mesh = LatticeDesign::ParseStl(bytes, "s");
   const LatticeDesign::MeshSolid solid(*mesh, "s");
   const std::uint64_t after = HeapInUse();
   const double perTriangle = static_cast<double>(after - before) / solid.TriangleCount();

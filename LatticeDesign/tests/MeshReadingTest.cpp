@@ -2,7 +2,7 @@
 // for files that hold no fillable solid.
 #include "DesignError.h"
 #include "MeshSolid.h"
-#include "StlReader.h"
+#include "StlReading.h"
 #include "TestSolids.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,8 @@ namespace {
 
 using LatticeDesign::DesignError;
 using LatticeDesign::MeshSolid;
-using LatticeDesign::StlReader;
+using LatticeDesign::ParseStl;
+using LatticeDesign::ReadStl;
 using LatticeDesign::TriangleMesh;
 using Point = TriangleMesh::Point;
 
@@ -51,8 +52,8 @@ testing::AssertionResult SameTriangles(const TriangleMesh& a, const TriangleMesh
 
 TEST(MeshReading, StlBinaryAndAsciiReadAlike) {
   const TriangleMesh sphere = TestSolids::Sphere({0.5, -0.25, 2.0}, 1.5, 8, 12);
-  const TriangleMesh binary = StlReader::Parse(TestSolids::BinaryStl(sphere), "binary");
-  const TriangleMesh ascii = StlReader::Parse(TestSolids::AsciiStl(sphere), "ascii");
+  const TriangleMesh binary = ParseStl(TestSolids::BinaryStl(sphere), "binary");
+  const TriangleMesh ascii = ParseStl(TestSolids::AsciiStl(sphere), "ascii");
   // Corners shared in the mesh are shared again after reading: the mesh is closed.
   EXPECT_EQ(binary.Vertices().size(), sphere.Vertices().size());
   EXPECT_EQ(binary.OpenEdgeCount(), 0u);
@@ -62,14 +63,14 @@ TEST(MeshReading, StlBinaryAndAsciiReadAlike) {
 
   const std::string stlPath = ScratchPath("sphere.stl");
   TestSolids::WriteFile(stlPath, TestSolids::BinaryStl(sphere));
-  EXPECT_TRUE(SameTriangles(StlReader::ReadFile(stlPath), sphere, 1e-6));
+  EXPECT_TRUE(SameTriangles(ReadStl(stlPath), sphere, 1e-6));
   std::remove(stlPath.c_str());
 }
 
 // What reading and checking a file's bytes says, or "" when it gives a solid.
 std::string ErrorOf(const std::string& bytes) {
   try {
-    const MeshSolid solid(StlReader::Parse(bytes, "part.stl"), "part.stl");
+    const MeshSolid solid(ParseStl(bytes, "part.stl"), "part.stl");
   } catch (const DesignError& error) {
     return error.what();
   }
@@ -116,7 +117,7 @@ TEST(MeshReading, DamagedOpenAndEmptyMeshesGiveOneClearLine) {
   }
   EXPECT_EQ(ErrorOf(good), "");
 
-  EXPECT_THROW(StlReader::ReadFile(ScratchPath("missing.stl")), DesignError);
+  EXPECT_THROW(ReadStl(ScratchPath("missing.stl")), DesignError);
 }
 
 // ASCII files as other writers write them: explicit plus signs, an upper-case header, several
@@ -155,7 +156,7 @@ TEST(MeshReading, AsciiStlAsItsWritersWriteItReadsWhole) {
   };
   for (const Case& test : cases) {
     try {
-      const TriangleMesh read = StlReader::Parse(test.Bytes, test.Name);
+      const TriangleMesh read = ParseStl(test.Bytes, test.Name);
       EXPECT_TRUE(SameTriangles(read, *test.Expected, 1e-6)) << test.Name;
       EXPECT_EQ(read.OpenEdgeCount(), 0u) << test.Name;
     } catch (const DesignError& error) {

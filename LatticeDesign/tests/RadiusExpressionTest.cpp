@@ -1,8 +1,8 @@
 // Graded radii: values against hand-computed ones, clamping, the distance callback, and the
 // messages of expressions that cannot be used.
 #include "RadiusExpression.h"
+#include "BlockGeneration.h"
 #include "DesignError.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
 
@@ -11,9 +11,12 @@
 #include <cmath>
 #include <string>
 
+using LatticeDesign::BlockCounts;
 using LatticeDesign::BlockSettings;
+using LatticeDesign::CheckBlock;
+using LatticeDesign::CountBlock;
 using LatticeDesign::DesignError;
-using LatticeDesign::JoinedLatticeGenerator;
+using LatticeDesign::GenerateBlock;
 using LatticeDesign::RadiusExpression;
 using LatticeDesign::UnitCell;
 
@@ -50,7 +53,7 @@ TEST(RadiusExpression, GradesAJoinedBlockThroughTheDistanceCallback) {
   settings.Cells[1] = settings.Cells[2] = 1;
   settings.NodeRadius =
       expression.Bind([](double x, double, double) { return std::fabs(x - 2.0); });
-  const auto lattice = JoinedLatticeGenerator::Generate(UnitCell::BuiltIn("cubic"), settings);
+  const auto lattice = GenerateBlock(UnitCell::BuiltIn("cubic"), settings);
   for (auto [e, end] = lattice->GetBeams(); e != end; ++e) {
     const auto ends = lattice->GetNodes(*e);
     EXPECT_DOUBLE_EQ((*lattice)[*e].StartRadius,

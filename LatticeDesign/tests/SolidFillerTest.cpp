@@ -1,10 +1,10 @@
 // Filling solids: every node inside or on the surface, no beam through it, nothing inside left
 // out, checked by brute force over every triangle rather than through the library's hierarchy.
-#include "SolidFiller.h"
+#include "BlockGeneration.h"
 #include "DesignError.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "MeshSolid.h"
+#include "SolidFilling.h"
 #include "TestSolids.h"
 #include "UnitCell.h"
 
@@ -21,9 +21,13 @@
 
 namespace {
 
+using LatticeDesign::FilledSolid;
+using LatticeDesign::FillEstimate;
 using LatticeDesign::FillSettings;
+using LatticeDesign::FillSolid;
+using LatticeDesign::FillSolidReporting;
 using LatticeDesign::MeshSolid;
-using LatticeDesign::SolidFiller;
+using LatticeDesign::PlanFill;
 using LatticeDesign::TriangleMesh;
 using LatticeDesign::UnitCell;
 using Point = TriangleMesh::Point;
@@ -85,9 +89,9 @@ TriangleMesh TorusMesh() {
   return TestSolids::Torus({0.1, -0.2, 0.05}, 3.0, 1.2, 48, 24);
 }
 
-class FillSolid : public testing::TestWithParam<FillCase> {};
+class SolidFilling : public testing::TestWithParam<FillCase> {};
 
-TEST_P(FillSolid, KeepsEverythingInsideAndNothingOutside) {
+TEST_P(SolidFilling, KeepsEverythingInsideAndNothingOutside) {
   const FillCase& test = GetParam();
   const TriangleMesh mesh = test.Mesh();
   const MeshSolid solid(mesh, test.Name);
@@ -97,7 +101,7 @@ TEST_P(FillSolid, KeepsEverythingInsideAndNothingOutside) {
   settings.RotationDegrees = test.Rotation;
   // Beams that only clip the solid leave pieces of their own near the surface: single beams,
   // which the largest part leaves out.
-  const auto everything = SolidFiller::Fill(cell, solid, settings);
+  const auto everything = FillSolid(cell, solid, settings);
   int* part = nullptr;
   int* sizes = nullptr;
   const int parts = everything->GetNbConnectedComponents(part, sizes);
@@ -109,7 +113,7 @@ TEST_P(FillSolid, KeepsEverythingInsideAndNothingOutside) {
     EXPECT_LE(partSizes[other], 2) << "a part of " << partSizes[other] << " nodes broke off";
   }
   settings.LargestPartOnly = true;
-  const auto lattice = SolidFiller::Fill(cell, solid, settings);
+  const auto lattice = FillSolid(cell, solid, settings);
   const double tolerance = 1e-9 * 0.7;
 
   ASSERT_GT(lattice->NumBeams(), 100u);
@@ -143,7 +147,7 @@ TEST_P(FillSolid, KeepsEverythingInsideAndNothingOutside) {
   for (double& origin : block.Origin) {
     origin = -8 * 0.7;
   }
-  const auto whole = LatticeDesign::JoinedLatticeGenerator::Generate(cell, block);
+  const auto whole = LatticeDesign::GenerateBlock(cell, block);
   int inside = 0;
   const auto box = solid.Box();
   for (const Point& q : Positions(*whole)) {
@@ -163,50 +167,49 @@ TEST_P(FillSolid, KeepsEverythingInsideAndNothingOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Solids, FillSolid,
+    Solids, SolidFilling,
     testing::Values(FillCase{"sphere_bcc", SphereMesh, "bcc", {0, 0, 0}},
                     FillCase{"sphere_octet_turned", SphereMesh, "octet", {10, 20, 30}},
                     FillCase{"torus_bcc", TorusMesh, "bcc", {0, 0, 0}},
                     FillCase{"torus_kelvin_turned", TorusMesh, "kelvin", {0, 35, 0}}),
     [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.Name); });
 
-TEST(FillSolid, CubeShapedSolidGivesTheJoinedBlock) {
+TEST(SolidFilling, CubeShapedSolidGivesTheJoinedBlock) {
   // Faces on lattice planes: every node of the block is on the solid or inside it. The block is
   // wider than the pieces the fill generates it in, whose shared faces hold beams of cubic cells.
   for (const char* name : {"cubic", "bcc", "octet"}) {
     const UnitCell cell = UnitCell::BuiltIn(name);
     const MeshSolid solid(TestSolids::Box({0, 0, 0}, {19, 10, 3}), "box");
-    const auto filled = SolidFiller::Fill(cell, solid, FillSettings());
+    const auto filled = FillSolid(cell, solid, FillSettings());
     LatticeDesign::BlockSettings block;
     block.Cells[0] = 19;
     block.Cells[1] = 10;
     block.Cells[2] = 3;
-    const auto joined = LatticeDesign::JoinedLatticeGenerator::Generate(cell, block);
+    const auto joined = LatticeDesign::GenerateBlock(cell, block);
     EXPECT_EQ(filled->NumNodes(), joined->NumNodes()) << name;
     EXPECT_EQ(filled->NumBeams(), joined->NumBeams()) << name;
     EXPECT_EQ(BeamSet(*filled), BeamSet(*joined)) << name;
   }
   // By formula: n^3 bcc cells have (n+1)^3 + n^3 nodes and 8 n^3 beams.
   const MeshSolid cube(TestSolids::Box({0, 0, 0}, {4, 4, 4}), "cube");
-  const auto bcc = SolidFiller::Fill(UnitCell::BuiltIn("bcc"), cube, FillSettings());
+  const auto bcc = FillSolid(UnitCell::BuiltIn("bcc"), cube, FillSettings());
   EXPECT_EQ(bcc->NumNodes(), 125u + 64u);
   EXPECT_EQ(bcc->NumBeams(), 8u * 64u);
   EXPECT_EQ(bcc->GetNbConnectedComponents(), 1);
 }
 
-TEST(FillSolid, InvertedNormalsGiveTheSameFill) {
+TEST(SolidFilling, InvertedNormalsGiveTheSameFill) {
   const TriangleMesh mesh = TorusMesh();
   FillSettings settings;
   settings.CellSize = {0.6, 0.6, 0.6};
   const UnitCell cell = UnitCell::BuiltIn("bcc");
-  const auto outward = SolidFiller::Fill(cell, MeshSolid(mesh, "torus"), settings);
-  const auto inward =
-      SolidFiller::Fill(cell, MeshSolid(TestSolids::Inverted(mesh), "inverted"), settings);
+  const auto outward = FillSolid(cell, MeshSolid(mesh, "torus"), settings);
+  const auto inward = FillSolid(cell, MeshSolid(TestSolids::Inverted(mesh), "inverted"), settings);
   EXPECT_GT(outward->NumBeams(), 100u);
   EXPECT_EQ(BeamSet(*outward), BeamSet(*inward));
 }
 
-TEST(FillSolid, MinimumLengthAndLargestPart) {
+TEST(SolidFilling, MinimumLengthAndLargestPart) {
   // Two spheres apart: two parts, the larger one kept alone when asked.
   const TriangleMesh twoSpheres = TestSolids::Joined(TestSolids::Sphere({0, 0, 0}, 2.6, 16, 32),
                                                      TestSolids::Sphere({7, 0, 0}, 1.6, 16, 32));
@@ -214,10 +217,10 @@ TEST(FillSolid, MinimumLengthAndLargestPart) {
   const UnitCell cell = UnitCell::BuiltIn("bcc");
   FillSettings settings;
   settings.CellSize = {0.5, 0.5, 0.5};
-  const auto both = SolidFiller::Fill(cell, solid, settings);
+  const auto both = FillSolid(cell, solid, settings);
   EXPECT_EQ(both->GetNbConnectedComponents(), 2);
   settings.LargestPartOnly = true;
-  SolidFiller::Filled reported = SolidFiller::FillReporting(cell, solid, settings);
+  FilledSolid reported = FillSolidReporting(cell, solid, settings);
   const std::unique_ptr<LatticeNBModel> largest = std::move(reported.Lattice);
   EXPECT_EQ(largest->GetNbConnectedComponents(), 1);
   EXPECT_LT(largest->NumNodes(), both->NumNodes());
@@ -232,7 +235,7 @@ TEST(FillSolid, MinimumLengthAndLargestPart) {
   // Pieces shorter than the minimum length go; longer ones stay.
   settings.LargestPartOnly = false;
   settings.MinLength = 0.2;
-  const auto trimmed = SolidFiller::Fill(cell, solid, settings);
+  const auto trimmed = FillSolid(cell, solid, settings);
   EXPECT_LT(trimmed->NumBeams(), both->NumBeams());
   int shortInBoth = 0;
   LatticeNBModel::edge_iterator edge, last;
@@ -254,7 +257,7 @@ TEST(FillSolid, MinimumLengthAndLargestPart) {
   // beam (0.43 long) is shorter. A whole beam's ends lie on the lattice's grid of 0.25.
   settings.MinLength = 0.0;
   settings.MinStubLength = 0.5;
-  const auto unstubbed = SolidFiller::Fill(cell, solid, settings);
+  const auto unstubbed = FillSolid(cell, solid, settings);
   const auto onGrid = [](const LatticeNBModel::Node<double>& n) {
     for (const double c : {n.X, n.Y, n.Z}) {
       if (std::fabs(c / 0.25 - std::round(c / 0.25)) > 1e-9) {
@@ -283,41 +286,39 @@ TEST(FillSolid, MinimumLengthAndLargestPart) {
             both->NumBeams());
 }
 
-TEST(FillSolid, CutEndsTakeTheirBeamsRadiusOrTheGradedOne) {
+TEST(SolidFilling, CutEndsTakeTheirBeamsRadiusOrTheGradedOne) {
   const MeshSolid solid(TestSolids::Sphere({0, 0, 0}, 2.3, 16, 32), "sphere");
   FillSettings settings;
   settings.CornerRadius = 0.1;
   settings.InnerRadius = 0.1;
-  const auto constant = SolidFiller::Fill(UnitCell::BuiltIn("bcc"), solid, settings);
+  const auto constant = FillSolid(UnitCell::BuiltIn("bcc"), solid, settings);
   EXPECT_DOUBLE_EQ(constant->GetMinRadius(), 0.1);
   EXPECT_DOUBLE_EQ(constant->GetMaxRadius(), 0.1);
   // Graded by depth: the surface nodes get the smallest radius.
   settings.NodeRadius = [&solid](double x, double y, double z) {
     return 0.05 + 0.1 * solid.Distance({x, y, z});
   };
-  const auto graded = SolidFiller::Fill(UnitCell::BuiltIn("bcc"), solid, settings);
+  const auto graded = FillSolid(UnitCell::BuiltIn("bcc"), solid, settings);
   EXPECT_NEAR(graded->GetMinRadius(), 0.05, 1e-9);
   EXPECT_GT(graded->GetMaxRadius(), 0.2);
   settings.NodeRadius = [](double, double, double) { return -1.0; };
-  EXPECT_THROW(SolidFiller::Fill(UnitCell::BuiltIn("bcc"), solid, settings),
-               LatticeDesign::DesignError);
+  EXPECT_THROW(FillSolid(UnitCell::BuiltIn("bcc"), solid, settings), LatticeDesign::DesignError);
 }
 
-TEST(FillSolid, PlanEstimatesTheResult) {
+TEST(SolidFilling, PlanEstimatesTheResult) {
   const TriangleMesh mesh = SphereMesh();
   const MeshSolid solid(mesh, "sphere");
   FillSettings settings;
   settings.CellSize = {0.5, 0.5, 0.5};
   const UnitCell cell = UnitCell::BuiltIn("bcc");
-  const SolidFiller::Estimate plan =
-      SolidFiller::Plan(cell, solid, mesh.EnclosedVolume(), settings);
-  const auto lattice = SolidFiller::Fill(cell, solid, settings);
+  const FillEstimate plan = PlanFill(cell, solid, mesh.EnclosedVolume(), settings);
+  const auto lattice = FillSolid(cell, solid, settings);
   // Never below the beams built, and not far above.
   EXPECT_GE(plan.Beams, lattice->NumBeams());
   EXPECT_LT(plan.Beams, lattice->NumBeams() * 1.4);
   EXPECT_NEAR(static_cast<double>(plan.Nodes), lattice->NumNodes(), 0.25 * lattice->NumNodes());
   settings.CellSize = {1e-6, 1e-6, 1e-6};
-  EXPECT_THROW(SolidFiller::Plan(cell, solid, 1.0, settings), LatticeDesign::DesignError);
+  EXPECT_THROW(PlanFill(cell, solid, 1.0, settings), LatticeDesign::DesignError);
 }
 
 } // namespace
@@ -325,13 +326,13 @@ TEST(FillSolid, PlanEstimatesTheResult) {
 // Tapered beams, cut at the surface: each piece keeps the radius its beam has where it is cut.
 // Every bcc beam runs from a corner (radius Rc) to the centre (Ri) over the same length L, so a
 // piece of length l changes radius by (Ri - Rc) l / L from its corner side to its centre side.
-TEST(FillSolid, CutEndsTakeTheTaperedBeamsRadiusAtTheCut) {
+TEST(SolidFilling, CutEndsTakeTheTaperedBeamsRadiusAtTheCut) {
   const MeshSolid solid(TestSolids::Sphere({0.1, 0.2, 0.3}, 1.7, 16, 32), "sphere");
   FillSettings settings;
   settings.CellSize = {0.5, 0.5, 0.5};
   settings.CornerRadius = 0.02;
   settings.InnerRadius = 0.08;
-  const auto lattice = SolidFiller::Fill(UnitCell::BuiltIn("bcc"), solid, settings);
+  const auto lattice = FillSolid(UnitCell::BuiltIn("bcc"), solid, settings);
   const double full = 0.5 * std::sqrt(3.0) / 2.0;
   int cut = 0;
   LatticeNBModel::edge_iterator edge, last;
@@ -357,7 +358,7 @@ TEST(FillSolid, CutEndsTakeTheTaperedBeamsRadiusAtTheCut) {
 
 namespace {
 
-TEST(FillSolid, ProgressAdvancesThroughTheFill) {
+TEST(SolidFilling, ProgressAdvancesThroughTheFill) {
   // A sphere of 20 cells across: even when the whole box is one block, the fill reports its way
   // through it, in order, ending at the total.
   const TriangleMesh sphere = TestSolids::Sphere({0.0, 0.0, 0.0}, 5.0, 24, 48);
@@ -366,9 +367,8 @@ TEST(FillSolid, ProgressAdvancesThroughTheFill) {
   settings.CellSize = {0.5, 0.5, 0.5};
   settings.CornerRadius = settings.InnerRadius = 0.02;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-  SolidFiller::Fill(
-      UnitCell::BuiltIn("bcc"), solid, settings,
-      [&calls](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
+  FillSolid(UnitCell::BuiltIn("bcc"), solid, settings,
+            [&calls](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
   ASSERT_FALSE(calls.empty());
   const std::uint64_t total = calls.back().second;
   EXPECT_EQ(calls.back().first, total);
@@ -396,7 +396,7 @@ TEST(FillSolid, ProgressAdvancesThroughTheFill) {
 // where they leave it (worked out here from the turn about x, then y, then z). Nothing else
 // is kept, nothing overflows on the way, and only cells whose nodes lie past the largest
 // double are refused.
-TEST(FillSolid, CellsFarLargerThanTheSolidKeepWhatLiesInIt) {
+TEST(SolidFilling, CellsFarLargerThanTheSolidKeepWhatLiesInIt) {
   const MeshSolid cube(TestSolids::Box({0, 0, 0}, {4, 4, 4}), "cube");
   const double pi = 3.14159265358979323846;
   for (const double size : {1e10, 1e200, 1e300, 1e308}) {
@@ -406,7 +406,7 @@ TEST(FillSolid, CellsFarLargerThanTheSolidKeepWhatLiesInIt) {
       settings.CellSize = {size, size, size};
       settings.RotationDegrees = degrees;
       settings.CornerRadius = settings.InnerRadius = 0.1;
-      const auto filled = SolidFiller::Fill(UnitCell::BuiltIn("bcc"), cube, settings);
+      const auto filled = FillSolid(UnitCell::BuiltIn("bcc"), cube, settings);
       const std::string where = std::to_string(size) + " turned " + std::to_string(degrees[2]);
       std::vector<std::array<double, 3>> expected;
       const double ax = degrees[0] * pi / 180, ay = degrees[1] * pi / 180,
@@ -442,7 +442,7 @@ TEST(FillSolid, CellsFarLargerThanTheSolidKeepWhatLiesInIt) {
     settings.CellSize = {size, size, size};
     settings.RotationDegrees = {0, 0, turn};
     try {
-      SolidFiller::Fill(UnitCell::BuiltIn(cell), cube, settings);
+      FillSolid(UnitCell::BuiltIn(cell), cube, settings);
     } catch (const LatticeDesign::DesignError& error) {
       return std::string(error.what());
     }

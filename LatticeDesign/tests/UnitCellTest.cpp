@@ -1,8 +1,8 @@
 // Cells read from JSON: what is accepted, how it joins, and the refusals that name the beam or
 // node at fault.
 #include "UnitCell.h"
+#include "BlockGeneration.h"
 #include "DesignError.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,12 @@
 #include <fstream>
 #include <string>
 
+using LatticeDesign::BlockCounts;
 using LatticeDesign::BlockSettings;
+using LatticeDesign::CheckBlock;
+using LatticeDesign::CountBlock;
 using LatticeDesign::DesignError;
-using LatticeDesign::JoinedLatticeGenerator;
+using LatticeDesign::GenerateBlock;
 using LatticeDesign::UnitCell;
 
 TEST(UnitCell, ACustomCellOnThirdsJoinsAlongItsEdge) {
@@ -29,7 +32,7 @@ TEST(UnitCell, ACustomCellOnThirdsJoinsAlongItsEdge) {
   settings.Cells[0] = 4;
   settings.Cells[1] = 2;
   settings.Cells[2] = 3;
-  const auto lattice = JoinedLatticeGenerator::Generate(cell, settings);
+  const auto lattice = GenerateBlock(cell, settings);
   EXPECT_EQ(lattice->NumNodes(), (3u * 4u + 1u) * 2u * 3u);
   EXPECT_EQ(lattice->NumBeams(), 3u * 4u * 2u * 3u);
   EXPECT_EQ(lattice->GetNbConnectedComponents(), 2 * 3);

@@ -1,15 +1,15 @@
 // Stochastic lattices: the seeds keep their spacing and cover the domain, the lattice hits its
 // target density, repeats itself for a seed, has no loose ends, stays in the solid, follows a
 // graded spacing, and bad settings are refused in one line.
-#include "VoronoiLattice.h"
 #include "DesignError.h"
 #include "FieldExpression.h"
-#include "LatticeCleaner.h"
+#include "LatticeCleaning.h"
 #include "LatticeMeasures.h"
 #include "LatticeNBModel.h"
 #include "MeshSolid.h"
-#include "PoissonDiskSampler.h"
+#include "PoissonDiskSampling.h"
 #include "TestSolids.h"
+#include "VoronoiGeneration.h"
 
 #include <Interrupted.h>
 #include <Interrupter.h>
@@ -23,9 +23,16 @@
 #include <vector>
 
 using LatticeDesign::DesignError;
+using LatticeDesign::EstimateVoronoiBytes;
+using LatticeDesign::EstimateVoronoiSeeds;
+using LatticeDesign::HaveVoronoi;
 using LatticeDesign::LatticeMeasures;
-using LatticeDesign::PoissonDiskSampler;
-using LatticeDesign::VoronoiLattice;
+using LatticeDesign::MeasureLattice;
+using LatticeDesign::PoissonSpacingRange;
+using LatticeDesign::SamplePoint;
+using LatticeDesign::SamplePoissonDisk;
+using LatticeDesign::VoronoiInBox;
+using LatticeDesign::VoronoiInSolid;
 using LatticeDesign::VoronoiResult;
 using LatticeDesign::VoronoiSettings;
 
@@ -39,7 +46,7 @@ const Point High{5.0, 5.0, 5.0};
 VoronoiResult InBox(const VoronoiSettings& settings, const Point& low = Low,
                     const Point& high = High) {
   LatticeProgress::Interrupter progress;
-  return VoronoiLattice::InBox(low, high, settings, progress);
+  return VoronoiInBox(low, high, settings, progress);
 }
 
 // Every node and beam record, as bytes.
@@ -75,12 +82,12 @@ std::string ErrorOf(const VoronoiSettings& settings) {
 
 } // namespace
 
-TEST(PoissonDiskSampler, KeepsItsSpacingAndLeavesNoHoles) {
+TEST(PoissonDiskSampling, KeepsItsSpacingAndLeavesNoHoles) {
   LatticeDesign::PoissonDiskSettings settings;
   settings.SpacingAt = [](double x, double, double) { return x < 2.5 ? 1.0 : 0.5; };
   settings.Seed = 7;
   LatticeProgress::Interrupter progress;
-  const auto points = PoissonDiskSampler::Sample(Low, High, {}, settings, progress);
+  const auto points = SamplePoissonDisk(Low, High, {}, settings, progress);
   ASSERT_GT(points.size(), 100u);
   const auto spacing = [&settings](const Point& p) { return settings.SpacingAt(p[0], p[1], p[2]); };
   for (std::size_t a = 0; a < points.size(); ++a) {
@@ -105,7 +112,7 @@ TEST(PoissonDiskSampler, KeepsItsSpacingAndLeavesNoHoles) {
   }
 }
 
-TEST(VoronoiLattice, HitsTheTargetDensityOverTenSeeds) {
+TEST(VoronoiGeneration, HitsTheTargetDensityOverTenSeeds) {
   const TestSolids::TriangleMesh sphere = TestSolids::Sphere({0.0, 0.0, 0.0}, 3.0, 24, 48);
   const LatticeDesign::MeshSolid solid(sphere, "sphere");
   const double volume = sphere.EnclosedVolume();
@@ -115,17 +122,17 @@ TEST(VoronoiLattice, HitsTheTargetDensityOverTenSeeds) {
     settings.Seeds.Seed = seed;
     settings.TargetDensity = 0.12;
     const VoronoiResult box = InBox(settings);
-    EXPECT_NEAR(LatticeMeasures::Of(*box.Lattice, 125.0).RelativeDensity, 0.12, 0.03 * 0.12);
+    EXPECT_NEAR(MeasureLattice(*box.Lattice, 125.0).RelativeDensity, 0.12, 0.03 * 0.12);
     LatticeProgress::Interrupter progress;
-    const VoronoiResult inSolid = VoronoiLattice::InSolid(solid, volume, settings, progress);
-    EXPECT_NEAR(LatticeMeasures::Of(*inSolid.Lattice, volume).RelativeDensity, 0.12, 0.03 * 0.12);
+    const VoronoiResult inSolid = VoronoiInSolid(solid, volume, settings, progress);
+    EXPECT_NEAR(MeasureLattice(*inSolid.Lattice, volume).RelativeDensity, 0.12, 0.03 * 0.12);
     EXPECT_NEAR(inSolid.RelativeDensity, 0.12, 1e-4 * 0.12);
-    EXPECT_NEAR(inSolid.RelativeDensity,
-                LatticeMeasures::Of(*inSolid.Lattice, volume).RelativeDensity, 1e-12);
+    EXPECT_NEAR(inSolid.RelativeDensity, MeasureLattice(*inSolid.Lattice, volume).RelativeDensity,
+                1e-12);
   }
 }
 
-TEST(VoronoiLattice, SameSeedSameBytesOtherSeedOtherLattice) {
+TEST(VoronoiGeneration, SameSeedSameBytesOtherSeedOtherLattice) {
   VoronoiSettings settings;
   settings.Seeds.Seed = 42;
   const std::string first = Bytes(*InBox(settings).Lattice);
@@ -134,7 +141,7 @@ TEST(VoronoiLattice, SameSeedSameBytesOtherSeedOtherLattice) {
   EXPECT_NE(Bytes(*InBox(settings).Lattice), first);
 }
 
-TEST(VoronoiLattice, InASolidIsOneCleanPartInsideIt) {
+TEST(VoronoiGeneration, InASolidIsOneCleanPartInsideIt) {
   // A torus: curved both ways, with a hole the cells must not bridge.
   const TestSolids::TriangleMesh torus = TestSolids::Torus({0.0, 0.0, 0.0}, 4.0, 1.6, 48, 24);
   const LatticeDesign::MeshSolid solid(torus, "torus");
@@ -144,18 +151,15 @@ TEST(VoronoiLattice, InASolidIsOneCleanPartInsideIt) {
     settings.Seeds.Spacing = 0.8;
     settings.Delaunay = delaunay;
     LatticeProgress::Interrupter progress;
-    const VoronoiResult result =
-        VoronoiLattice::InSolid(solid, torus.EnclosedVolume(), settings, progress);
+    const VoronoiResult result = VoronoiInSolid(solid, torus.EnclosedVolume(), settings, progress);
     const LatticeNBModel& lattice = *result.Lattice;
     EXPECT_EQ(lattice.GetNbConnectedComponents(), 1);
-    const LatticeMeasures measures = LatticeMeasures::Of(lattice);
+    const LatticeMeasures measures = MeasureLattice(lattice);
     ASSERT_GT(measures.Valences.size(), 2u);
     EXPECT_EQ(measures.Valences[1], 0u);
     LatticeDesign::CleanSettings clean;
     clean.DanglingBeams = LatticeDesign::CleanSettings::Dangling::Repeatedly;
-    LatticeDesign::LatticeCleaner::Report report;
-    LatticeDesign::LatticeCleaner::Clean(lattice, clean, report);
-    EXPECT_EQ(report.DanglingBeams, 0u);
+    EXPECT_EQ(LatticeDesign::CleanLattice(lattice, clean).Report.DanglingBeams, 0u);
     for (auto [v, end] = lattice.GetNodes(); v != end; ++v) {
       const Point p{lattice[*v].X, lattice[*v].Y, lattice[*v].Z};
       // Against every triangle: inside by the winding number, or on the surface.
@@ -173,7 +177,7 @@ TEST(VoronoiLattice, InASolidIsOneCleanPartInsideIt) {
   }
 }
 
-TEST(VoronoiLattice, SpacingExpressionGradesTheDensity) {
+TEST(VoronoiGeneration, SpacingExpressionGradesTheDensity) {
   // The spacing halves from x < 4 to x > 4; the radius is one for all.
   const LatticeDesign::FieldExpression spacing("x < 4 ? 1 : 0.5", "the spacing expression");
   VoronoiSettings settings;
@@ -201,7 +205,7 @@ TEST(VoronoiLattice, SpacingExpressionGradesTheDensity) {
   EXPECT_GE(thick, 1.5 * thin);
 }
 
-TEST(VoronoiLattice, BadSettingsGiveOneLine) {
+TEST(VoronoiGeneration, BadSettingsGiveOneLine) {
   const LatticeDesign::FieldExpression negative("x - 2", "the spacing expression");
   VoronoiSettings negativeSomewhere;
   negativeSomewhere.Seeds.SpacingAt = [&negative](double x, double y, double z) {
@@ -239,7 +243,7 @@ TEST(VoronoiLattice, BadSettingsGiveOneLine) {
   }
 }
 
-TEST(VoronoiLattice, StopsWhenAskedWithEveryStageEnded) {
+TEST(VoronoiGeneration, StopsWhenAskedWithEveryStageEnded) {
   struct Stopper : LatticeProgress::Interrupter {
     int Open = 0;
     int Starts = 0;
@@ -251,7 +255,7 @@ TEST(VoronoiLattice, StopsWhenAskedWithEveryStageEnded) {
     // Lets the seeds be placed, stops in the cells.
     bool wasInterrupted(int percent) override { return Starts > 1 && Open == 1 && percent >= 0; }
   } stopper;
-  EXPECT_THROW(VoronoiLattice::InBox(Low, High, {}, stopper), LatticeProgress::Interrupted);
+  EXPECT_THROW(VoronoiInBox(Low, High, {}, stopper), LatticeProgress::Interrupted);
   EXPECT_EQ(stopper.Starts, 2);
   EXPECT_EQ(stopper.Open, 0);
 }

@@ -5,6 +5,7 @@
 #include "LatticeJobsExport.h"
 
 #include "Interrupter.h"
+#include "LatticeCleaning.h"
 #include "LatticeNBModel.h"
 
 #include <cstdint>
@@ -27,16 +28,11 @@ struct CleanOptions {
   std::uint32_t MinPartNodes = 0;
 };
 
-struct CleanReport {
+// What the design library's clean removed (its fields, under their names), and what the job adds.
+struct CleanReport : LatticeDesign::CleanReport {
   std::string Output;
   std::uint64_t Nodes = 0;
   std::uint64_t Beams = 0;
-  std::uint64_t ZeroLengthBeams = 0;
-  std::uint64_t DanglingBeams = 0;
-  std::uint64_t StrandedNodes = 0;
-  std::uint64_t SmallParts = 0;
-  std::uint64_t SmallPartNodes = 0;
-  std::uint64_t SmallPartBeams = 0;
   // The MinPartNodes the parts were measured against.
   std::uint32_t MinPartNodes = 0;
 };

@@ -8,7 +8,7 @@
 #include "ReportTable.h"
 
 #include "Interrupter.h"
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 #include "LatticeNBModel.h"
 #include "MeshSettings.h"
 #include "SurfaceMesh.h"
@@ -83,7 +83,7 @@ struct MeshReport {
   MeshPlan Plan;
   // The mesher's figures: voxel, tiles, triangles, volume, area, the shells dropped or filled,
   // decimation's bounds and the closed-manifold check.
-  LatticeMesh::LatticeMesher::Report Mesher;
+  LatticeMesh::MeshReport Mesher;
   // The one relative density: the lattice's solid (the union of the round cones, overlaps
   // counted once) over ReferenceVolume, the part's volume where the mesh is clipped to a part
   // (or PartVolume), else the nodes' box; and the meshed volume over the same reference.

@@ -6,6 +6,7 @@
 
 #include "Interrupter.h"
 #include "LatticeNBModel.h"
+#include "LatticeWelding.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,13 +22,11 @@ struct WeldOptions {
   double Tolerance = 0.0;
 };
 
-struct WeldReport {
+// What the design library's weld changed (its fields, under their names), and what the job adds.
+struct WeldReport : LatticeDesign::WeldReport {
   std::string Output;
   std::uint64_t Nodes = 0;
   std::uint64_t Beams = 0;
-  std::uint64_t MergedNodes = 0;
-  std::uint64_t CollapsedBeams = 0;
-  std::uint64_t DuplicateBeams = 0;
 };
 
 struct WeldedLattice {

@@ -4,11 +4,13 @@
 #include "DesignError.h"
 #include "JobError.h"
 #include "JobStage.h"
-#include "LatticeCleaner.h"
+#include "LatticeCleaning.h"
 #include "LatticeFileBytes.h"
 #include "LatticeFileJob.h"
 #include "MemoryCosts.h"
 #include "PathNames.h"
+
+#include <utility>
 
 namespace {
 
@@ -56,21 +58,16 @@ CleanedLattice Clean(const LatticeNBModel& lattice, const CleanOptions& options,
                            "cleaning " + what + " (" +
                                CountsText(lattice.NumNodes(), lattice.NumBeams()) + ")");
     CleanedLattice cleaned;
-    LatticeDesign::LatticeCleaner::Report report;
     {
       JobStage stage(progress, "cleaning " + what);
-      cleaned.Lattice =
-          LatticeDesign::LatticeCleaner::Clean(lattice, SettingsOf(options), report, stage.Steps());
+      LatticeDesign::CleanResult result =
+          LatticeDesign::CleanLattice(lattice, SettingsOf(options), stage.Steps());
+      cleaned.Lattice = std::move(result.Lattice);
+      static_cast<LatticeDesign::CleanReport&>(cleaned.Report) = result.Report;
     }
     CleanReport& figures = cleaned.Report;
     figures.Nodes = cleaned.Lattice->NumNodes();
     figures.Beams = cleaned.Lattice->NumBeams();
-    figures.ZeroLengthBeams = report.ZeroLengthBeams;
-    figures.DanglingBeams = report.DanglingBeams;
-    figures.StrandedNodes = report.StrandedNodes;
-    figures.SmallParts = report.SmallParts;
-    figures.SmallPartNodes = report.SmallPartNodes;
-    figures.SmallPartBeams = report.SmallPartBeams;
     figures.MinPartNodes = options.MinPartNodes;
     return cleaned;
   } catch (const LatticeDesign::DesignError& error) {

@@ -1,10 +1,10 @@
 #include "ConformJob.h"
 
 #include "AvailableMemory.h"
-#include "ConformalMapper.h"
+#include "ConformalMapping.h"
 #include "DesignError.h"
 #include "HexMeshMaps.h"
-#include "HexMeshReader.h"
+#include "HexMeshReading.h"
 #include "JobError.h"
 #include "JobStage.h"
 #include "LatticeFileBytes.h"
@@ -74,7 +74,7 @@ HexMesh MeshOf(const ConformOptions& options, std::string& source) {
   const std::vector<std::uint32_t>& cells = options.Cells;
   if (!options.Mesh.empty()) {
     source = options.Mesh;
-    return HexMeshReader::ReadFile(options.Mesh);
+    return ReadHexMesh(options.Mesh);
   }
   if (!options.Cylinder.empty()) {
     source = "the cylinder";
@@ -125,8 +125,8 @@ LatticeJobs::ConformedLattice Conform(const ConformOptions& options,
       settings.ScaleWithCell = options.ScaleRadius || !options.Radius;
     }
     settings.MinRadius = options.MinRadius;
-    ConformalMapper::Check(mesh, settings);
-    const ConformalMapper::Estimate plan = ConformalMapper::Plan(cell, mesh);
+    CheckConformal(mesh, settings);
+    const ConformalEstimate plan = PlanConformal(cell, mesh);
     report.PlanBytes = plan.Bytes;
     LatticeMemory::Require(
         save ? LatticeMemory::Plus(plan.Bytes, LatticeJobs::SaveBytes(plan.Nodes, plan.Beams))
@@ -134,11 +134,11 @@ LatticeJobs::ConformedLattice Conform(const ConformOptions& options,
         "mapping cells into " + report.Source);
     {
       LatticeJobs::JobStage stage(progress, "mapping cells");
-      result.Lattice = ConformalMapper::Map(cell, mesh, settings, progress);
+      result.Lattice = MapConformal(cell, mesh, settings, progress);
     }
     report.CellName = cell.Name();
     report.Hexahedra = mesh.Hexahedra.size();
-    report.OtherElements = HexMeshReader::OtherElementsText(mesh);
+    report.OtherElements = OtherElementsText(mesh);
     report.Nodes = result.Lattice->NumNodes();
     report.Beams = result.Lattice->NumBeams();
     report.Parts = static_cast<std::uint64_t>(result.Lattice->GetNbConnectedComponents());

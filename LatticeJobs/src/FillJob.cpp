@@ -13,8 +13,8 @@
 #include "RadiusDefaults.h"
 #include "RadiusExpression.h"
 #include "SolidFile.h"
-#include "SolidFiller.h"
-#include "StlReader.h"
+#include "SolidFilling.h"
+#include "StlReading.h"
 #include "UnitCell.h"
 
 #include <cmath>
@@ -57,7 +57,7 @@ ReadSolid ReadSolidOf(const std::string& path) {
   LatticeDesign::TriangleMesh mesh;
   std::vector<std::string> warnings;
   if (extension == "stl") {
-    mesh = LatticeDesign::StlReader::ReadFile(path);
+    mesh = LatticeDesign::ReadStl(path);
   } else if (extension == "3mf") {
     mesh = LatticeJobs::ReadSolidFile(
         path, "solid", [&warnings](const std::string& line) { warnings.push_back(line); });
@@ -130,8 +130,8 @@ LatticeDesign::FillSettings SettingsOf(const FillOptions& options,
 // The plan of filling the solid read.
 LatticeJobs::FillPlan PlanOf(const LatticeDesign::UnitCell& cell, const ReadSolid& read,
                              const LatticeDesign::FillSettings& settings) {
-  const LatticeDesign::SolidFiller::Estimate estimate =
-      LatticeDesign::SolidFiller::Plan(cell, *read.Solid, read.Volume, settings);
+  const LatticeDesign::FillEstimate estimate =
+      LatticeDesign::PlanFill(cell, *read.Solid, read.Volume, settings);
   LatticeJobs::FillPlan plan;
   plan.Triangles = read.Triangles;
   plan.PartVolume = read.Volume;
@@ -156,11 +156,10 @@ LatticeJobs::FilledLattice Fill(const FillOptions& options, const LatticeJobs::F
                                 : plan.FillBytes,
                            "filling " + options.Solid);
     FilledLattice result;
-    LatticeDesign::SolidFiller::Filled filled;
+    LatticeDesign::FilledSolid filled;
     {
       JobStage stage(progress, "filling " + options.Solid);
-      filled =
-          LatticeDesign::SolidFiller::FillReporting(cell, *read.Solid, settings, stage.Steps());
+      filled = LatticeDesign::FillSolidReporting(cell, *read.Solid, settings, stage.Steps());
     }
     result.Lattice = std::move(filled.Lattice);
     FillReport& report = result.Report;
@@ -183,7 +182,7 @@ LatticeJobs::FilledLattice Fill(const FillOptions& options, const LatticeJobs::F
 // The one relative density: the lattice's solid (overlaps counted once) over the part's volume.
 void Measure(LatticeJobs::FilledLattice& filled) {
   const LatticeDesign::LatticeMeasures measures =
-      LatticeDesign::LatticeMeasures::Of(*filled.Lattice, filled.Report.Plan.PartVolume);
+      LatticeDesign::MeasureLattice(*filled.Lattice, filled.Report.Plan.PartVolume);
   filled.Report.SolidVolume = measures.SolidVolume;
   filled.Report.RelativeDensity = measures.RelativeDensity;
 }

@@ -1,10 +1,10 @@
 #include "GenerateJob.h"
 
 #include "AvailableMemory.h"
+#include "BlockGeneration.h"
 #include "DesignError.h"
 #include "JobError.h"
 #include "JobStage.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeFileBytes.h"
 #include "LatticeFileJob.h"
 #include "LatticePatternNBModel.h"
@@ -64,8 +64,7 @@ void CheckGrade(const GenerateOptions& options) {
 
 LatticeJobs::GeneratePlan JoinedPlan(const GenerateOptions& options,
                                      const LatticeDesign::UnitCell& cell) {
-  const LatticeDesign::JoinedLatticeGenerator::Counts counts =
-      LatticeDesign::JoinedLatticeGenerator::Count(cell, BlockOf(options));
+  const LatticeDesign::BlockCounts counts = LatticeDesign::CountBlock(cell, BlockOf(options));
   LatticeJobs::GeneratePlan plan;
   plan.Block = BlockText(options, cell) + " (" + std::to_string(counts.Nodes) + " nodes, " +
                std::to_string(counts.Beams) + " beams)";
@@ -89,13 +88,13 @@ std::unique_ptr<LatticeNBModel> Joined(const GenerateOptions& options,
     block.NodeRadius = grade->Bind();
   }
   LatticeJobs::JobStage stage(progress, "building " + BlockText(options, cell));
-  return LatticeDesign::JoinedLatticeGenerator::Generate(cell, block, stage.Steps());
+  return LatticeDesign::GenerateBlock(cell, block, stage.Steps());
 }
 
 LatticeJobs::GeneratePlan StampedPlan(const GenerateOptions& settings,
                                       const LatticeDesign::UnitCell& cell) {
   // The joined block's checks cover the settings; the stamps' own counts are checked here.
-  LatticeDesign::JoinedLatticeGenerator::Check(cell, BlockOf(settings));
+  LatticeDesign::CheckBlock(cell, BlockOf(settings));
   const std::uint64_t cells =
       std::uint64_t{settings.Cells[0]} * settings.Cells[1] * settings.Cells[2];
   const std::uint64_t cellNodes = cell.Nodes().size();

@@ -21,7 +21,7 @@ LatticeDesign::LatticeMeasures MeasureLattice(const LatticeNBModel& lattice,
                                               std::optional<double> partVolume,
                                               LatticeProgress::Interrupter& progress) {
   JobStage stage(progress, "measuring");
-  LatticeDesign::LatticeMeasures measures = LatticeDesign::LatticeMeasures::Of(lattice, partVolume);
+  LatticeDesign::LatticeMeasures measures = LatticeDesign::MeasureLattice(lattice, partVolume);
   stage.Check();
   return measures;
 }

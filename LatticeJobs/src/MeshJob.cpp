@@ -11,7 +11,7 @@
 #include "OutputFile.h"
 #include "PartArrays.h"
 #include "PathNames.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 #include "ThreeMfWriter.h"
 
 #include <algorithm>
@@ -163,10 +163,12 @@ MeshedLattice BuildMesh(const LatticeNBModel& lattice, const MeshOptions& option
     report.Input = options.Input;
     const LatticeMesh::MeshSettings settings = SettingsOf(options, report.Warnings);
     report.Plan = PlanOf(lattice, settings);
-    meshed.Mesh = LatticeMesh::LatticeMesher::Mesh(lattice, settings, report.Mesher, progress);
+    LatticeMesh::MeshResult result = LatticeMesh::MeshLattice(lattice, settings, progress);
+    meshed.Mesh = std::move(result.Mesh);
+    report.Mesher = std::move(result.Report);
     // The one relative density, over the part's volume where there is a part.
     report.AgainstPart = settings.SolidVolume > 0.0;
-    const LatticeDesign::LatticeMeasures measures = LatticeDesign::LatticeMeasures::Of(
+    const LatticeDesign::LatticeMeasures measures = LatticeDesign::MeasureLattice(
         lattice, report.AgainstPart ? std::optional<double>(settings.SolidVolume) : std::nullopt);
     // The measure does not check; a stop asked for while it ran is honoured here.
     progress.check();
@@ -189,7 +191,7 @@ void WriteMesh(const LatticeNBModel& lattice, MeshedLattice& meshed, const std::
   try {
     if (extension == "stl") {
       const std::vector<std::uint8_t> bytes =
-          Guarded([&] { return LatticeMesh::StlWriter::ToBytes(mesh, options.StlHeader); });
+          Guarded([&] { return LatticeMesh::BinaryStlBytes(mesh, options.StlHeader); });
       OutputFile::WriteBytes(path, bytes.data(), bytes.size());
       report.Format = "binary STL";
     } else if (extension == "svg") {
@@ -245,7 +247,7 @@ MeshReport RunMesh(const MeshOptions& options, LatticeProgress::Interrupter& pro
 }
 
 ReportTable TableOf(const MeshReport& r) {
-  const LatticeMesh::LatticeMesher::Report& m = r.Mesher;
+  const LatticeMesh::MeshReport& m = r.Mesher;
   return {{"input", r.Input, ""},
           {"output", r.Output, ""},
           {"format", r.Format, ""},

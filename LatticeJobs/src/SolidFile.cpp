@@ -1,7 +1,7 @@
 #include "SolidFile.h"
 
 #include "JobError.h"
-#include "StlReader.h"
+#include "StlReading.h"
 #if defined(LATTICEJOBS_HAVE_THREEMF)
 #include "Interrupter.h"
 #include "ThreeMfReader.h"
@@ -12,7 +12,7 @@
 
 namespace LatticeJobs {
 
-using LatticeDesign::StlReader;
+using LatticeDesign::ReadStl;
 
 LatticeDesign::TriangleMesh ReadSolidFile(const std::string& path, const char* role,
                                           const std::function<void(const std::string&)>& warn) {
@@ -25,7 +25,7 @@ LatticeDesign::TriangleMesh ReadSolidFile(const std::string& path, const char* r
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension == "stl") {
-    return StlReader::ReadFile(path);
+    return ReadStl(path);
   }
   if (extension == "3mf") {
 #if defined(LATTICEJOBS_HAVE_THREEMF)

@@ -7,9 +7,9 @@
 #include "LatticeFileJob.h"
 #include "MeshSolid.h"
 #include "PathNames.h"
-#include "PoissonDiskSampler.h"
+#include "PoissonDiskSampling.h"
 #include "SolidFile.h"
-#include "VoronoiLattice.h"
+#include "VoronoiGeneration.h"
 
 #include <optional>
 
@@ -72,18 +72,17 @@ LatticeJobs::VoronoiBuilt Build(const VoronoiOptions& options,
       return field->Evaluate(x, y, z, part != nullptr ? part->Distance({x, y, z}) : 0.0);
     };
   }
-  PoissonDiskSampler::InsideFunction inside;
+  InsideFunction inside;
   if (solid) {
-    inside = [&solid](const PoissonDiskSampler::Point& p) { return solid->Inside(p); };
+    inside = [&solid](const SamplePoint& p) { return solid->Inside(p); };
   }
-  const auto range = PoissonDiskSampler::SpacingRange(low, high, inside, settings.Seeds);
+  const auto range = PoissonSpacingRange(low, high, inside, settings.Seeds);
   const std::string where = options.Solid.empty() ? std::string("the box") : options.Solid;
-  LatticeMemory::Require(
-      VoronoiLattice::EstimateBytes(VoronoiLattice::EstimateSeeds(volume, range[0])) +
-          (solid ? solid->MemoryBytes() : 0),
-      "a Voronoi lattice in " + where);
-  VoronoiResult result = solid ? VoronoiLattice::InSolid(*solid, volume, settings, progress)
-                               : VoronoiLattice::InBox(low, high, settings, progress);
+  LatticeMemory::Require(EstimateVoronoiBytes(EstimateVoronoiSeeds(volume, range[0])) +
+                             (solid ? solid->MemoryBytes() : 0),
+                         "a Voronoi lattice in " + where);
+  VoronoiResult result = solid ? VoronoiInSolid(*solid, volume, settings, progress)
+                               : VoronoiInBox(low, high, settings, progress);
   LatticeJobs::VoronoiBuilt built;
   LatticeJobs::VoronoiReport& report = built.Report;
   report.Solid = options.Solid;

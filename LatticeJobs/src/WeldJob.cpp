@@ -6,9 +6,11 @@
 #include "JobStage.h"
 #include "LatticeFileBytes.h"
 #include "LatticeFileJob.h"
-#include "LatticeWelder.h"
+#include "LatticeWelding.h"
 #include "MemoryCosts.h"
 #include "PathNames.h"
+
+#include <utility>
 
 namespace {
 
@@ -41,17 +43,15 @@ WeldedLattice Weld(const LatticeNBModel& lattice, double tolerance, const std::s
                            "welding " + what + " (" +
                                CountsText(lattice.NumNodes(), lattice.NumBeams()) + ")");
     WeldedLattice welded;
-    LatticeDesign::LatticeWelder::Report report;
     {
       JobStage stage(progress, "welding " + what);
-      welded.Lattice =
-          LatticeDesign::LatticeWelder::Weld(lattice, tolerance, report, stage.Steps());
+      LatticeDesign::WeldResult result =
+          LatticeDesign::WeldLattice(lattice, tolerance, stage.Steps());
+      welded.Lattice = std::move(result.Lattice);
+      static_cast<LatticeDesign::WeldReport&>(welded.Report) = result.Report;
     }
     welded.Report.Nodes = welded.Lattice->NumNodes();
     welded.Report.Beams = welded.Lattice->NumBeams();
-    welded.Report.MergedNodes = report.MergedNodes;
-    welded.Report.CollapsedBeams = report.CollapsedBeams;
-    welded.Report.DuplicateBeams = report.DuplicateBeams;
     return welded;
   } catch (const LatticeDesign::DesignError& error) {
     throw JobError(error.what());

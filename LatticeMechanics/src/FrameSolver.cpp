@@ -382,7 +382,7 @@ MechanicsResult FrameSolver::Solve(const LatticeNBModel& lattice, const Mechanic
   // measured on TBB's threads beside the solve.
   LatticeDesign::LatticeMeasures measures;
   BesideTask measuring([&measures, &lattice, &settings] {
-    measures = LatticeDesign::LatticeMeasures::Of(lattice, settings.PartVolume);
+    measures = LatticeDesign::MeasureLattice(lattice, settings.PartVolume);
   });
 
   // The path: PETSc's when asked for (or, with Automatic, where the factor does not fit),

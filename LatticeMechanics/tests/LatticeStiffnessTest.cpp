@@ -63,8 +63,7 @@ TEST(LatticeStiffness, ModulusScalesWithDensityAsBendingOrStretching) {
       const auto lattice = MechanicsFixtures::Block(cell.Name, 1, RadiusFor(density, length));
       const MechanicsResult result = MechanicsFixtures::Solve(*lattice, Periodic());
       // The one relative density: the beams' union over the node box, as `info` gives it.
-      EXPECT_EQ(result.RelativeDensity,
-                LatticeDesign::LatticeMeasures::Of(*lattice).RelativeDensity);
+      EXPECT_EQ(result.RelativeDensity, LatticeDesign::MeasureLattice(*lattice).RelativeDensity);
       EXPECT_LT(result.RelativeDensity, density);
       x.push_back(std::log(result.RelativeDensity));
       y.push_back(std::log(result.Periodic.YoungsModulus[2]));

@@ -1,8 +1,8 @@
 #include "MechanicsFixtures.h"
 
+#include "BlockGeneration.h"
 #include "FrameSolver.h"
 #include "Interrupter.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
 
@@ -22,8 +22,7 @@ std::unique_ptr<LatticeNBModel> Block(const std::string& cell, unsigned n, doubl
   LatticeDesign::BlockSettings settings;
   settings.Cells[0] = settings.Cells[1] = settings.Cells[2] = n;
   settings.CornerRadius = settings.InnerRadius = radius;
-  return LatticeDesign::JoinedLatticeGenerator::Generate(LatticeDesign::UnitCell::BuiltIn(cell),
-                                                         settings);
+  return LatticeDesign::GenerateBlock(LatticeDesign::UnitCell::BuiltIn(cell), settings);
 }
 
 namespace {

@@ -24,9 +24,6 @@ public:
   // Sets of triangles joined through shared edges.
   std::uint64_t Shells = 0;
 
-  // Checks every edge and triangle of mesh.
-  static MeshCheck Of(const SurfaceMesh& mesh);
-
   // Every edge in exactly two triangles running it opposite ways, and no degenerate triangle.
   bool IsClosedManifold() const {
     return OpenEdges == 0 && SharedEdges == 0 && BackwardsEdges == 0 && DegenerateTriangles == 0;
@@ -34,6 +31,9 @@ public:
   // One line: "closed and manifold, N shells", or the counts of what is wrong.
   std::string Describe() const;
 };
+
+// Checks every edge and triangle of mesh.
+LATTICEMESH_API MeshCheck CheckMesh(const SurfaceMesh& mesh);
 
 } // namespace LatticeMesh
 

@@ -137,7 +137,7 @@ LatticeLevelSet LatticeLevelSet::Rasterise(const LatticeNBModel& lattice,
     message.precision(4);
     message << "meshing at voxel size " << voxel << " as one field would take about "
             << Bytes(estimate) << ", more than the " << Bytes(limit)
-            << " allowed; mesh it in tiles (LatticeMesher does) or raise the memory limit";
+            << " allowed; mesh it in tiles (MeshLattice does) or raise the memory limit";
     Refuse(message.str());
   }
 

@@ -33,7 +33,7 @@ bool ZeroArea(const SurfaceMesh& mesh, const std::uint32_t* corners) {
 
 } // namespace
 
-MeshCheck MeshCheck::Of(const SurfaceMesh& mesh) {
+MeshCheck CheckMesh(const SurfaceMesh& mesh) {
   MeshCheck check;
   const std::size_t triangles = mesh.NumTriangles();
   // Each edge once per triangle: the smaller index in the high half, the larger below it, and

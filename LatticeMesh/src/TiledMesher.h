@@ -40,7 +40,7 @@ struct Result {
   // centres), and the largest distance the volume balance then moved a vertex.
   double MeasuredError = 0.0;
   double BalanceShift = 0.0;
-  // As LatticeMesher::Report has them.
+  // As MeshReport has them.
   std::uint64_t DroppedPieces = 0;
   double DroppedPieceVolume = 0.0;
   std::uint64_t FilledVoids = 0;

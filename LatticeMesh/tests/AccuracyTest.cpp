@@ -3,10 +3,10 @@
 #include "Interrupted.h"
 #include "Interrupter.h"
 #include "LatticeLevelSet.h"
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 #include "MeshError.h"
 #include "MeshFixtures.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
@@ -15,11 +15,13 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using LatticeMesh::LatticeMesher;
+using LatticeMesh::MeshLattice;
+using LatticeMesh::MeshReport;
 using LatticeMesh::MeshSettings;
 
 constexpr double Pi = 3.14159265358979323846;
@@ -59,8 +61,7 @@ TEST(AccuracyTest, SingleBeamsEncloseTheirExactVolume) {
     MeshSettings settings;
     settings.VoxelSize = std::fmin(c.RadiusA, c.RadiusB) / 8.0;
     settings.Adaptivity = c.Adaptivity;
-    LatticeMesher::Report report;
-    const LatticeMesh::SurfaceMesh mesh = LatticeMesher::Mesh(*lattice, settings, report);
+    const auto [mesh, report] = MeshLattice(*lattice, settings);
     const double exact = RoundConeVolume(c.Length, c.RadiusA, c.RadiusB);
     if (c.RadiusA == c.RadiusB) {
       EXPECT_NEAR(exact,
@@ -87,8 +88,9 @@ TEST(AccuracyTest, BccBlockIsOneShellApproachingTheExactUnion) {
     settings.VoxelSize = voxel;
     settings.Adaptivity = 0.0;
     settings.MaxError = 0.0;
-    LatticeMesher::Report report;
-    finest = LatticeMesher::Mesh(*block, settings, report);
+    LatticeMesh::MeshResult meshed = MeshLattice(*block, settings);
+    finest = std::move(meshed.Mesh);
+    const MeshReport& report = meshed.Report;
     ASSERT_TRUE(report.Check.IsClosedManifold()) << voxel << ": " << report.Check.Describe();
     EXPECT_EQ(report.Check.Shells, 1u) << voxel;
     const double error = std::fabs(report.Volume - exact) / exact;
@@ -104,28 +106,10 @@ TEST(AccuracyTest, BccBlockIsOneShellApproachingTheExactUnion) {
   }
   EXPECT_LT(lastError, 0.03);
 
-  // Debian's admesh reads the STL written and finds nothing to repair.
-  const std::string admesh = LATTICEMESH_ADMESH;
-  if (admesh.empty() || admesh.find("NOTFOUND") != std::string::npos) {
-    FAIL() << "admesh is not installed (bash scripts/install-deps.sh mesh)";
-  }
-  const std::string path = MeshFixtures::TemporaryPath("bcc.stl");
-  {
-    const std::vector<std::uint8_t> bytes = LatticeMesh::StlWriter::ToBytes(finest, "bcc block");
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(file.good());
-  }
-  const MeshFixtures::AdmeshReport checked = MeshFixtures::RunAdmesh(admesh, path);
-  std::remove(path.c_str());
-  ASSERT_TRUE(checked.Ran) << checked.Output;
-  EXPECT_EQ(checked.Parts, 1) << checked.Output;
-  EXPECT_EQ(checked.DisconnectedFacets, 0) << checked.Output;
-  EXPECT_EQ(checked.DegenerateFacets, 0) << checked.Output;
-  EXPECT_EQ(checked.EdgesFixed, 0) << checked.Output;
-  EXPECT_EQ(checked.FacetsReversed, 0) << checked.Output;
-  EXPECT_EQ(checked.BackwardsEdges, 0) << checked.Output;
+  // Debian's admesh reads the STL written as one closed shell with the same volume.
+  const MeshFixtures::AdmeshReport checked =
+      MeshFixtures::AdmeshOf(LATTICEMESH_ADMESH, finest, "bcc block");
+  EXPECT_EQ(MeshFixtures::AdmeshFaults(checked), "");
   EXPECT_NEAR(checked.Volume / finest.EnclosedVolume(), 1.0, 1e-4) << checked.Output;
 }
 
@@ -187,9 +171,7 @@ TEST(AccuracyTest, BadSettingsAndEmptyLatticesAreRefused) {
     MeshSettings settings;
     settings.VoxelSize = c.Voxel;
     settings.Adaptivity = c.Adaptivity;
-    LatticeMesher::Report report;
-    EXPECT_THROW(LatticeMesher::Mesh(*c.Lattice, settings, report), LatticeMesh::MeshError)
-        << c.Name;
+    EXPECT_THROW(MeshLattice(*c.Lattice, settings), LatticeMesh::MeshError) << c.Name;
   }
 }
 
@@ -225,10 +207,9 @@ TEST(AccuracyTest, DefaultVoxelIsAQuarterOfTheSmallestRadiusAndProgressReachesTh
   const auto beam = OneBeam(1.0, 0.2, 0.08);
   EXPECT_DOUBLE_EQ(LatticeMesh::LatticeLevelSet::VoxelSizeFor(*beam, MeshSettings()), 0.02);
   StageRecorder progress;
-  LatticeMesher::Report report;
   MeshSettings whole;
   whole.Tiled = false;
-  LatticeMesher::Mesh(*beam, whole, report, progress);
+  MeshReport report = MeshLattice(*beam, whole, progress).Report;
   EXPECT_EQ(report.VoxelSize, 0.02);
   // One field is one tile; more tiles add the stage of joining them.
   ASSERT_EQ(report.Tiles, 1u);
@@ -237,26 +218,21 @@ TEST(AccuracyTest, DefaultVoxelIsAQuarterOfTheSmallestRadiusAndProgressReachesTh
   StageRecorder tiled;
   MeshSettings settings;
   settings.TileVoxels = 16;
-  LatticeMesher::Mesh(*beam, settings, report, tiled);
+  report = MeshLattice(*beam, settings, tiled).Report;
   EXPECT_GT(report.Tiles, 1u);
   EXPECT_EQ(tiled.Stages, (std::vector<std::string>{"meshing", "joining the tiles", "checking"}));
   EXPECT_EQ(tiled.Percents, (std::vector<int>{100, 100, 100}));
   EXPECT_TRUE(progress.Open.empty());
 }
 
-TEST(AccuracyTest, AStopAskedForWhileMeshingLeavesTheReportAsItWas) {
+TEST(AccuracyTest, AStopAskedForWhileMeshingThrowsWithNoStageLeftOpen) {
   const auto block = MeshFixtures::BccBlock(2, 0.1);
   MeshSettings settings;
   settings.TileVoxels = 16;
   for (const char* stage : {"meshing", "joining the tiles", "checking"}) {
     StageRecorder progress;
     progress.Stop = stage;
-    LatticeMesher::Report report;
-    report.Triangles = 12345;
-    EXPECT_THROW(LatticeMesher::Mesh(*block, settings, report, progress),
-                 LatticeProgress::Interrupted)
-        << stage;
-    EXPECT_EQ(report.Triangles, 12345u) << stage;
+    EXPECT_THROW(MeshLattice(*block, settings, progress), LatticeProgress::Interrupted) << stage;
     EXPECT_TRUE(progress.Open.empty()) << stage;
   }
 }

@@ -2,10 +2,10 @@
 // its bound of the beams' exact union, lighter than the extraction alone, its volume within 1 %
 // of the union's, and sound by our check and by Debian's admesh.
 #include "LatticeLevelSet.h"
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 #include "MeshError.h"
 #include "MeshFixtures.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@
 
 namespace {
 
-using LatticeMesh::LatticeMesher;
+using LatticeMesh::MeshLattice;
+using LatticeMesh::MeshReport;
 using LatticeMesh::MeshSettings;
 
 struct Beam {
@@ -147,8 +148,7 @@ TEST(LightMeshTest, ShellsAreSortedIntoTheBodyPiecesAndVoids) {
     settings.VoxelSize = 0.1;
     settings.MinPieceVolume = c.MinPieceVolume;
     settings.MinVoidVolume = c.MinVoidVolume;
-    LatticeMesher::Report report;
-    const LatticeMesh::SurfaceMesh mesh = LatticeMesher::Mesh(*lattice, settings, report);
+    const auto [mesh, report] = MeshLattice(*lattice, settings);
     EXPECT_TRUE(report.Check.IsClosedManifold()) << c.Name << ": " << report.Check.Describe();
     if (c.Shells > 0) {
       EXPECT_EQ(report.Check.Shells, c.Shells) << c.Name;
@@ -182,8 +182,7 @@ TEST(LightMeshTest, DefaultMeshIsFiveTimesLighterThanTheExtractionAndWithinOnePe
   const LatticeMesh::SurfaceMesh extracted =
       LatticeMesh::LatticeLevelSet::Rasterise(*block, full).Extract(0.0);
 
-  LatticeMesher::Report report;
-  const LatticeMesh::SurfaceMesh mesh = LatticeMesher::Mesh(*block, MeshSettings(), report);
+  const auto [mesh, report] = MeshLattice(*block, MeshSettings());
   std::printf("extraction: %zu triangles, volume off by %.3f%%; default: %llu triangles, off by "
               "%.3f%%, measured error %.4g of %.4g allowed\n",
               extracted.NumTriangles(), 100.0 * (extracted.EnclosedVolume() / exact - 1.0),
@@ -203,25 +202,8 @@ TEST(LightMeshTest, DefaultMeshIsFiveTimesLighterThanTheExtractionAndWithinOnePe
   EXPECT_LT(ours.Centres, report.MaxError);
 
   // Debian's admesh reads it as one part with nothing to repair.
-  const std::string admesh = LATTICEMESH_ADMESH;
-  ASSERT_FALSE(admesh.empty() || admesh.find("NOTFOUND") != std::string::npos)
-      << "admesh is not installed (bash scripts/install-deps.sh mesh)";
-  const std::string path = MeshFixtures::TemporaryPath("light.stl");
-  {
-    const std::vector<std::uint8_t> bytes = LatticeMesh::StlWriter::ToBytes(mesh, "light");
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(file.good());
-  }
-  const MeshFixtures::AdmeshReport checked = MeshFixtures::RunAdmesh(admesh, path);
-  std::remove(path.c_str());
-  ASSERT_TRUE(checked.Ran) << checked.Output;
-  EXPECT_EQ(checked.Parts, 1) << checked.Output;
-  EXPECT_EQ(checked.EdgesFixed, 0) << checked.Output;
-  EXPECT_EQ(checked.BackwardsEdges, 0) << checked.Output;
-  EXPECT_EQ(checked.FacetsReversed, 0) << checked.Output;
-  EXPECT_EQ(checked.DegenerateFacets, 0) << checked.Output;
+  EXPECT_EQ(MeshFixtures::AdmeshFaults(MeshFixtures::AdmeshOf(LATTICEMESH_ADMESH, mesh, "light")),
+            "");
 }
 
 TEST(LightMeshTest, AdaptivityKeepsTheVolumeUpToItsBound) {
@@ -232,8 +214,7 @@ TEST(LightMeshTest, AdaptivityKeepsTheVolumeUpToItsBound) {
     MeshSettings settings;
     settings.Adaptivity = adaptivity;
     settings.MaxError = 0.0;
-    LatticeMesher::Report report;
-    LatticeMesher::Mesh(*block, settings, report);
+    const MeshReport report = MeshLattice(*block, settings).Report;
     std::printf("adaptivity %.1f: %llu triangles, volume off by %.3f%%\n", adaptivity,
                 static_cast<unsigned long long>(report.Triangles),
                 100.0 * (report.Volume / exact - 1.0));
@@ -267,9 +248,8 @@ TEST(LightMeshTest, VoxelsThatCannotResolveTheBeamsAreRefused) {
     settings.Adaptivity = c.Adaptivity;
     settings.MaxError = c.MaxError;
     settings.MemoryLimit = c.MemoryLimit;
-    LatticeMesher::Report report;
     try {
-      LatticeMesher::Mesh(*block, settings, report);
+      MeshLattice(*block, settings);
       ADD_FAILURE() << c.Name << ": no refusal";
     } catch (const LatticeMesh::MeshError& error) {
       EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos)

@@ -1,6 +1,6 @@
 // The manifold check on small meshes, each broken in one way.
 #include "MeshCheck.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 #include "SurfaceMesh.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 namespace {
 
+using LatticeMesh::CheckMesh;
 using LatticeMesh::MeshCheck;
 using LatticeMesh::SurfaceMesh;
 
@@ -27,7 +28,7 @@ TEST(MeshCheckTest, ClosedTetrahedraPassAndMeasure) {
   SurfaceMesh mesh;
   AddTetrahedron(mesh, 0);
   AddTetrahedron(mesh, 3);
-  const MeshCheck check = MeshCheck::Of(mesh);
+  const MeshCheck check = CheckMesh(mesh);
   EXPECT_TRUE(check.IsClosedManifold()) << check.Describe();
   EXPECT_EQ(check.Shells, 2u);
   EXPECT_EQ(check.Describe(), "closed and manifold, 2 shells");
@@ -70,7 +71,7 @@ TEST(MeshCheckTest, EachFaultIsCounted) {
     SurfaceMesh mesh;
     AddTetrahedron(mesh, 0);
     fault.Break(mesh);
-    const MeshCheck check = MeshCheck::Of(mesh);
+    const MeshCheck check = CheckMesh(mesh);
     EXPECT_FALSE(check.IsClosedManifold()) << fault.Name;
     EXPECT_EQ(check.*fault.Counter, fault.Expected) << fault.Name << ": " << check.Describe();
   }
@@ -79,7 +80,7 @@ TEST(MeshCheckTest, EachFaultIsCounted) {
 TEST(MeshCheckTest, StlBytesHoldHeaderCountNormalsAndCorners) {
   SurfaceMesh mesh;
   AddTetrahedron(mesh, 0);
-  const std::vector<std::uint8_t> bytes = LatticeMesh::StlWriter::ToBytes(mesh, "solid part");
+  const std::vector<std::uint8_t> bytes = LatticeMesh::BinaryStlBytes(mesh, "solid part");
   ASSERT_EQ(bytes.size(), 84u + 4 * 50);
   // A header starting with "solid" would read as text STL.
   EXPECT_NE(std::memcmp(bytes.data(), "solid", 5), 0);

@@ -1,11 +1,14 @@
 #include "MeshFixtures.h"
 
+#include "StlWriting.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -163,6 +166,55 @@ AdmeshReport RunAdmesh(const std::string& admesh, const std::string& stlPath) {
     report.Volume = std::strtod(report.Output.c_str() + volume + 10, nullptr);
   }
   return report;
+}
+
+bool WriteStl(const LatticeMesh::SurfaceMesh& mesh, const std::string& path) {
+  const std::vector<std::uint8_t> bytes = LatticeMesh::BinaryStlBytes(mesh, "lattice mesh test");
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return file.good();
+}
+
+AdmeshReport AdmeshOf(const std::string& admesh, const LatticeMesh::SurfaceMesh& mesh,
+                      const std::string& name) {
+  AdmeshReport report;
+  if (admesh.empty() || admesh.find("NOTFOUND") != std::string::npos) {
+    report.Output = "admesh is not installed (bash scripts/install-deps.sh mesh)";
+    return report;
+  }
+  const std::string path = TemporaryPath(name + ".stl");
+  if (!WriteStl(mesh, path)) {
+    std::remove(path.c_str());
+    report.Output = "cannot write " + path;
+    return report;
+  }
+  report = RunAdmesh(admesh, path);
+  std::remove(path.c_str());
+  return report;
+}
+
+std::string AdmeshFaults(const AdmeshReport& report) {
+  if (!report.Ran) {
+    return "admesh did not run: " + report.Output;
+  }
+  const struct {
+    const char* Name;
+    long Value;
+    long Expected;
+  } figures[] = {{"parts", report.Parts, 1},
+                 {"disconnected facets", report.DisconnectedFacets, 0},
+                 {"degenerate facets", report.DegenerateFacets, 0},
+                 {"edges fixed", report.EdgesFixed, 0},
+                 {"facets reversed", report.FacetsReversed, 0},
+                 {"backwards edges", report.BackwardsEdges, 0}};
+  for (const auto& figure : figures) {
+    if (figure.Value != figure.Expected) {
+      return std::string(figure.Name) + ": " + std::to_string(figure.Value) + ", not " +
+             std::to_string(figure.Expected) + "\n" + report.Output;
+    }
+  }
+  return "";
 }
 
 std::string TemporaryPath(const std::string& name) {

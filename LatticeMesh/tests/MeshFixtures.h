@@ -34,6 +34,20 @@ struct AdmeshReport {
 };
 AdmeshReport RunAdmesh(const std::string& admesh, const std::string& stlPath);
 
+// Writes mesh to path as a binary STL file; false when the file could not be written.
+bool WriteStl(const LatticeMesh::SurfaceMesh& mesh, const std::string& path);
+
+// What admesh (the program at that path, empty or NOTFOUND when missing) reports about mesh,
+// written to a temporary STL file named for name and removed afterwards. Ran is false, with the
+// reason in Output, when admesh is missing, the file cannot be written or admesh fails.
+AdmeshReport AdmeshOf(const std::string& admesh, const LatticeMesh::SurfaceMesh& mesh,
+                      const std::string& name);
+
+// Empty when admesh ran and read one closed shell: one part, no disconnected, degenerate or
+// reversed facet, no edge it had to fix and no backwards edge; else the first thing wrong and
+// admesh's output.
+std::string AdmeshFaults(const AdmeshReport& report);
+
 // A path in the system's temporary folder unique to this process.
 std::string TemporaryPath(const std::string& name);
 

@@ -1,10 +1,10 @@
 // A lattice shaped by the part it fills: clipped to it, inside a skin whose thickness rays measure,
 // with drain holes that open its space; the result read by Debian's admesh and sliced by a real
 // slicer without repair.
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 #include "MeshError.h"
 #include "MeshFixtures.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@
 
 namespace {
 
-using LatticeMesh::LatticeMesher;
+using LatticeMesh::MeshLattice;
+using LatticeMesh::MeshReport;
 using LatticeMesh::MeshSettings;
 using LatticeMesh::SurfaceMesh;
 
@@ -90,10 +91,7 @@ std::vector<double> Crossings(const SurfaceMesh& mesh, const double (&origin)[3]
   return hits;
 }
 
-struct Shaped {
-  SurfaceMesh Mesh;
-  LatticeMesher::Report Report;
-};
+using Shaped = LatticeMesh::MeshResult;
 
 Shaped MeshCube(double skin, int holes) {
   const auto block = MeshFixtures::BccBlock(static_cast<int>(Edge), Radius);
@@ -103,9 +101,7 @@ Shaped MeshCube(double skin, int holes) {
   settings.SkinThickness = skin;
   settings.DrainHoles = holes;
   settings.DrainDiameter = 0.4;
-  Shaped shaped;
-  shaped.Mesh = LatticeMesher::Mesh(*block, settings, shaped.Report);
-  return shaped;
+  return MeshLattice(*block, settings);
 }
 
 std::string RunCommand(const std::string& command) {
@@ -122,13 +118,6 @@ std::string RunCommand(const std::string& command) {
   return pclose(pipe) == 0 ? output : "failed: " + output;
 }
 
-void WriteStl(const SurfaceMesh& mesh, const std::string& path) {
-  const std::vector<std::uint8_t> bytes = LatticeMesh::StlWriter::ToBytes(mesh, "part");
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
 TEST(PartTest, TheLatticeIsClippedToItsPart) {
   const Shaped clipped = MeshCube(0.0, 0);
   ASSERT_TRUE(clipped.Report.Check.IsClosedManifold()) << clipped.Report.Check.Describe();
@@ -143,15 +132,14 @@ TEST(PartTest, TheLatticeIsClippedToItsPart) {
   const auto block = MeshFixtures::BccBlock(static_cast<int>(Edge), Radius);
   MeshSettings unclipped;
   unclipped.VoxelSize = Voxel;
-  LatticeMesher::Report report;
-  Bounds(LatticeMesher::Mesh(*block, unclipped, report), low, high);
+  Bounds(MeshLattice(*block, unclipped).Mesh, low, high);
   EXPECT_LT(low[0], -0.5 * Radius);
   EXPECT_NEAR(clipped.Report.ReferenceVolume, Edge * Edge * Edge, 1e-6);
 }
 
 TEST(PartTest, TheSkinHasItsThicknessAndEnclosesTheLatticeUntilDrained) {
   const Shaped closed = MeshCube(Thickness, 0);
-  const LatticeMesher::Report& report = closed.Report;
+  const MeshReport& report = closed.Report;
   ASSERT_TRUE(report.Check.IsClosedManifold()) << report.Check.Describe();
   const double voxel = report.VoxelSize;
   // The skin's outside and the wall of the lattice's space, which nothing drains.
@@ -207,13 +195,8 @@ TEST(PartTest, TheSkinHasItsThicknessAndEnclosesTheLatticeUntilDrained) {
 
   // Debian's admesh finds one part and nothing to repair; the slicer slices it as it is.
   const std::string path = MeshFixtures::TemporaryPath("drained.stl");
-  WriteStl(drained.Mesh, path);
-  const MeshFixtures::AdmeshReport checked = MeshFixtures::RunAdmesh(LATTICEMESH_ADMESH, path);
-  EXPECT_TRUE(checked.Ran) << checked.Output;
-  EXPECT_EQ(checked.Parts, 1) << checked.Output;
-  EXPECT_EQ(checked.EdgesFixed, 0) << checked.Output;
-  EXPECT_EQ(checked.BackwardsEdges, 0) << checked.Output;
-  EXPECT_EQ(checked.FacetsReversed, 0) << checked.Output;
+  ASSERT_TRUE(MeshFixtures::WriteStl(drained.Mesh, path)) << path;
+  EXPECT_EQ(MeshFixtures::AdmeshFaults(MeshFixtures::RunAdmesh(LATTICEMESH_ADMESH, path)), "");
 
   const std::string slicer = LATTICEMESH_SLICER;
   if (slicer.empty() || slicer.find("NOTFOUND") != std::string::npos) {
@@ -267,9 +250,8 @@ TEST(PartTest, BadSkinsAndHolesAreRefused) {
     settings.DrainHoles = c.Holes;
     settings.DrainDiameter = c.Diameter;
     std::copy(c.Up, c.Up + 3, settings.BuildDirection);
-    LatticeMesher::Report report;
     try {
-      LatticeMesher::Mesh(*block, settings, report);
+      MeshLattice(*block, settings);
       ADD_FAILURE() << c.Name << ": no refusal";
     } catch (const LatticeMesh::MeshError& error) {
       EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos)

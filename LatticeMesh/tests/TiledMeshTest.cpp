@@ -2,10 +2,10 @@
 // the vertices they share into one closed mesh without a seam, the same solid as the whole field
 // gives, within a memory limit a third of what the whole field needs.
 #include "LatticeLevelSet.h"
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 #include "MeshError.h"
 #include "MeshFixtures.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@
 
 namespace {
 
-using LatticeMesh::LatticeMesher;
+using LatticeMesh::MeshLattice;
+using LatticeMesh::MeshReport;
 using LatticeMesh::MeshSettings;
 using LatticeMesh::SurfaceMesh;
 
@@ -66,14 +67,12 @@ TEST(TiledMeshTest, TilesJoinIntoTheSameClosedSolidAsTheWholeField) {
     }
     settings.Tiled = false;
     const LatticeNBModel& lattice = c.Skin ? *cell : *block;
-    LatticeMesher::Report whole;
-    LatticeMesher::Mesh(lattice, settings, whole);
+    const MeshReport whole = MeshLattice(lattice, settings).Report;
     settings.Tiled = true;
     // Tiles of 32 voxels, 1.28 wide: 27 of them, every cell crossed by borders (16 voxels
     // around the one cell).
     settings.TileVoxels = c.Skin ? 16 : 32;
-    LatticeMesher::Report tiled;
-    LatticeMesher::Mesh(lattice, settings, tiled);
+    const MeshReport tiled = MeshLattice(lattice, settings).Report;
     std::printf("%s: whole %llu triangles, volume %.6f; %llu tiles: %llu triangles, volume %.6f\n",
                 c.Name, static_cast<unsigned long long>(whole.Triangles), whole.Volume,
                 static_cast<unsigned long long>(tiled.Tiles),
@@ -108,9 +107,8 @@ TEST(TiledMeshTest, ALatticeWhoseWholeFieldNeedsThriceTheLimitMeshesWithinIt) {
       LatticeMesh::LatticeLevelSet::EstimateBytes(*block, settings.VoxelSize, settings);
   settings.MemoryLimit = whole / 3;
   settings.Tiled = false;
-  LatticeMesher::Report report;
   try {
-    LatticeMesher::Mesh(*block, settings, report);
+    MeshLattice(*block, settings);
     ADD_FAILURE() << "the whole field was not refused";
   } catch (const LatticeMesh::MeshError& error) {
     const std::string message = error.what();
@@ -118,7 +116,7 @@ TEST(TiledMeshTest, ALatticeWhoseWholeFieldNeedsThriceTheLimitMeshesWithinIt) {
     EXPECT_EQ(message.find("would fit"), std::string::npos) << message;
   }
   settings.Tiled = true;
-  const SurfaceMesh mesh = LatticeMesher::Mesh(*block, settings, report);
+  const auto [mesh, report] = MeshLattice(*block, settings);
   std::printf("whole field %.1f MB, limit %.1f MB: %llu tiles of %u voxels, %u at a time, "
               "estimate %.1f MB, largest tile's field %.1f MB\n",
               whole / 1e6, settings.MemoryLimit / 1e6,
@@ -133,22 +131,8 @@ TEST(TiledMeshTest, ALatticeWhoseWholeFieldNeedsThriceTheLimitMeshesWithinIt) {
   EXPECT_NEAR(report.Volume / MeshFixtures::MonteCarloVolume(*block, 400000), 1.0, 0.01);
 
   // Debian's admesh agrees: one part, nothing to repair.
-  const std::string admesh = LATTICEMESH_ADMESH;
-  ASSERT_FALSE(admesh.empty() || admesh.find("NOTFOUND") != std::string::npos)
-      << "admesh is not installed (bash scripts/install-deps.sh mesh)";
-  const std::string path = MeshFixtures::TemporaryPath("tiled.stl");
-  {
-    const std::vector<std::uint8_t> bytes = LatticeMesh::StlWriter::ToBytes(mesh, "tiled");
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(file.good());
-  }
-  const MeshFixtures::AdmeshReport checked = MeshFixtures::RunAdmesh(admesh, path);
-  std::remove(path.c_str());
-  EXPECT_EQ(checked.Parts, 1) << checked.Output;
-  EXPECT_EQ(checked.EdgesFixed, 0) << checked.Output;
-  EXPECT_EQ(checked.BackwardsEdges, 0) << checked.Output;
+  EXPECT_EQ(MeshFixtures::AdmeshFaults(MeshFixtures::AdmeshOf(LATTICEMESH_ADMESH, mesh, "tiled")),
+            "");
 }
 
 TEST(TiledMeshTest, TileSizesThatCannotWorkAreRefused) {
@@ -171,9 +155,8 @@ TEST(TiledMeshTest, TileSizesThatCannotWorkAreRefused) {
     settings.Tiled = c.Tiled;
     settings.TileVoxels = c.TileVoxels;
     settings.MemoryLimit = c.MemoryLimit;
-    LatticeMesher::Report report;
     try {
-      LatticeMesher::Mesh(*block, settings, report);
+      MeshLattice(*block, settings);
       ADD_FAILURE() << c.Name << ": no refusal";
     } catch (const LatticeMesh::MeshError& error) {
       EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos)

@@ -3,7 +3,7 @@
 // rate in beams per second and its ratio to the target of 10^6 beams per second (at least 1).
 //
 //   check_bench [--cells=N] [--rounds=N]
-#include "JoinedLatticeGenerator.h"
+#include "BlockGeneration.h"
 #include "LatticeChecker.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   settings.CellSize[0] = settings.CellSize[1] = settings.CellSize[2] = 2.0;
   // Thin enough at the bottom for the thin-strut rule to flag a share of the beams.
   settings.NodeRadius = [](double, double, double z) { return 0.12 + 0.001 * z; };
-  const auto lattice = LatticeDesign::JoinedLatticeGenerator::Generate(
-      LatticeDesign::UnitCell::BuiltIn("bcc"), settings);
+  const auto lattice =
+      LatticeDesign::GenerateBlock(LatticeDesign::UnitCell::BuiltIn("bcc"), settings);
 
   LatticeCheck::PrinterProfile profile;
   profile.Name = "bench";

@@ -3,12 +3,12 @@
 // Printed as information; run from a Release build:
 //
 //   design_conform_voronoi_bench [--rounds=N]     N timed rounds of each side (default 3)
-#include "ConformalMapper.h"
+#include "BlockGeneration.h"
+#include "ConformalMapping.h"
 #include "HexMeshMaps.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "UnitCell.h"
-#include "VoronoiLattice.h"
+#include "VoronoiGeneration.h"
 
 #include <Interrupter.h>
 
@@ -54,17 +54,14 @@ int main(int argc, char** argv) {
   double generated = 1e300;
   std::uint32_t beams[2] = {0, 0};
   for (int round = 0; round < rounds; ++round) {
-    mapped =
-        std::min(mapped, Seconds([&] {
-                   LatticeProgress::Interrupter progress;
-                   beams[0] =
-                       LatticeDesign::ConformalMapper::Map(cell, mesh, {}, progress)->NumBeams();
-                 }));
-    generated =
-        std::min(generated, Seconds([&] {
-                   beams[1] =
-                       LatticeDesign::JoinedLatticeGenerator::Generate(cell, block)->NumBeams();
-                 }));
+    mapped = std::min(mapped, Seconds([&] {
+                        LatticeProgress::Interrupter progress;
+                        beams[0] =
+                            LatticeDesign::MapConformal(cell, mesh, {}, progress)->NumBeams();
+                      }));
+    generated = std::min(generated, Seconds([&] {
+                           beams[1] = LatticeDesign::GenerateBlock(cell, block)->NumBeams();
+                         }));
   }
   std::printf("conformal mapping of %u hexahedra: %.3f s, %u beams\n", n * n * n, mapped, beams[0]);
   std::printf("joined block of as many cells:      %.3f s, %u beams\n", generated, beams[1]);
@@ -75,8 +72,7 @@ int main(int argc, char** argv) {
   LatticeDesign::VoronoiResult result;
   const double voronoi = Seconds([&] {
     LatticeProgress::Interrupter progress;
-    result = LatticeDesign::VoronoiLattice::InBox({0.0, 0.0, 0.0}, {52.0, 52.0, 52.0}, settings,
-                                                  progress);
+    result = LatticeDesign::VoronoiInBox({0.0, 0.0, 0.0}, {52.0, 52.0, 52.0}, settings, progress);
   });
   std::printf("Voronoi lattice of %llu seeds:     %.3f s, %u beams\n",
               static_cast<unsigned long long>(result.Seeds), voronoi, result.Lattice->NumBeams());

@@ -4,10 +4,10 @@
 // in alternating passes: on a shared machine speed drifts by tens of percent over seconds, and
 // the two passes of a pair, run back to back, share the drift where two benchmarks run a minute
 // apart do not.
-#include "JoinedLatticeGenerator.h"
+#include "BlockGeneration.h"
 #include "LatticeNBModel.h"
 #include "LatticePatternNBModel.h"
-#include "LatticeWelder.h"
+#include "LatticeWelding.h"
 #include "UnitCell.h"
 
 #include <benchmark/benchmark.h>
@@ -23,8 +23,11 @@
 
 namespace {
 
+using LatticeDesign::BlockCounts;
 using LatticeDesign::BlockSettings;
-using LatticeDesign::JoinedLatticeGenerator;
+using LatticeDesign::CheckBlock;
+using LatticeDesign::CountBlock;
+using LatticeDesign::GenerateBlock;
 using LatticeDesign::UnitCell;
 
 // bcc cells per edge: 36^3 x 8 = 373 248 beams, 72^3 x 8 = 2 985 984 beams.
@@ -47,7 +50,7 @@ const BlockArrays& ArraysOf(int cells) {
   static std::map<int, BlockArrays> cache;
   BlockArrays& arrays = cache[cells];
   if (arrays.Nodes.empty()) {
-    const auto lattice = JoinedLatticeGenerator::Generate(UnitCell::BuiltIn("bcc"), BlockOf(cells));
+    const auto lattice = GenerateBlock(UnitCell::BuiltIn("bcc"), BlockOf(cells));
     for (auto [v, end] = lattice->GetNodes(); v != end; ++v) {
       arrays.Nodes.push_back((*lattice)[*v]);
     }
@@ -95,7 +98,7 @@ void TimeBuilds(benchmark::State& state, Build build) {
 void JoinedGeneration(benchmark::State& state) {
   const int cells = static_cast<int>(state.range(0));
   const UnitCell cell = UnitCell::BuiltIn("bcc");
-  TimeBuilds(state, [&] { return JoinedLatticeGenerator::Generate(cell, BlockOf(cells)); });
+  TimeBuilds(state, [&] { return GenerateBlock(cell, BlockOf(cells)); });
 }
 
 void NodeByNodeBuild(benchmark::State& state) {
@@ -119,10 +122,7 @@ void StampedBuild(benchmark::State& state) {
 
 void WeldStamped(benchmark::State& state) {
   const auto stamped = Stamp(static_cast<int>(state.range(0)));
-  TimeBuilds(state, [&] {
-    LatticeDesign::LatticeWelder::Report report;
-    return LatticeDesign::LatticeWelder::Weld(*stamped, 1e-9, report);
-  });
+  TimeBuilds(state, [&] { return LatticeDesign::WeldLattice(*stamped, 1e-9).Lattice; });
 }
 
 // Distinct nodes uniformly in a cube a fifth of the tolerance wide: every pair is within it, so
@@ -146,18 +146,12 @@ std::unique_ptr<LatticeNBModel> Scatter(int nodes, double spread) {
 
 void WeldDenseCluster(benchmark::State& state) {
   const auto cluster = Scatter(static_cast<int>(state.range(0)), 0.2);
-  TimeBuilds(state, [&] {
-    LatticeDesign::LatticeWelder::Report report;
-    return LatticeDesign::LatticeWelder::Weld(*cluster, 1.0, report);
-  });
+  TimeBuilds(state, [&] { return LatticeDesign::WeldLattice(*cluster, 1.0).Lattice; });
 }
 
 void WeldSpreadNodes(benchmark::State& state) {
   const auto spread = Scatter(static_cast<int>(state.range(0)), 1e4);
-  TimeBuilds(state, [&] {
-    LatticeDesign::LatticeWelder::Report report;
-    return LatticeDesign::LatticeWelder::Weld(*spread, 1.0, report);
-  });
+  TimeBuilds(state, [&] { return LatticeDesign::WeldLattice(*spread, 1.0).Lattice; });
 }
 
 BENCHMARK(WeldDenseCluster)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -243,7 +237,7 @@ void PrintPairedRatios() {
     const int rounds = cells == Large ? 5 : 11;
     const BlockArrays& arrays = ArraysOf(cells);
     const auto joined = [&] {
-      return SecondsOf([&] { return JoinedLatticeGenerator::Generate(cell, BlockOf(cells)); });
+      return SecondsOf([&] { return GenerateBlock(cell, BlockOf(cells)); });
     };
     const auto byCalls = [&] {
       return SecondsOf([&] {
@@ -263,10 +257,7 @@ void PrintPairedRatios() {
                 cells, generation, generation <= 1.3 ? "" : "  ABOVE TARGET");
     const auto stamped = Stamp(cells);
     const auto weld = [&] {
-      return SecondsOf([&] {
-        LatticeDesign::LatticeWelder::Report report;
-        return LatticeDesign::LatticeWelder::Weld(*stamped, 1e-9, report);
-      });
+      return SecondsOf([&] { return LatticeDesign::WeldLattice(*stamped, 1e-9).Lattice; });
     };
     const auto stamp = [&] { return SecondsOf([&] { return Stamp(cells); }); };
     const double welding = PairedRatio(weld, stamp, rounds);

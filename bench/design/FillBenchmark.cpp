@@ -3,10 +3,10 @@
 // heap of the fill against the result plus the solid (target at most 1.2).
 //
 //   design_fill_bench [--rounds=N]     N timed rounds of each side, alternating (default 5)
-#include "JoinedLatticeGenerator.h"
+#include "BlockGeneration.h"
 #include "LatticeNBModel.h"
 #include "MeshSolid.h"
-#include "SolidFiller.h"
+#include "SolidFilling.h"
 #include "TriangleMesh.h"
 #include "UnitCell.h"
 
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   const UnitCell cell = UnitCell::BuiltIn("bcc");
   FillSettings fill;
   fill.CellSize = {0.293, 0.293, 0.293};
-  const SolidFiller::Estimate plan = SolidFiller::Plan(cell, solid, volume, fill);
+  const FillEstimate plan = PlanFill(cell, solid, volume, fill);
   // The same lattice untrimmed: the box of cells the fill generates over, in one block.
   BlockSettings block;
   const auto box = solid.Box();
@@ -149,13 +149,13 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     {
-      const auto lattice = JoinedLatticeGenerator::Generate(cell, block);
+      const auto lattice = GenerateBlock(cell, block);
       boxBeams = lattice->NumBeams();
       generateTimes.push_back(Seconds(std::chrono::steady_clock::now() - start));
     }
     start = std::chrono::steady_clock::now();
     {
-      const auto lattice = SolidFiller::Fill(cell, solid, fill);
+      const auto lattice = FillSolid(cell, solid, fill);
       beams = lattice->NumBeams();
       nodes = lattice->NumNodes();
       fillTimes.push_back(Seconds(std::chrono::steady_clock::now() - start));
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   Live = solidBytes;
   Peak = solidBytes;
   Counting = true;
-  auto counted = SolidFiller::Fill(cell, solid, fill);
+  auto counted = FillSolid(cell, solid, fill);
   const std::int64_t resultBytes = Live.load() - solidBytes;
   const std::int64_t peakBytes = Peak.load();
   Counting = false;

@@ -6,10 +6,10 @@
 // PETSc's distributed solve of an M^3 block (default 30) on 1, 2 and 4 processes against the
 // in-process one. Each large row runs in a process of its own, so its peak memory is its own.
 // Figures are wall-clock seconds of one run, as information.
+#include "BlockGeneration.h"
 #include "CalculixDeck.h"
 #include "FrameSolver.h"
 #include "Interrupter.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
 #include "MechanicsError.h"
 #include "ParallelSession.h"
@@ -61,8 +61,7 @@ std::unique_ptr<LatticeNBModel> Block(unsigned n) {
   LatticeDesign::BlockSettings settings;
   settings.Cells[0] = settings.Cells[1] = settings.Cells[2] = n;
   settings.CornerRadius = settings.InnerRadius = 0.03;
-  return LatticeDesign::JoinedLatticeGenerator::Generate(LatticeDesign::UnitCell::BuiltIn("bcc"),
-                                                         settings);
+  return LatticeDesign::GenerateBlock(LatticeDesign::UnitCell::BuiltIn("bcc"), settings);
 }
 
 MechanicsSettings Compression() {

@@ -4,7 +4,7 @@
 //   lattice_mesh_bench [--cells=N] [--manifold=RESULTS.json] [--slicer=PATH] [--printable-only]
 //                      [any Google Benchmark flag]
 #include "LatticeLevelSet.h"
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 #include "LatticeNBModel.h"
 #include "PrintableRows.h"
 #include "TubeUnionBaseline.h"
@@ -96,8 +96,7 @@ void Mesh(benchmark::State& state) {
   LatticeMesh::MeshSettings settings = Settings();
   settings.NodeSpheres = true;
   for (auto _ : state) {
-    LatticeMesh::LatticeMesher::Report report;
-    benchmark::DoNotOptimize(LatticeMesh::LatticeMesher::Mesh(Block(), settings, report));
+    benchmark::DoNotOptimize(LatticeMesh::MeshLattice(Block(), settings));
   }
 }
 
@@ -223,8 +222,7 @@ int main(int argc, char** argv) {
   // The whole job's throughput, and how much lighter its mesh is than the extraction's.
   LatticeMesh::MeshSettings whole = Settings();
   whole.NodeSpheres = true;
-  LatticeMesh::LatticeMesher::Report report;
-  LatticeMesh::LatticeMesher::Mesh(block, whole, report);
+  const LatticeMesh::MeshReport report = LatticeMesh::MeshLattice(block, whole).Report;
   for (int threads : {1, 2, 8}) {
     const double tn = collector.Time("Mesh/" + std::to_string(threads) + "/");
     std::printf("%-44s %12.3g %12s\n",

@@ -1,10 +1,10 @@
 #include "PrintableRows.h"
 
 #include "LatticeLevelSet.h"
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 #include "LatticeNBModel.h"
 #include "MeshFixtures.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 
 #include <malloc.h>
 #include <tbb/global_control.h>
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -82,7 +83,7 @@ struct PeakMeter {
 struct Run {
   double Seconds = 0.0;
   double PeakBytes = 0.0;
-  LatticeMesh::LatticeMesher::Report Report;
+  LatticeMesh::MeshReport Report;
   LatticeMesh::SurfaceMesh Mesh;
 };
 
@@ -90,7 +91,9 @@ Run MeshOnce(const LatticeNBModel& lattice, const LatticeMesh::MeshSettings& set
   Run run;
   const PeakMeter meter;
   const auto start = std::chrono::steady_clock::now();
-  run.Mesh = LatticeMesh::LatticeMesher::Mesh(lattice, settings, run.Report);
+  LatticeMesh::MeshResult meshed = LatticeMesh::MeshLattice(lattice, settings);
+  run.Mesh = std::move(meshed.Mesh);
+  run.Report = std::move(meshed.Report);
   run.Seconds = Seconds(start);
   run.PeakBytes = meter.Bytes();
   return run;
@@ -134,7 +137,7 @@ double SliceSeconds(const std::string& slicer, const LatticeMesh::SurfaceMesh& m
   const std::string stl = "/tmp/lattice_mesh_bench_" + name + ".stl";
   const std::string gcode = "/tmp/lattice_mesh_bench_" + name + ".gcode";
   {
-    const std::vector<std::uint8_t> bytes = LatticeMesh::StlWriter::ToBytes(mesh, name);
+    const std::vector<std::uint8_t> bytes = LatticeMesh::BinaryStlBytes(mesh, name);
     std::ofstream file(stl, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

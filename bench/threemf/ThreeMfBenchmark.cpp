@@ -6,7 +6,7 @@
 //
 //   threemf_bench [--triangles=N] [--rounds=N]
 #include "Interrupter.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 #include "SurfaceMesh.h"
 #include "ThreeMfPackage.h"
 #include "ThreeMfReader.h"
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
               mesh.NumTriangles(), rounds);
   LatticeProgress::Interrupter quiet;
   const double stl =
-      Time(rounds, [&] { WriteFile("bench.stl", LatticeMesh::StlWriter::ToBytes(mesh, "bench")); });
+      Time(rounds, [&] { WriteFile("bench.stl", LatticeMesh::BinaryStlBytes(mesh, "bench")); });
   const auto threeMf = [&](LatticeThreeMf::ModelCompression compression, unsigned threads) {
     LatticeThreeMf::WriteSettings settings;
     settings.Compression = compression;
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   const auto row = [&](const char* name, double seconds, long bytes) {
     std::printf("%-38s %9.3f %12ld %9.2f\n", name, seconds, bytes, seconds / stl);
   };
-  row("binary STL (StlWriter, then the file)", stl, FileSize("bench.stl"));
+  row("binary STL (BinaryStlBytes, then the file)", stl, FileSize("bench.stl"));
   // Each row's time first, then the size of the file it wrote.
   const double deflated = threeMf(LatticeThreeMf::ModelCompression::Deflated, 0);
   row("3MF deflated, streamed (default)", deflated, FileSize("bench.3mf"));

@@ -11,7 +11,7 @@
 #include "LatticeNBModel.h"
 #include "MeshError.h"
 #include "MeshJob.h"
-#include "StlWriter.h"
+#include "StlWriting.h"
 #include "SurfaceMesh.h"
 
 #include <pybind11/numpy.h>
@@ -146,7 +146,7 @@ py::bytes StlBytes(py::handle vertices, py::handle triangles, const std::string&
                             std::to_string(mesh.Triangles[i]));
     }
   }
-  const std::vector<std::uint8_t> bytes = StlWriter::ToBytes(mesh, header);
+  const std::vector<std::uint8_t> bytes = BinaryStlBytes(mesh, header);
   return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

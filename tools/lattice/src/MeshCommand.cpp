@@ -117,7 +117,7 @@ std::string MeshCommand::Figures(const LatticeJobs::MeshReport& report) {
 }
 
 std::string MeshCommand::Cleaning(const LatticeJobs::MeshReport& report) {
-  const LatticeMesh::LatticeMesher::Report& mesher = report.Mesher;
+  const LatticeMesh::MeshReport& mesher = report.Mesher;
   std::ostringstream text;
   text.precision(4);
   text << "  " << mesher.ExtractedTriangles << " triangles extracted";

@@ -1,4 +1,4 @@
-#include "JoinedLatticeGenerator.h"
+#include "BlockGeneration.h"
 
 #include "DesignError.h"
 #include "JoinedCellEnumeration.h"
@@ -32,12 +32,11 @@ void CheckPositive(const char* what, double value) {
 
 } // namespace
 
-void JoinedLatticeGenerator::Check(const UnitCell& cell, const BlockSettings& settings) {
-  Count(cell, settings);
+void CheckBlock(const UnitCell& cell, const BlockSettings& settings) {
+  CountBlock(cell, settings);
 }
 
-JoinedLatticeGenerator::Counts JoinedLatticeGenerator::Count(const UnitCell& cell,
-                                                             const BlockSettings& settings) {
+BlockCounts CountBlock(const UnitCell& cell, const BlockSettings& settings) {
   for (std::uint32_t count : settings.Cells) {
     if (count == 0) {
       throw DesignError("cell counts must be at least 1");
@@ -83,7 +82,7 @@ JoinedLatticeGenerator::Counts JoinedLatticeGenerator::Count(const UnitCell& cel
   }
   const JoinedCellEnumeration::Counts counted =
       JoinedCellEnumeration(cell, 1.0, 1.0).Count(settings.Cells);
-  Counts counts;
+  BlockCounts counts;
   counts.Nodes = counted.Nodes;
   counts.Beams = counted.Beams;
   counts.ScratchBytes = counted.ScratchBytes;
@@ -98,10 +97,9 @@ JoinedLatticeGenerator::Counts JoinedLatticeGenerator::Count(const UnitCell& cel
   return counts;
 }
 
-std::unique_ptr<LatticeNBModel> JoinedLatticeGenerator::Generate(const UnitCell& cell,
-                                                                 const BlockSettings& settings,
-                                                                 const ProgressCallback& progress) {
-  const Counts counts = Count(cell, settings);
+std::unique_ptr<LatticeNBModel> GenerateBlock(const UnitCell& cell, const BlockSettings& settings,
+                                              const ProgressCallback& progress) {
+  const BlockCounts counts = CountBlock(cell, settings);
   const JoinedCellEnumeration enumeration(cell, settings.CornerRadius, settings.InnerRadius);
   const std::int64_t denominator = cell.Denominator();
   const double d = static_cast<double>(denominator);

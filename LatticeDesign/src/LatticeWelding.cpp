@@ -1,4 +1,4 @@
-#include "LatticeWelder.h"
+#include "LatticeWelding.h"
 
 #include "DesignError.h"
 #include "DisjointSets.h"
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace LatticeDesign {
@@ -143,15 +144,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattice, double tolerance,
-                                                    Report& report,
-                                                    const ProgressCallback& progress) {
+WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
+                       const ProgressCallback& progress) {
   if (!(tolerance >= 0.0) || !std::isfinite(tolerance)) {
     std::ostringstream text;
     text << "the weld tolerance must be a finite number of at least 0, not " << tolerance;
     throw DesignError(text.str());
   }
-  report = Report{};
+  WeldReport report;
   const std::uint32_t nodeCount = lattice.NumNodes();
   const std::uint64_t work = std::uint64_t{nodeCount} + lattice.NumBeams();
   // The groups, each named by its lowest node.
@@ -320,7 +320,7 @@ std::unique_ptr<LatticeNBModel> LatticeWelder::Weld(const LatticeNBModel& lattic
       progress(done, work);
     }
   }
-  return welded;
+  return {std::move(welded), report};
 }
 
 } // namespace LatticeDesign

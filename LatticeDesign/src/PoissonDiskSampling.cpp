@@ -1,4 +1,4 @@
-#include "PoissonDiskSampler.h"
+#include "PoissonDiskSampling.h"
 
 #include "DesignError.h"
 #include "ProgressStage.h"
@@ -13,6 +13,8 @@ namespace LatticeDesign {
 
 namespace {
 
+using Point = SamplePoint;
+
 constexpr double Pi = 3.14159265358979323846;
 // Samples per axis of the grid the spacing's range is taken from.
 constexpr int RangeSamples = 24;
@@ -23,7 +25,7 @@ double Uniform(std::mt19937_64& random) {
   return static_cast<double>(random() >> 11) * (1.0 / 9007199254740992.0);
 }
 
-double CheckedSpacing(const PoissonDiskSettings& settings, const PoissonDiskSampler::Point& p) {
+double CheckedSpacing(const PoissonDiskSettings& settings, const SamplePoint& p) {
   const double s = settings.SpacingAt ? settings.SpacingAt(p[0], p[1], p[2]) : settings.Spacing;
   if (!(s > 0.0) || !std::isfinite(s)) {
     std::ostringstream text;
@@ -38,9 +40,9 @@ double CheckedSpacing(const PoissonDiskSettings& settings, const PoissonDiskSamp
 
 } // namespace
 
-std::array<double, 2> PoissonDiskSampler::SpacingRange(const Point& low, const Point& high,
-                                                       const InsideFunction& inside,
-                                                       const PoissonDiskSettings& settings) {
+std::array<double, 2> PoissonSpacingRange(const Point& low, const Point& high,
+                                          const InsideFunction& inside,
+                                          const PoissonDiskSettings& settings) {
   if (!settings.SpacingAt) {
     const double s = CheckedSpacing(settings, low);
     return {s, s};
@@ -73,10 +75,10 @@ std::array<double, 2> PoissonDiskSampler::SpacingRange(const Point& low, const P
   return {smallest, largest};
 }
 
-std::vector<PoissonDiskSampler::Point>
-PoissonDiskSampler::Sample(const Point& low, const Point& high, const InsideFunction& inside,
-                           const PoissonDiskSettings& settings,
-                           LatticeProgress::Interrupter& progress) {
+std::vector<SamplePoint> SamplePoissonDisk(const Point& low, const Point& high,
+                                           const InsideFunction& inside,
+                                           const PoissonDiskSettings& settings,
+                                           LatticeProgress::Interrupter& progress) {
   double volume = 1.0;
   for (std::size_t axis = 0; axis < 3; ++axis) {
     if (!(high[axis] > low[axis]) || !std::isfinite(high[axis] - low[axis])) {
@@ -87,7 +89,7 @@ PoissonDiskSampler::Sample(const Point& low, const Point& high, const InsideFunc
   if (settings.Attempts < 1) {
     throw DesignError("the candidates tried per point must be at least 1");
   }
-  const std::array<double, 2> range = SpacingRange(low, high, inside, settings);
+  const std::array<double, 2> range = PoissonSpacingRange(low, high, inside, settings);
   const double smallest = range[0];
   // Points at least `smallest` apart: at most one per cube of edge smallest / sqrt(3), and a
   // dense packing holds about 0.74 / (pi / 6) per smallest^3.

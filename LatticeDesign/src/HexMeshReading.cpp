@@ -1,4 +1,4 @@
-#include "HexMeshReader.h"
+#include "HexMeshReading.h"
 
 #include "AbaqusMeshParser.h"
 #include "DesignError.h"
@@ -27,18 +27,18 @@ std::string Extension(const std::string& path) {
 
 } // namespace
 
-HexMesh HexMeshReader::ReadFile(const std::string& path) {
+HexMesh ReadHexMesh(const std::string& path) {
   const std::string extension = Extension(path);
   if (extension != "msh" && extension != "inp" && extension != "vtk" && extension != "vtu") {
     throw DesignError(
         path + ": a hexahedral mesh is read from .msh, .inp, .vtk or .vtu files, not " +
         (extension.empty() ? std::string("a file without extension") : "." + extension));
   }
-  return Parse(FileBytes::Read(path), extension, path);
+  return ParseHexMesh(FileBytes::Read(path), extension, path);
 }
 
-HexMesh HexMeshReader::Parse(const std::string& bytes, const std::string& extension,
-                             const std::string& source) {
+HexMesh ParseHexMesh(const std::string& bytes, const std::string& extension,
+                     const std::string& source) {
   if (extension == "msh") {
     return GmshMeshParser::Parse(bytes, source);
   }
@@ -54,7 +54,7 @@ HexMesh HexMeshReader::Parse(const std::string& bytes, const std::string& extens
   throw DesignError(source + ": unknown mesh format '" + extension + "' (msh, inp, vtk or vtu)");
 }
 
-std::string HexMeshReader::OtherElementsText(const HexMesh& mesh) {
+std::string OtherElementsText(const HexMesh& mesh) {
   std::string text;
   for (const auto& entry : mesh.OtherElements) {
     text += (text.empty() ? "" : ", ") + entry.first + ": " + std::to_string(entry.second);

@@ -1,4 +1,4 @@
-#include "ConformalMapper.h"
+#include "ConformalMapping.h"
 
 #include "DesignError.h"
 #include "LatticeNBModel.h"
@@ -221,7 +221,7 @@ EntityKey KeyOf(const HexMesh::Hexahedron& hex, std::size_t h, const std::array<
 
 } // namespace
 
-void ConformalMapper::Check(const HexMesh& mesh, const ConformSettings& settings) {
+void CheckConformal(const HexMesh& mesh, const ConformSettings& settings) {
   if (!settings.NodeRadius) {
     CheckRadius(settings.CornerRadius, "the corner radius");
     CheckRadius(settings.InnerRadius, "the inner radius");
@@ -237,13 +237,13 @@ void ConformalMapper::Check(const HexMesh& mesh, const ConformSettings& settings
   }
 }
 
-ConformalMapper::Estimate ConformalMapper::Plan(const UnitCell& cell, const HexMesh& mesh) {
+ConformalEstimate PlanConformal(const UnitCell& cell, const HexMesh& mesh) {
   if (cell.Denominator() >= 4096) {
     throw DesignError("cell " + cell.Name() +
                       "'s node positions are finer than 1/4096 of the "
                       "cell, more than conformal mapping numbers");
   }
-  Estimate estimate;
+  ConformalEstimate estimate;
   const std::uint64_t hexahedra = mesh.Hexahedra.size();
   std::uint64_t inner = 0;
   for (std::uint32_t n = 0; n < cell.Nodes().size(); ++n) {
@@ -256,16 +256,17 @@ ConformalMapper::Estimate ConformalMapper::Plan(const UnitCell& cell, const HexM
     throw DesignError("mapping cell " + cell.Name() + " into " + std::to_string(hexahedra) +
                       " hexahedra may need more node or beam ids than a lattice holds");
   }
-  // The model's own records (see MemoryBudget) and the table of shared nodes.
+  // The model's own records (LatticeMemory's BytesPerNode and BytesPerBeam) and the table of shared
+  // nodes.
   estimate.Bytes = estimate.Nodes * (96 + EntryBytes) + estimate.Beams * 200;
   return estimate;
 }
 
-std::unique_ptr<LatticeNBModel> ConformalMapper::Map(const UnitCell& cell, const HexMesh& mesh,
-                                                     const ConformSettings& settings,
-                                                     LatticeProgress::Interrupter& progress) {
-  Check(mesh, settings);
-  const Estimate estimate = Plan(cell, mesh);
+std::unique_ptr<LatticeNBModel> MapConformal(const UnitCell& cell, const HexMesh& mesh,
+                                             const ConformSettings& settings,
+                                             LatticeProgress::Interrupter& progress) {
+  CheckConformal(mesh, settings);
+  const ConformalEstimate estimate = PlanConformal(cell, mesh);
   const LatticeProgress::ProgressStage stage(progress, "mapping cells into hexahedra");
   const std::int32_t d = cell.Denominator();
   auto lattice = std::make_unique<LatticeNBModel>();

@@ -1,8 +1,8 @@
-#include "VoronoiLattice.h"
+#include "VoronoiGeneration.h"
 
 #include "BeamUnionVolume.h"
 #include "DesignError.h"
-#include "LatticeCleaner.h"
+#include "LatticeCleaning.h"
 #include "LatticeNBModel.h"
 #include "ProgressStage.h"
 
@@ -321,16 +321,16 @@ VoronoiResult Generate(const Domain& domain, const VoronoiSettings& settings,
 #else
   const LatticeProgress::ProgressStage stage(progress, "building a Voronoi lattice");
   const double surfaceTolerance = 1e-9;
-  PoissonDiskSampler::InsideFunction inside;
+  InsideFunction inside;
   if (domain.Solid != nullptr) {
     inside = [&domain, surfaceTolerance](const Point& p) {
       return domain.Solid->Inside(p) && !domain.Solid->Near(p, surfaceTolerance);
     };
   }
   const std::array<double, 2> range =
-      PoissonDiskSampler::SpacingRange(domain.Low, domain.High, inside, settings.Seeds);
+      PoissonSpacingRange(domain.Low, domain.High, inside, settings.Seeds);
   const std::vector<Point> seeds =
-      PoissonDiskSampler::Sample(domain.Low, domain.High, inside, settings.Seeds, progress);
+      SamplePoissonDisk(domain.Low, domain.High, inside, settings.Seeds, progress);
   if (seeds.size() < 2) {
     throw DesignError("the domain holds " + std::to_string(seeds.size()) +
                       " seeds at this spacing, too few for a lattice: lower the spacing");
@@ -343,8 +343,8 @@ VoronoiResult Generate(const Domain& domain, const VoronoiSettings& settings,
   // Dangling struts go, then every part but the largest.
   CleanSettings clean;
   clean.DanglingBeams = CleanSettings::Dangling::Repeatedly;
-  LatticeCleaner::Report dangling;
-  const auto pruned = LatticeCleaner::Clean(*raw, clean, dangling);
+  const CleanResult dangling = CleanLattice(*raw, clean);
+  const auto& pruned = dangling.Lattice;
   int* components = nullptr;
   int* sizes = nullptr;
   const int parts = pruned->GetNbConnectedComponents(components, sizes);
@@ -353,8 +353,8 @@ VoronoiResult Generate(const Domain& domain, const VoronoiSettings& settings,
   CleanSettings largest;
   largest.MinPartNodes =
       parts > 0 ? static_cast<std::uint32_t>(*std::max_element(sizes, sizes + parts)) : 0;
-  LatticeCleaner::Report loose;
-  const auto kept = LatticeCleaner::Clean(*pruned, largest, loose);
+  const CleanResult loose = CleanLattice(*pruned, largest);
+  const auto& kept = loose.Lattice;
   if (kept->NumBeams() == 0) {
     throw DesignError("no strut is left after cleaning: lower the spacing");
   }
@@ -420,15 +420,15 @@ VoronoiResult Generate(const Domain& domain, const VoronoiSettings& settings,
   result.StrutVolume = Pi * radius * radius * length;
   result.SolidVolume = measured ? solidVolume : MeasureBeamUnion(*result.Lattice).Volume;
   result.RelativeDensity = result.SolidVolume / domain.Volume;
-  result.DanglingBeams = dangling.DanglingBeams;
-  result.LoosePartNodes = loose.SmallPartNodes;
+  result.DanglingBeams = dangling.Report.DanglingBeams;
+  result.LoosePartNodes = loose.Report.SmallPartNodes;
   return result;
 #endif
 }
 
 } // namespace
 
-bool VoronoiLattice::Available() {
+bool HaveVoronoi() {
 #if defined(LATTICEDESIGN_HAVE_VORO)
   return true;
 #else
@@ -436,22 +436,21 @@ bool VoronoiLattice::Available() {
 #endif
 }
 
-std::uint64_t VoronoiLattice::EstimateBytes(std::uint64_t seeds) {
+std::uint64_t EstimateVoronoiBytes(std::uint64_t seeds) {
   // The model (96 bytes a node, 200 a beam), the weld's and the beam set's tables, voro++'s
   // container and the sampler's grid and points.
   return seeds * (7 * (96 + 64) + 14 * (200 + 48) + 128 + 48);
 }
 
-std::uint64_t VoronoiLattice::EstimateSeeds(double volume, double smallestSpacing) {
+std::uint64_t EstimateVoronoiSeeds(double volume, double smallestSpacing) {
   return static_cast<std::uint64_t>(volume / (smallestSpacing * smallestSpacing * smallestSpacing) *
                                     0.75) +
          1;
 }
 
-VoronoiResult VoronoiLattice::InBox(const std::array<double, 3>& low,
-                                    const std::array<double, 3>& high,
-                                    const VoronoiSettings& settings,
-                                    LatticeProgress::Interrupter& progress) {
+VoronoiResult VoronoiInBox(const std::array<double, 3>& low, const std::array<double, 3>& high,
+                           const VoronoiSettings& settings,
+                           LatticeProgress::Interrupter& progress) {
   Domain domain{low, high, nullptr, 1.0};
   for (std::size_t axis = 0; axis < 3; ++axis) {
     if (!(high[axis] > low[axis]) || !std::isfinite(high[axis] - low[axis])) {
@@ -462,9 +461,8 @@ VoronoiResult VoronoiLattice::InBox(const std::array<double, 3>& low,
   return Generate(domain, settings, progress);
 }
 
-VoronoiResult VoronoiLattice::InSolid(const MeshSolid& solid, double volume,
-                                      const VoronoiSettings& settings,
-                                      LatticeProgress::Interrupter& progress) {
+VoronoiResult VoronoiInSolid(const MeshSolid& solid, double volume, const VoronoiSettings& settings,
+                             LatticeProgress::Interrupter& progress) {
   if (!(volume > 0.0) || !std::isfinite(volume)) {
     throw DesignError("the solid's volume must be a positive finite number");
   }

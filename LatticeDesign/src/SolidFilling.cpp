@@ -1,5 +1,6 @@
-#include "SolidFiller.h"
+#include "SolidFilling.h"
 
+#include "BlockGeneration.h"
 #include "DesignError.h"
 #include "DisjointSets.h"
 #include "FillFrame.h"
@@ -7,9 +8,8 @@
 #include "FillSides.h"
 #include "FillTrimmer.h"
 #include "JoinedCellEnumeration.h"
-#include "JoinedLatticeGenerator.h"
 #include "LatticeNBModel.h"
-#include "MemoryBudget.h"
+#include "MemoryCosts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +27,8 @@ using Point = MeshSolid::Point;
 using Lattice = std::array<std::int64_t, 3>;
 
 constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint64_t ModelNodeBytes = MemoryBudget::BytesPerNode;
-constexpr std::uint64_t ModelBeamBytes = MemoryBudget::BytesPerBeam;
+constexpr std::uint64_t ModelNodeBytes = LatticeMemory::BytesPerNode;
+constexpr std::uint64_t ModelBeamBytes = LatticeMemory::BytesPerBeam;
 
 using Side = FillSides::Side;
 
@@ -63,7 +63,7 @@ public:
               settings.NodeRadius ? 1.0 : settings.InnerRadius),
         Sides(solid, Box), Result(settings.LargestPartOnly), Trimmer(Sides, settings, Result) {}
 
-  SolidFiller::Filled Run(const ProgressCallback& progress) {
+  FilledSolid Run(const ProgressCallback& progress) {
     const Lattice size = Box.BlockCells();
     Lattice blocks{};
     for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -108,7 +108,7 @@ public:
     if (Settings.MinRadius) {
       lattice->SetMinRadius(*Settings.MinRadius);
     }
-    SolidFiller::Filled filled;
+    FilledSolid filled;
     filled.DroppedParts = finished.DroppedParts;
     filled.DroppedNodes = finished.DroppedNodes;
     filled.DroppedBeams = finished.DroppedBeams;
@@ -382,17 +382,17 @@ private:
 
 } // namespace
 
-SolidFiller::Estimate SolidFiller::Plan(const UnitCell& cell, const MeshSolid& solid, double volume,
-                                        const FillSettings& settings) {
+FillEstimate PlanFill(const UnitCell& cell, const MeshSolid& solid, double volume,
+                      const FillSettings& settings) {
   const Frame box(cell, solid, settings);
-  Estimate estimate;
+  FillEstimate estimate;
   estimate.BoxCells = static_cast<std::uint64_t>(box.Cells[0] * box.Cells[1] * box.Cells[2]);
   BlockSettings block;
   for (std::size_t axis = 0; axis < 3; ++axis) {
     block.Cells[axis] = static_cast<std::uint32_t>(box.Cells[axis]);
     block.CellSize[axis] = box.Size[axis];
   }
-  const JoinedLatticeGenerator::Counts whole = JoinedLatticeGenerator::Count(cell, block);
+  const BlockCounts whole = CountBlock(cell, block);
   estimate.BoxNodes = whole.Nodes;
   estimate.BoxBeams = whole.Beams;
   const double boxVolume =
@@ -419,15 +419,14 @@ SolidFiller::Estimate SolidFiller::Plan(const UnitCell& cell, const MeshSolid& s
   return estimate;
 }
 
-std::unique_ptr<LatticeNBModel> SolidFiller::Fill(const UnitCell& cell, const MeshSolid& solid,
-                                                  const FillSettings& settings,
-                                                  const ProgressCallback& progress) {
-  return FillReporting(cell, solid, settings, progress).Lattice;
+std::unique_ptr<LatticeNBModel> FillSolid(const UnitCell& cell, const MeshSolid& solid,
+                                          const FillSettings& settings,
+                                          const ProgressCallback& progress) {
+  return FillSolidReporting(cell, solid, settings, progress).Lattice;
 }
 
-SolidFiller::Filled SolidFiller::FillReporting(const UnitCell& cell, const MeshSolid& solid,
-                                               const FillSettings& settings,
-                                               const ProgressCallback& progress) {
+FilledSolid FillSolidReporting(const UnitCell& cell, const MeshSolid& solid,
+                               const FillSettings& settings, const ProgressCallback& progress) {
   Filler filler(cell, solid, settings);
   return filler.Run(progress);
 }

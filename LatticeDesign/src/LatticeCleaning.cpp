@@ -1,4 +1,4 @@
-#include "LatticeCleaner.h"
+#include "LatticeCleaning.h"
 
 #include "DesignError.h"
 #include "DisjointSets.h"
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace LatticeDesign {
@@ -22,15 +23,14 @@ struct Ends {
 
 } // namespace
 
-std::unique_ptr<LatticeNBModel> LatticeCleaner::Clean(const LatticeNBModel& lattice,
-                                                      const CleanSettings& settings, Report& report,
-                                                      const ProgressCallback& progress) {
+CleanResult CleanLattice(const LatticeNBModel& lattice, const CleanSettings& settings,
+                         const ProgressCallback& progress) {
   if (!(settings.ZeroLength >= 0.0)) {
     std::ostringstream text;
     text << "the zero length must be at least 0, not " << settings.ZeroLength;
     throw DesignError(text.str());
   }
-  report = Report{};
+  CleanReport report;
   const std::uint32_t nodeCount = lattice.NumNodes();
   std::vector<Ends> ends;
   ends.reserve(lattice.NumBeams());
@@ -193,7 +193,7 @@ std::unique_ptr<LatticeNBModel> LatticeCleaner::Clean(const LatticeNBModel& latt
   if (progress) {
     progress(beamCount, beamCount);
   }
-  return cleaned;
+  return {std::move(cleaned), report};
 }
 
 } // namespace LatticeDesign

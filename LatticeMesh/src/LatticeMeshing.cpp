@@ -1,4 +1,4 @@
-#include "LatticeMesher.h"
+#include "LatticeMeshing.h"
 
 #include "AvailableMemory.h"
 #include "BeamSolids.h"
@@ -10,7 +10,6 @@
 #include "TiledMesher.h"
 
 #include <cmath>
-#include <sstream>
 #include <utility>
 
 namespace LatticeMesh {
@@ -28,16 +27,15 @@ void CheckMeshSettings(const MeshSettings& settings) {
 
 } // namespace
 
-SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
-                                Report& report) {
+MeshResult MeshLattice(const LatticeNBModel& lattice, const MeshSettings& settings) {
   LatticeProgress::Interrupter quiet;
-  return Mesh(lattice, settings, report, quiet);
+  return MeshLattice(lattice, settings, quiet);
 }
 
-SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSettings& settings,
-                                Report& report, LatticeProgress::Interrupter& progress) {
+MeshResult MeshLattice(const LatticeNBModel& lattice, const MeshSettings& settings,
+                       LatticeProgress::Interrupter& progress) {
   CheckMeshSettings(settings);
-  Report figures;
+  MeshReport figures;
   figures.VoxelSize = LatticeLevelSet::VoxelSizeFor(lattice, settings);
   const double voxel = figures.VoxelSize;
   const std::vector<BeamSolids::Segment> segments =
@@ -75,7 +73,7 @@ SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSetting
   {
     const LatticeProgress::ProgressStage checking(progress, "checking");
     progress.checkSteps(0, 1);
-    figures.Check = MeshCheck::Of(mesh);
+    figures.Check = CheckMesh(mesh);
     figures.Triangles = mesh.NumTriangles();
     figures.Volume = mesh.EnclosedVolume();
     figures.Area = mesh.SurfaceArea();
@@ -93,24 +91,7 @@ SurfaceMesh LatticeMesher::Mesh(const LatticeNBModel& lattice, const MeshSetting
         figures.ReferenceVolume > 0.0 ? figures.Volume / figures.ReferenceVolume : 0.0;
     progress.checkSteps(1, 1);
   }
-  report = std::move(figures);
-  return mesh;
-}
-
-std::vector<std::string> LatticeMesher::Report::Warnings() const {
-  std::vector<std::string> warnings;
-  if (Check.Shells > 1) {
-    const std::uint64_t voids = Voids.size();
-    std::ostringstream text;
-    text << "the mesh has " << Check.Shells << " shells: " << Check.Shells - voids
-         << (Check.Shells - voids == 1 ? " piece" : " separate pieces") << " and " << voids
-         << (voids == 1 ? " enclosed void" : " enclosed voids");
-    warnings.push_back(text.str());
-  }
-  if (!Check.IsClosedManifold()) {
-    warnings.push_back("the mesh is " + Check.Describe());
-  }
-  return warnings;
+  return {std::move(mesh), std::move(figures)};
 }
 
 } // namespace LatticeMesh

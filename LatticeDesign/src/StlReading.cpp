@@ -1,4 +1,4 @@
-#include "StlReader.h"
+#include "StlReading.h"
 
 #include "DesignError.h"
 #include "FileBytes.h"
@@ -199,7 +199,7 @@ bool StartsAsAscii(const std::string& bytes) {
 
 } // namespace
 
-TriangleMesh StlReader::Parse(const std::string& bytes, const std::string& source) {
+TriangleMesh ParseStl(const std::string& bytes, const std::string& source) {
   if (bytes.size() >= BinaryHeaderBytes) {
     const std::uint32_t count = CountAt(bytes, 80);
     const std::uint64_t expected =
@@ -220,8 +220,8 @@ TriangleMesh StlReader::Parse(const std::string& bytes, const std::string& sourc
   return ParseAscii(bytes, source);
 }
 
-TriangleMesh StlReader::ReadFile(const std::string& path) {
-  return Parse(FileBytes::Read(path), path);
+TriangleMesh ReadStl(const std::string& path) {
+  return ParseStl(FileBytes::Read(path), path);
 }
 
 } // namespace LatticeDesign

@@ -1,4 +1,4 @@
-#include "StlWriter.h"
+#include "StlWriting.h"
 
 #include "MeshError.h"
 
@@ -24,7 +24,7 @@ void PutFloat(std::uint8_t* out, float value) {
 
 } // namespace
 
-std::vector<std::uint8_t> StlWriter::ToBytes(const SurfaceMesh& mesh, const std::string& header) {
+std::vector<std::uint8_t> BinaryStlBytes(const SurfaceMesh& mesh, const std::string& header) {
   const std::size_t triangles = mesh.NumTriangles();
   if (triangles > std::numeric_limits<std::uint32_t>::max()) {
     throw MeshError("binary STL counts at most 4294967295 triangles");
