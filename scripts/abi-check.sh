@@ -105,23 +105,18 @@ soname() {
   sed -n "1s/.* soname='\([^']*\)'.*/\1/p" "$1"
 }
 
-# The interfaces are written side by side (abidw works on one core; the mechanics and mesh
-# libraries take it the better part of a minute each).
-for library in "${libraries[@]}"; do
-  headers=()
+# Each library is dumped and compared as one job, the jobs side by side (abidw and abidiff work
+# on one core each; the mechanics and mesh libraries take them the better part of a minute), and
+# their lines printed in the libraries' order once all are done.
+check_library() {
+  local library=$1
+  local headers=()
+  local folder
   for folder in ${public_headers[$library]}; do
     [ -d "$folder" ] && headers+=(--headers-dir "$folder")
   done
-  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do
-    wait -n || true
-  done
   rm -f "$build/$library.abi"
-  dump "${headers[@]}" --out-file "$build/$library.abi" "$build/$library/lib$library.so" &
-done
-wait
-
-status=0
-for library in "${libraries[@]}"; do
+  dump "${headers[@]}" --out-file "$build/$library.abi" "$build/$library/lib$library.so"
   binary="$build/$library/lib$library.so"
   current="$build/$library.abi"
   # A baseline over 2 MB is kept compressed (abi/<library>.abi.xz: the libraries built on Eigen
@@ -136,7 +131,7 @@ for library in "${libraries[@]}"; do
   if ! grep -q '<elf-function-symbols>' "$current" 2>/dev/null ||
     ! grep -q '<class-decl' "$current"; then
     echo "abi-check: $binary has no exported functions or no type information (built with -g?)" >&2
-    exit 1
+    return 1
   fi
 
   if [ "$update" -eq 1 ]; then
@@ -148,12 +143,11 @@ for library in "${libraries[@]}"; do
       cp "$current" "$baseline"
       echo "abi-check: $baseline rewritten ($(soname "$baseline"))"
     fi
-    continue
+    return 0
   fi
   if [ ! -f "$baseline" ]; then
     echo "abi-check: no baseline $baseline: run bash scripts/abi-check.sh --update" >&2
-    status=1
-    continue
+    return 1
   fi
 
   # The full report, added symbols included, for the record; the verdict leaves additions out.
@@ -171,26 +165,43 @@ for library in "${libraries[@]}"; do
     else
       echo "abi-check: $library: the same interface as $shown"
     fi
-    continue
+    return 0
   fi
   # abidiff's status is a bit set: 1 an error, 2 a usage error, 4 a change, 8 an incompatible one.
   if [ $((verdict & 3)) -ne 0 ]; then
     cat "$report" >&2
     echo "abi-check: abidiff could not compare $library (status $verdict)" >&2
-    status=1
-    continue
+    return 1
   fi
   old=$(soname "$baseline")
   new=$(soname "$current")
   if [ "$old" != "$new" ]; then
     echo "abi-check: $library: the interface changed and the SOVERSION moved ($old -> $new):" \
       "allowed; take the new interface as the baseline with bash scripts/abi-check.sh --update"
-    continue
+    return 0
   fi
   sed 's/^/  /' "$report" >&2
   echo "abi-check: $library: the interface changed incompatibly but the SOVERSION stays $new." \
     "Undo the change, or raise the project's major version (which sets SOVERSION) and run" \
     "bash scripts/abi-check.sh --update" >&2
-  status=1
+  return 1
+}
+
+for library in "${libraries[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do
+    wait -n || true
+  done
+  (
+    verdict=0
+    check_library "$library" >"$build/$library.check" 2>&1 || verdict=$?
+    echo "$verdict" >"$build/$library.check.status"
+  ) &
+done
+wait
+
+status=0
+for library in "${libraries[@]}"; do
+  cat "$build/$library.check"
+  [ "$(cat "$build/$library.check.status" 2>/dev/null)" = "0" ] || status=1
 done
 exit $status

@@ -53,9 +53,12 @@ if ! wine cmd.exe /c "exit 0" </dev/null >"$build/wine-check.log" 2>&1; then
 fi
 
 echo "== cross build with MinGW-w64 (warnings are errors)"
+# The DLLs optimised as they ship; no ABI is read from them here, so line tables are enough
+# everywhere, and the tests are compiled as the native test tree's are.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLATTICEMODEL_WARNINGS_AS_ERRORS=ON \
-  -DLATTICEMODEL_BUILD_TOOLS=OFF -DLATTICEMODEL_BUILD_BENCHMARKS=OFF >/dev/null
+  -DLATTICEMODEL_BUILD_TOOLS=OFF -DLATTICEMODEL_BUILD_BENCHMARKS=OFF \
+  -DLATTICEMODEL_LEAN_DEBUG_INFO=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 echo "== the test suite under Wine"
