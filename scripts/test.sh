@@ -38,10 +38,10 @@ ctest --test-dir build/test-native --output-on-failure -j "$jobs"
 
 stage "Python"
 # The module and the tool of the native build; pytest fails on a failed test and on finding
-# none (exit status 5).
+# none (exit status 5). The tests run in one worker process per core (pytest-xdist).
 LATTICEMODEL_TOOL=build/test-native/tools/lattice/lattice PYTHONPATH=build/test-native/python \
   PYTHONDONTWRITEBYTECODE=1 LATTICEMODEL_REQUIRE_ALL_PARTS=1 \
-  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider -n "$jobs" python/tests
 
 stage "clang-tidy"
 bash scripts/tidy.sh build/test-native
@@ -70,7 +70,7 @@ LD_PRELOAD="$(clang++ -print-file-name=libclang_rt.asan-x86_64.so)" \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LATTICEMODEL_TOOL=build/test-sanitize/tools/lattice/lattice \
   PYTHONPATH=build/test-sanitize/python PYTHONDONTWRITEBYTECODE=1 LATTICEMODEL_REQUIRE_ALL_PARTS=1 \
-  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider -n "$jobs" python/tests
 
 stage "fuzzing the readers of outside files"
 bash scripts/test-fuzz.sh
