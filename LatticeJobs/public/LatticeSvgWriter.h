@@ -60,7 +60,8 @@ LATTICEJOBS_API void Write(const LatticeNBModel& lattice, const Settings& settin
                            std::ostream& out, LatticeProgress::Interrupter& progress);
 
 // Text as valid XML character data: valid UTF-8 without the characters XML forbids (each
-// replaced by U+FFFD), and the five characters XML reserves replaced by entities.
+// replaced by U+FFFD), and the five characters XML reserves replaced by entities: the same as
+// OutputText::XmlEscaped.
 LATTICEJOBS_API std::string Escaped(const std::string& text);
 } // namespace LatticeSvgWriter
 

@@ -119,29 +119,7 @@ void CheckMarks(const std::vector<std::uint8_t>& marks, std::size_t items, const
 } // namespace
 
 std::string LatticeSvgWriter::Escaped(const std::string& text) {
-  std::string escaped;
-  for (char c : OutputText::XmlCharacters(text)) {
-    switch (c) {
-    case '&':
-      escaped += "&amp;";
-      break;
-    case '<':
-      escaped += "&lt;";
-      break;
-    case '>':
-      escaped += "&gt;";
-      break;
-    case '"':
-      escaped += "&quot;";
-      break;
-    case '\'':
-      escaped += "&apos;";
-      break;
-    default:
-      escaped += c;
-    }
-  }
-  return escaped;
+  return OutputText::XmlEscaped(text);
 }
 
 void LatticeSvgWriter::Write(const LatticeNBModel& lattice, const Settings& settings,

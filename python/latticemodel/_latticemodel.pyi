@@ -281,7 +281,7 @@ def generate(
     (lattice, GenerateReport)."""
 
 def fill(
-    solid: Union[Solid, _Path],
+    solid: Union[Solid, _Path, None] = None,
     cell: Union[UnitCell, str, _Path] = "bcc",
     size: Union[float, Tuple[float, float, float]] = 1.0,
     radius: Optional[float] = None,
@@ -296,6 +296,8 @@ def fill(
     progress: _Progress = None,
     report: bool = False,
     min_stub: float = 0.0,
+    *,
+    solid_path: Optional[_Path] = None,
 ) -> Any:
     """A Solid (or the solid of a closed .stl or .3mf file) filled with a trimmed joined lattice
     of a UnitCell (or a cell's name or JSON file); with report, (lattice, FillReport)."""

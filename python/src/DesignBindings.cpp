@@ -141,12 +141,20 @@ bool IsPath(const py::handle& value) {
   return py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__");
 }
 
-py::object Fill(const py::object& solid, const py::object& cell, const py::handle& size,
+py::object Fill(const py::object& given, const py::object& cell, const py::handle& size,
                 std::optional<double> radius, std::optional<double> innerRadius,
                 const py::handle& origin, const py::handle& rotation,
                 std::optional<double> minRadius, double minLength, bool largestPartOnly,
                 const std::string& grade, const py::handle& gradeRange, const py::object& progress,
-                bool withReport, double minStub) {
+                bool withReport, double minStub, const py::object& solidPath) {
+  // solid_path is the keyword's earlier name, still read.
+  if (!given.is_none() && !solidPath.is_none()) {
+    throw py::type_error("fill() takes solid or solid_path (its earlier name), not both");
+  }
+  if (given.is_none() && solidPath.is_none()) {
+    throw py::type_error("fill() needs the solid: a Solid or the path of an .stl or .3mf file");
+  }
+  const py::object& solid = given.is_none() ? solidPath : given;
   LatticeJobs::FillOptions options;
   // A Solid or a UnitCell goes to the job as it is: read once, filled as often as asked.
   LatticeJobs::FillInputs held;
@@ -271,13 +279,14 @@ may raise to stop the job (Ctrl-C stops it too, as KeyboardInterrupt); report: r
 figures, before anything is built when it does not fit. Raises ValueError for a setting out of
 range, OSError for a cell file that cannot be read.
 )doc");
-  module.def("fill", &Fill, py::arg("solid"), py::arg("cell") = "bcc", py::arg("size") = 1.0,
-             py::arg("radius") = py::none(), py::arg("inner_radius") = py::none(),
-             py::arg("origin") = 0.0, py::arg("rotation") = 0.0, py::arg("min_radius") = py::none(),
+  module.def("fill", &Fill, py::arg("solid") = py::none(), py::arg("cell") = "bcc",
+             py::arg("size") = 1.0, py::arg("radius") = py::none(),
+             py::arg("inner_radius") = py::none(), py::arg("origin") = 0.0,
+             py::arg("rotation") = 0.0, py::arg("min_radius") = py::none(),
              py::arg("min_length") = 0.0, py::arg("largest_part_only") = false,
              py::arg("grade") = "", py::arg("grade_range") = py::none(),
              py::arg("progress") = py::none(), py::arg("report") = false, py::arg("min_stub") = 0.0,
-             R"doc(
+             py::kw_only(), py::arg("solid_path") = py::none(), R"doc(
 The solid of a closed mesh filled with a joined lattice trimmed to it: beams crossing the
 surface are cut there, with a node on the surface. The lattice tool's fill job, with its
 defaults.
@@ -291,7 +300,8 @@ beams shorter than this are left out; largest_part_only: keep only the connected
 most nodes; grade: the radius of every beam end as an expression of x, y, z and d (the depth
 below the solid's surface), clamped to grade_range; report: return (lattice, FillReport), whose
 relative_density is taken against the part's volume; min_stub: stubs cut at the surface
-shorter than this are left out (e.g. the voxel the mesh is made at; 0 keeps them). Raises
+shorter than this are left out (e.g. the voxel the mesh is made at; 0 keeps them);
+solid_path: the earlier name of solid, still read (use solid). Raises
 OSError when a file cannot be read, TypeError when solid or cell is of another kind, ValueError
 when the solid is not a closed mesh or a setting is out of range, and MemoryError, with the
 figures, before the lattice is built when it would not fit.

@@ -97,10 +97,18 @@ def test_the_budget_refuses_an_object_as_it_refuses_its_file(part, monkeypatch):
 
 @pytest.mark.parametrize("solid, cell, message", [
     (42, "bcc", "expected a latticemodel.Solid, not int"),
-    (None, "bcc", "expected a latticemodel.Solid, not NoneType"),
+    (None, "bcc", r"fill\(\) needs the solid"),
     ("PART", 7, "expected a latticemodel.UnitCell, not int"),
     ("PART", OCTET.nodes, "expected a latticemodel.UnitCell, not ndarray"),
 ])
 def test_other_kinds_of_solid_or_cell_raise_type_error(part, solid, cell, message):
     with pytest.raises(TypeError, match=message):
         latticemodel.fill(part / "part.stl" if solid == "PART" else solid, cell)
+
+
+def test_the_earlier_keyword_solid_path_still_fills(part):
+    # Scripts written before the solid could be an object name it solid_path.
+    earlier = latticemodel.fill(solid_path=part / "part.stl", cell="bcc", size=0.6)
+    assert earlier.to_bytes() == latticemodel.fill(part / "part.stl", "bcc", size=0.6).to_bytes()
+    with pytest.raises(TypeError, match="not both"):
+        latticemodel.fill(part / "part.stl", solid_path=part / "part.stl")
