@@ -52,7 +52,7 @@ SkinOptions CubeSkin() {
   return skin;
 }
 
-PrinterProfile Profile() {
+PrinterProfile SkinProfile() {
   PrinterProfile profile;
   profile.Name = "skin";
   profile.MinStrutDiameter = 0.1;
@@ -87,7 +87,7 @@ TEST(SkinCheck, BadOptionsAreRefusedInOneLine) {
     c.Change(*options.Skin);
     LatticeProgress::Interrupter progress;
     try {
-      CheckLattice(*lattice, Profile(), options, progress);
+      CheckLattice(*lattice, SkinProfile(), options, progress);
       ADD_FAILURE() << "accepted";
     } catch (const CheckError& error) {
       const std::string what = error.what();
@@ -110,7 +110,8 @@ TEST(SkinCheck, StopsWhileMeshingThePart) {
   CheckOptions options;
   options.Skin = CubeSkin();
   Stopper stopper;
-  EXPECT_THROW(CheckLattice(*lattice, Profile(), options, stopper), LatticeProgress::Interrupted);
+  EXPECT_THROW(CheckLattice(*lattice, SkinProfile(), options, stopper),
+               LatticeProgress::Interrupted);
   // The mesh library's own stages nest inside the check's.
   EXPECT_EQ(stopper.Stages,
             (std::vector<std::string>{"checking", "meshing the skinned part", "meshing"}));

@@ -1,6 +1,7 @@
 #include "BeamUnionVolume.h"
 
 #include "LatticeNBModel.h"
+#include "MathConstants.h"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +13,6 @@
 namespace LatticeDesign {
 
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
 
 // One beam's round cone in its own frame: t along the unit axis from Start, q away from it.
 struct Cone {

@@ -8,12 +8,6 @@
 
 namespace LatticeDesign {
 
-namespace {
-
-constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
-
-} // namespace
-
 FillResult::FillResult(bool largestPartOnly)
     : Recording(largestPartOnly), Model(std::make_unique<LatticeNBModel>()) {}
 

@@ -13,6 +13,9 @@ class LatticeNBModel;
 
 namespace LatticeDesign {
 
+// The id of no node: an entry not taken yet, or a node left out.
+inline constexpr std::uint32_t NoNode = 0xFFFFFFFFu;
+
 class FillResult {
 public:
   using Point = MeshSolid::Point;

@@ -10,8 +10,6 @@ namespace LatticeDesign {
 
 namespace {
 
-constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
-
 FillTrimmer::Point Along(const FillTrimmer::Point& a, const FillTrimmer::Point& b, double t) {
   return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
 }

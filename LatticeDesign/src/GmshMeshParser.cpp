@@ -37,7 +37,7 @@ constexpr ElementType ElementTypes[] = {
     {"15-node prism", 15},
     {"13-node pyramid", 13},
 };
-constexpr std::uint64_t HexahedronType = 5;
+constexpr std::uint64_t GmshHexahedron = 5;
 constexpr std::uint64_t TypeCount = sizeof(ElementTypes) / sizeof(ElementTypes[0]);
 
 std::string OtherKind(std::uint64_t type) {
@@ -83,7 +83,7 @@ void AddElement(MeshText& text, HexMeshBuilder& mesh, std::uint64_t number, std:
               std::to_string(tokens.size() - first) + " nodes, not " +
               std::to_string(ElementTypes[type].Nodes));
   }
-  if (type == HexahedronType) {
+  if (type == GmshHexahedron) {
     std::array<std::uint64_t, 8> nodes{};
     for (std::size_t c = 0; c < 8; ++c) {
       nodes[c] = text.Unsigned(tokens[first + c], "node number");

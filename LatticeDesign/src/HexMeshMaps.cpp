@@ -2,6 +2,7 @@
 
 #include "DesignError.h"
 #include "FieldExpression.h"
+#include "MathConstants.h"
 
 #include <array>
 #include <cmath>
@@ -14,7 +15,6 @@ namespace HexMeshMaps {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 constexpr std::uint64_t NodeLimit = 2147483646u;
 
 void CheckCounts(std::uint64_t nodes, std::uint64_t hexahedra) {

@@ -2,17 +2,12 @@
 
 #include "BeamUnionVolume.h"
 #include "LatticeNBModel.h"
+#include "MathConstants.h"
 
 #include <cmath>
 #include <limits>
 
 namespace LatticeDesign {
-
-namespace {
-
-constexpr double Pi = 3.14159265358979323846;
-
-} // namespace
 
 LatticeMeasures MeasureLattice(const LatticeNBModel& lattice, std::optional<double> solidVolume) {
   LatticeMeasures measures;

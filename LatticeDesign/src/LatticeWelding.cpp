@@ -14,7 +14,7 @@ namespace LatticeDesign {
 
 namespace {
 
-constexpr std::uint32_t NoEntry = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t EmptySlot = std::numeric_limits<std::uint32_t>::max();
 
 // Grid cells are narrower than the tolerance over the square root of 3, so that any two nodes in
 // one cell are closer than the tolerance: a cell's nodes are always one group, and a node is
@@ -59,16 +59,16 @@ std::uint64_t HashOf(const GridKey& key) {
 class NodeGrid {
 public:
   struct Cell {
-    // The last node entered in the cell, or NoEntry.
-    std::uint32_t Head = NoEntry;
+    // The last node entered in the cell, or EmptySlot.
+    std::uint32_t Head = EmptySlot;
     bool Mixed = false;
   };
 
-  explicit NodeGrid(std::size_t nodes) : Next(nodes, NoEntry) { Allocate(1024); }
+  explicit NodeGrid(std::size_t nodes) : Next(nodes, EmptySlot) { Allocate(1024); }
 
   Cell Find(const GridKey& key) const {
     for (std::size_t slot = HashOf(key) & Mask;; slot = (slot + 1) & Mask) {
-      if (Heads[slot] == NoEntry) {
+      if (Heads[slot] == EmptySlot) {
         return Cell{};
       }
       if (Keys[slot] == key) {
@@ -77,7 +77,8 @@ public:
     }
   }
   void MarkMixed(const GridKey& key) {
-    for (std::size_t slot = HashOf(key) & Mask; Heads[slot] != NoEntry; slot = (slot + 1) & Mask) {
+    for (std::size_t slot = HashOf(key) & Mask; Heads[slot] != EmptySlot;
+         slot = (slot + 1) & Mask) {
       if (Keys[slot] == key) {
         Mixed[slot] = 1;
         return;
@@ -86,7 +87,7 @@ public:
   }
   void Enter(const GridKey& key, std::uint32_t node) {
     for (std::size_t slot = HashOf(key) & Mask;; slot = (slot + 1) & Mask) {
-      if (Heads[slot] == NoEntry) {
+      if (Heads[slot] == EmptySlot) {
         Keys[slot] = key;
         Heads[slot] = node;
         Mixed[slot] = 0;
@@ -108,7 +109,7 @@ public:
 private:
   void Allocate(std::size_t capacity) {
     Keys.assign(capacity, GridKey{});
-    Heads.assign(capacity, NoEntry);
+    Heads.assign(capacity, EmptySlot);
     Mixed.assign(capacity, 0);
     Mask = capacity - 1;
   }
@@ -122,9 +123,9 @@ private:
     mixed.swap(Mixed);
     Allocate(heads.size() * 2);
     for (std::size_t old = 0; old < heads.size(); ++old) {
-      if (heads[old] != NoEntry) {
+      if (heads[old] != EmptySlot) {
         std::size_t slot = HashOf(keys[old]) & Mask;
-        while (Heads[slot] != NoEntry) {
+        while (Heads[slot] != EmptySlot) {
           slot = (slot + 1) & Mask;
         }
         Keys[slot] = keys[old];
@@ -204,9 +205,9 @@ WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
       // other test: every node near it is as near that one, and was tested against it. Stamped
       // copies are such nodes. The first few of the cell are looked at, a bounded cost.
       const GridKey own{cell[0], cell[1], cell[2]};
-      std::uint32_t same = NoEntry;
+      std::uint32_t same = EmptySlot;
       int looked = 0;
-      for (std::uint32_t other = grid.Find(own).Head; other != NoEntry && looked < 4;
+      for (std::uint32_t other = grid.Find(own).Head; other != EmptySlot && looked < 4;
            other = grid.NextInCell(other), ++looked) {
         const auto& near = lattice[other];
         if (near.X == p[0] && near.Y == p[1] && near.Z == p[2]) {
@@ -214,7 +215,7 @@ WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
           break;
         }
       }
-      if (same != NoEntry) {
+      if (same != EmptySlot) {
         groups.Join(v, same);
         if (progress && (v & 0xFFFFu) == 0) {
           progress(v, work);
@@ -225,7 +226,7 @@ WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
       for (std::int64_t cz = coarseLow[2]; cz <= coarseHigh[2] && !anyNear; ++cz) {
         for (std::int64_t cy = coarseLow[1]; cy <= coarseHigh[1] && !anyNear; ++cy) {
           for (std::int64_t cx = coarseLow[0]; cx <= coarseHigh[0] && !anyNear; ++cx) {
-            anyNear = occupied.Find({cx, cy, cz}).Head != NoEntry;
+            anyNear = occupied.Find({cx, cy, cz}).Head != EmptySlot;
           }
         }
       }
@@ -242,11 +243,11 @@ WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
               continue; // no point of that cell lies within the tolerance
             }
             const NodeGrid::Cell found = grid.Find({cell[0] + dx, cell[1] + dy, cell[2] + dz});
-            if (found.Head == NoEntry ||
+            if (found.Head == EmptySlot ||
                 (!found.Mixed && groups.Find(found.Head) == groups.Find(v))) {
               continue; // empty, or all of it already in this node's group
             }
-            for (std::uint32_t other = found.Head; other != NoEntry;
+            for (std::uint32_t other = found.Head; other != EmptySlot;
                  other = grid.NextInCell(other)) {
               const auto& near = lattice[other];
               const double ex = near.X - p[0];
@@ -266,7 +267,7 @@ WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
       }
       if (!repeatsPosition) {
         const std::uint32_t head = grid.Find(own).Head;
-        if (head != NoEntry && groups.Find(head) != groups.Find(v)) {
+        if (head != EmptySlot && groups.Find(head) != groups.Find(v)) {
           grid.MarkMixed(own);
         }
         grid.Enter(own, v);
@@ -274,7 +275,7 @@ WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
           return fine >= 0 ? fine / FinePerCoarse : -((-fine + FinePerCoarse - 1) / FinePerCoarse);
         };
         const GridKey wide{coarse(cell[0]), coarse(cell[1]), coarse(cell[2])};
-        if (occupied.Find(wide).Head == NoEntry) {
+        if (occupied.Find(wide).Head == EmptySlot) {
           occupied.Enter(wide, v);
         }
       }
@@ -286,7 +287,7 @@ WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
 
   // Each group's first node is its root; the output numbers roots in order.
   auto welded = std::make_unique<LatticeNBModel>();
-  std::vector<std::uint32_t> newId(nodeCount, NoEntry);
+  std::vector<std::uint32_t> newId(nodeCount, EmptySlot);
   std::uint32_t nextNode = 0;
   for (std::uint32_t v = 0; v < nodeCount; ++v) {
     const std::uint32_t root = groups.Find(v);

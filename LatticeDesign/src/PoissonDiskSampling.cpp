@@ -1,6 +1,7 @@
 #include "PoissonDiskSampling.h"
 
 #include "DesignError.h"
+#include "MathConstants.h"
 #include "ProgressStage.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace {
 
 using Point = SamplePoint;
 
-constexpr double Pi = 3.14159265358979323846;
 // Samples per axis of the grid the spacing's range is taken from.
 constexpr int RangeSamples = 24;
 constexpr std::uint32_t Empty = std::numeric_limits<std::uint32_t>::max();

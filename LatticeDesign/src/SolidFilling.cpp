@@ -26,7 +26,6 @@ namespace {
 using Point = MeshSolid::Point;
 using Lattice = std::array<std::int64_t, 3>;
 
-constexpr std::uint32_t NoNode = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t ModelNodeBytes = LatticeMemory::BytesPerNode;
 constexpr std::uint64_t ModelBeamBytes = LatticeMemory::BytesPerBeam;
 

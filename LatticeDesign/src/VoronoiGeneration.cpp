@@ -4,6 +4,7 @@
 #include "DesignError.h"
 #include "LatticeCleaning.h"
 #include "LatticeNBModel.h"
+#include "MathConstants.h"
 #include "ProgressStage.h"
 
 #if defined(LATTICEDESIGN_HAVE_VORO)
@@ -23,7 +24,6 @@ namespace {
 
 using Point = std::array<double, 3>;
 
-constexpr double Pi = 3.14159265358979323846;
 // Cell vertices closer than this fraction of the smallest spacing are one node.
 constexpr double WeldFraction = 1e-8;
 // Points within this fraction of the smallest spacing of the surface are on it.

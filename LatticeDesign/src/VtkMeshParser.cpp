@@ -13,7 +13,7 @@ namespace LatticeDesign {
 
 namespace {
 
-constexpr std::uint64_t HexahedronType = 12;
+constexpr std::uint64_t VtkHexahedron = 12;
 
 std::string KindOf(std::uint64_t type) {
   switch (type) {
@@ -69,7 +69,7 @@ void AddCells(const MeshText& text, HexMeshBuilder& mesh,
     if (ends[c] < start || ends[c] > connectivity.size()) {
       text.FailFile("cell " + std::to_string(c) + "'s node list runs outside the connectivity");
     }
-    if (types[c] == HexahedronType) {
+    if (types[c] == VtkHexahedron) {
       if (ends[c] - start != 8) {
         text.FailFile("cell " + std::to_string(c) + " (hexahedron) has " +
                       std::to_string(ends[c] - start) + " nodes, not 8");

@@ -1,6 +1,7 @@
 #include "CleanJob.h"
 
 #include "AvailableMemory.h"
+#include "CountsText.h"
 #include "DesignError.h"
 #include "JobError.h"
 #include "JobStage.h"
@@ -18,10 +19,6 @@ namespace {
 // its beam ends, beam records and per-node flags and counts.
 constexpr std::uint64_t CleanBytesPerNode = 4 + 4 + 4 + 1;
 constexpr std::uint64_t CleanBytesPerBeam = 8 + 8 + 8 + 1;
-
-std::string CountsText(std::uint64_t nodes, std::uint64_t beams) {
-  return std::to_string(nodes) + " nodes, " + std::to_string(beams) + " beams";
-}
 
 LatticeDesign::CleanSettings SettingsOf(const LatticeJobs::CleanOptions& options) {
   using Dangling = LatticeDesign::CleanSettings::Dangling;

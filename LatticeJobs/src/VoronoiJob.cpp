@@ -30,8 +30,8 @@ void Check(const VoronoiOptions& options) {
   }
 }
 
-LatticeJobs::VoronoiBuilt Build(const VoronoiOptions& options,
-                                LatticeProgress::Interrupter& progress) {
+LatticeJobs::VoronoiBuilt BuildVoronoiLattice(const VoronoiOptions& options,
+                                              LatticeProgress::Interrupter& progress) {
   using namespace LatticeDesign;
   Check(options);
   std::optional<MeshSolid> solid;
@@ -108,7 +108,7 @@ namespace LatticeJobs {
 
 VoronoiBuilt BuildVoronoi(const VoronoiOptions& options, LatticeProgress::Interrupter& progress) {
   try {
-    return Build(options, progress);
+    return BuildVoronoiLattice(options, progress);
   } catch (const LatticeDesign::DesignError& error) {
     throw JobError(error.what());
   }

@@ -1,6 +1,7 @@
 #include "WeldJob.h"
 
 #include "AvailableMemory.h"
+#include "CountsText.h"
 #include "DesignError.h"
 #include "JobError.h"
 #include "JobStage.h"
@@ -17,10 +18,6 @@ namespace {
 // Scratch bytes per node besides the new model, from the tables the welder keeps: its groups,
 // new ids, chain links and search grid (up to three slots per node, each 12 bytes).
 constexpr std::uint64_t WeldBytesPerNode = 4 + 4 + 4 + 3 * 12;
-
-std::string CountsText(std::uint64_t nodes, std::uint64_t beams) {
-  return std::to_string(nodes) + " nodes, " + std::to_string(beams) + " beams";
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "BeamElement.h"
 
+#include "MathConstants.h"
+
 #include <array>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace LatticeMechanics {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 constexpr int QuadraturePoints = 16;
 
 struct GaussRule {

@@ -1,6 +1,7 @@
 #include "FrameModel.h"
 
 #include "LatticeNBModel.h"
+#include "MathConstants.h"
 #include "MechanicsError.h"
 
 #include <cmath>
@@ -11,8 +12,6 @@
 namespace LatticeMechanics {
 
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
 
 std::uint32_t FindRoot(std::vector<std::uint32_t>& parent, std::uint32_t node) {
   while (parent[node] != node) {

@@ -10,6 +10,7 @@
 #include "LatticeNBModel.h"
 #include "LinearSolver.h"
 #include "LoadPlan.h"
+#include "MathConstants.h"
 #include "MechanicsError.h"
 #include "PeriodicTies.h"
 #include "PetscRuntime.h"
@@ -31,8 +32,6 @@
 namespace LatticeMechanics {
 
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
 
 // A task run on TBB's threads beside the caller's work; Wait rethrows its exception, and leaving
 // the scope without Wait (an exception) still waits for it.

@@ -12,7 +12,7 @@ namespace LatticeMechanics {
 
 namespace {
 
-const char* const AxisNames[3] = {"x", "y", "z"};
+const char* const AxisLetters[3] = {"x", "y", "z"};
 
 std::uint32_t FindRoot(std::vector<std::uint32_t>& parent, std::uint32_t node) {
   while (parent[node] != node) {
@@ -91,7 +91,7 @@ PeriodicTies::PeriodicTies(const FrameModel& frame, double tolerance) {
   for (int axis = 0; axis < 3; ++axis) {
     if (!(extent[axis] > tolerance)) {
       throw MechanicsError(std::string("the lattice's nodes have no extent along ") +
-                           AxisNames[axis] + ": it cannot be periodic there");
+                           AxisLetters[axis] + ": it cannot be periodic there");
     }
     for (bool high : {false, true}) {
       const Eigen::Vector3d shift =
@@ -99,8 +99,8 @@ PeriodicTies::PeriodicTies(const FrameModel& frame, double tolerance) {
       for (std::uint32_t node : LoadPlan::Face(frame, axis, high, tolerance)) {
         const std::uint32_t partner = index.Find(frame.Position(node) + shift);
         if (partner == UINT32_MAX) {
-          throw MechanicsError(std::string("the lattice is not periodic along ") + AxisNames[axis] +
-                               ": " + frame.Describe(node) +
+          throw MechanicsError(std::string("the lattice is not periodic along ") +
+                               AxisLetters[axis] + ": " + frame.Describe(node) +
                                " has no node opposite it on the other face");
         }
         Join(parent, node, partner);

@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "ZipSignatures.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,9 +11,6 @@ namespace LatticeThreeMf {
 
 namespace {
 
-constexpr std::uint32_t LocalSignature = 0x04034b50;
-constexpr std::uint32_t CentralSignature = 0x02014b50;
-constexpr std::uint32_t EndSignature = 0x06054b50;
 constexpr std::size_t EndBytes = 22;
 constexpr std::size_t CentralBytes = 46;
 constexpr std::size_t LocalBytes = 30;

@@ -1,6 +1,7 @@
 #include "ZipWriter.h"
 
 #include "ThreeMfError.h"
+#include "ZipSignatures.h"
 
 #include <zlib.h>
 
@@ -12,12 +13,6 @@ namespace LatticeThreeMf {
 
 namespace {
 
-constexpr std::uint32_t LocalSignature = 0x04034b50;
-constexpr std::uint32_t DescriptorSignature = 0x08074b50;
-constexpr std::uint32_t CentralSignature = 0x02014b50;
-constexpr std::uint32_t Zip64EndSignature = 0x06064b50;
-constexpr std::uint32_t Zip64LocatorSignature = 0x07064b50;
-constexpr std::uint32_t EndSignature = 0x06054b50;
 constexpr std::uint64_t Classic32 = 0xffffffffu;
 constexpr std::uint16_t Zip64ExtraId = 0x0001;
 // Version needed to extract: 2.0 (deflate), 4.5 (zip64).

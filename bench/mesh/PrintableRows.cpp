@@ -21,7 +21,7 @@
 namespace {
 
 constexpr double Edge = 10.0;
-constexpr double Radius = 1.0;
+constexpr double RowRadius = 1.0;
 
 // A joined block of n^3 bcc cells of edge 10, beams of radius 1: 4096 beams for n = 8.
 std::unique_ptr<LatticeNBModel> Block(int n) {
@@ -44,7 +44,7 @@ std::unique_ptr<LatticeNBModel> Block(int n) {
         block->AddNode((i + 0.5) * Edge, (j + 0.5) * Edge, (k + 0.5) * Edge, centre);
         for (int c = 0; c < 8; ++c) {
           block->AddBeam(centre, corner(i + (c & 1), j + (c >> 1 & 1), k + (c >> 2 & 1)), beam++,
-                         Radius, Radius);
+                         RowRadius, RowRadius);
         }
       }
     }
@@ -158,7 +158,7 @@ double SliceSeconds(const std::string& slicer, const LatticeMesh::SurfaceMesh& m
 void PrintableRows::Print(const std::string& manifoldResults, const std::string& slicer) {
   std::printf("\nbcc blocks of cells of edge %g, beams of radius %g, default mesh (voxel %g, "
               "tiles as the memory limit and threads choose), one run each\n",
-              Edge, Radius, Radius / 4.0);
+              Edge, RowRadius, RowRadius / 4.0);
   std::printf("%-58s %12s %12s\n", "row", "figure", "target");
   for (const int cells : {3, 8}) {
     const auto block = Block(cells);

@@ -23,15 +23,18 @@ py::object ValueOf(const LatticeJobs::ReportValue& value) {
 }
 
 void Bind(py::module_& module) {
-  using namespace LatticeJobs;
-  BindReport<WeldReport>(module, "WeldReport", "What weld changed: the job's report.", &TableOf);
-  BindReport<CleanReport>(module, "CleanReport", "What clean removed: the job's report.", &TableOf);
-  BindReport<GenerateReport>(module, "GenerateReport", "What generate built: the job's report.",
-                             &TableOf);
-  BindReport<FillReport>(module, "FillReport", "What fill built and measured: the job's report.",
-                         &TableOf);
-  BindReport<VoronoiReport>(module, "VoronoiReport",
-                            "What voronoi built and measured: the job's report.", &TableOf);
+  BindReport<LatticeJobs::WeldReport>(module, "WeldReport", "What weld changed: the job's report.",
+                                      &LatticeJobs::TableOf);
+  BindReport<LatticeJobs::CleanReport>(
+      module, "CleanReport", "What clean removed: the job's report.", &LatticeJobs::TableOf);
+  BindReport<LatticeJobs::GenerateReport>(
+      module, "GenerateReport", "What generate built: the job's report.", &LatticeJobs::TableOf);
+  BindReport<LatticeJobs::FillReport>(module, "FillReport",
+                                      "What fill built and measured: the job's report.",
+                                      &LatticeJobs::TableOf);
+  BindReport<LatticeJobs::VoronoiReport>(module, "VoronoiReport",
+                                         "What voronoi built and measured: the job's report.",
+                                         &LatticeJobs::TableOf);
 }
 
 } // namespace ReportTables

@@ -50,7 +50,7 @@ Solid Build(const TriangleMesh& mesh, const std::string& source) {
   return solid;
 }
 
-Solid FromFile(const std::filesystem::path& file) {
+Solid SolidFromFile(const std::filesystem::path& file) {
   const std::string path = file.string();
   PythonErrors::RequireReadable(path);
   std::vector<std::string> warnings;
@@ -149,7 +149,7 @@ py::tuple Bounds(const Solid& solid) {
   return py::make_tuple(low, high);
 }
 
-std::string Describe(const Solid& solid) {
+std::string DescribeSolid(const Solid& solid) {
   const auto box = solid.Mesh->Box();
   std::ostringstream text;
   text.precision(6);
@@ -191,7 +191,7 @@ takes the mesh from arrays. The mesh must be closed (every edge shared by exactl
 triangles). Overlapping shells make one solid (their union); a shell turned inward within
 another is a cavity. A Solid never changes, and may be queried from several threads at once.
 )doc");
-  solid.def(py::init(&FromFile), py::arg("path"), R"doc(
+  solid.def(py::init(&SolidFromFile), py::arg("path"), R"doc(
 Reads the solid from an STL or 3MF file (the extension says which, in any case).
 
 Raises OSError when the file cannot be read, ValueError when it is not a closed mesh or not
@@ -242,5 +242,5 @@ outside; with signed=False, the distance itself.
   solid.def_property_readonly(
       "source", [](const Solid& self) { return self.Source; },
       "Where the mesh came from: the file's path, or \"the arrays\".");
-  solid.def("__repr__", &Describe);
+  solid.def("__repr__", &DescribeSolid);
 }

@@ -34,7 +34,7 @@ UnitCell BuiltIn(const std::string& name) {
   return UnitCell::BuiltIn(name);
 }
 
-UnitCell FromFile(const std::filesystem::path& file) {
+UnitCell CellFromFile(const std::filesystem::path& file) {
   const std::string path = file.string();
   PythonErrors::RequireReadable(path);
   return UnitCell::FromFile(path);
@@ -94,7 +94,7 @@ py::array_t<bool> Corners(const UnitCell& cell) {
   return out;
 }
 
-std::string Describe(const UnitCell& cell) {
+std::string DescribeCell(const UnitCell& cell) {
   return "<latticemodel.UnitCell " + cell.Name() + ": " + std::to_string(cell.Nodes().size()) +
          " nodes, " + std::to_string(cell.Beams().size()) + " beams, in steps of 1/" +
          std::to_string(cell.Denominator()) + ">";
@@ -128,7 +128,7 @@ The cell that the JSON text describes. Raises ValueError, its message starting w
 when the text is not such a cell (a node outside the cube or repeated, a beam naming a missing
 node or repeated, coordinates on no common grid of at most 1000 steps, ...).
 )doc");
-  cell.def_static("from_file", &FromFile, py::arg("path"), R"doc(
+  cell.def_static("from_file", &CellFromFile, py::arg("path"), R"doc(
 The cell in the JSON file at path. Raises OSError when the file cannot be read and ValueError
 when it holds more than 4 MB or is not a cell.
 )doc");
@@ -155,5 +155,5 @@ when it holds more than 4 MB or is not a cell.
   cell.def_property_readonly(
       "corners", &Corners,
       "Whether each node lies at one of the cube's corners: bool, shape (N,).");
-  cell.def("__repr__", &Describe);
+  cell.def("__repr__", &DescribeCell);
 }

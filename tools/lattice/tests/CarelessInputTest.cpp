@@ -5,6 +5,7 @@
 #include "CubeStl.h"
 #include "ScratchFolder.h"
 #include "ThreeMfPackage.h"
+#include "ToolChecks.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Exit statuses: a failed command, and a command line that could not be understood.
-constexpr int FailureStatus = 1;
-constexpr int UsageStatus = 2;
 
 // A binary STL header announcing count triangles, followed by count empty records: as large as
 // a real solid of that many triangles, refused before its triangles are looked at.

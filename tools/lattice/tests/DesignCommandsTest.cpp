@@ -1,6 +1,7 @@
 // generate's joined blocks, weld, clean and info's measures, run as a user would; and the
 // refusals of the new options and of jobs too large for the machine.
 #include "ScratchFolder.h"
+#include "ToolChecks.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,6 @@
 namespace {
 
 using nlohmann::json;
-
-constexpr int FailureStatus = 1;
-constexpr int UsageStatus = 2;
-
-ToolRun RunOk(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
-  ToolRun run = ToolRun::Of(arguments, folder.Path());
-  EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
-  return run;
-}
-
-json InfoOf(const ScratchFolder& folder, const std::string& file) {
-  return json::parse(RunOk(folder, {"info", file, "--json"}).Out);
-}
 
 // Three beams along each cell's x edge at y = z = 0: joined, each row of cells is one chain.
 const char* RodCell = R"({"name": "rod", "nodes": [[0,0,0], [0.3333333333333333,0,0],

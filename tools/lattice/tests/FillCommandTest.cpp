@@ -2,6 +2,7 @@
 // the joined block, as `info` reports it; damaged solids and fills too large for the machine
 // are refused in one line.
 #include "ScratchFolder.h"
+#include "ToolChecks.h"
 #include "ToolRun.h"
 
 #include <Model/COM/NMR_DLLInterfaces.h>
@@ -44,13 +45,6 @@ std::string AsciiStl(const std::vector<std::array<float, 3>>& corners, std::size
   }
   text << "endsolid box\n";
   return text.str();
-}
-
-ToolRun RunOk(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
-  ToolRun run = ToolRun::Of(arguments, folder.Path());
-  EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
-  return run;
 }
 
 TEST(FillCommandTest, BoxFromStlAndFromPlacedThreeMfGivesTheJoinedBlock) {

@@ -2,6 +2,7 @@
 // files: one line on standard error, a non-zero exit, and no output file, whole or partial.
 #include "ScratchFolder.h"
 #include "ThreeMfFile.h"
+#include "ToolChecks.h"
 #include "ToolRun.h"
 
 #include "LatticeNBModel.h"
@@ -17,9 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr int FailureStatus = 1;
-constexpr int UsageStatus = 2;
 
 struct ErrorCase {
   const char* Name;

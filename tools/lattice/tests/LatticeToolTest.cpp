@@ -3,6 +3,7 @@
 // VTK and SVG files carry every node and beam.
 #include "ScratchFolder.h"
 #include "ThreeMfFile.h"
+#include "ToolChecks.h"
 #include "ToolRun.h"
 
 #include "LatticeNBModel.h"
@@ -23,19 +24,6 @@
 namespace {
 
 using nlohmann::json;
-
-// Runs the tool and expects success with nothing on standard error: output that is not a
-// terminal gets no progress lines.
-ToolRun RunOk(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
-  ToolRun run = ToolRun::Of(arguments, folder.Path());
-  EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
-  return run;
-}
-
-json InfoOf(const ScratchFolder& folder, const std::string& file) {
-  return json::parse(RunOk(folder, {"info", file, "--json"}).Out);
-}
 
 // Reads a lattice file with the library alone.
 std::unique_ptr<LatticeNBModel> LoadWithLibrary(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "CubeStl.h"
 #include "ScratchFolder.h"
 #include "ThreeMfFile.h"
+#include "ToolChecks.h"
 #include "ToolRun.h"
 
 #include "LatticeNBModel.h"
@@ -17,13 +18,6 @@
 #include <string>
 
 namespace {
-
-ToolRun RunOk(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
-  ToolRun run = ToolRun::Of(arguments, folder.Path());
-  EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
-  return run;
-}
 
 // A joined lattice: two bcc cells sharing their face's corner nodes.
 void SaveJoinedCells(const std::string& path) {

@@ -1,6 +1,7 @@
 // `lattice stiffness` and `lattice export -o model.inp` end to end: the options reach the solver
 // (axis, case, material), the figures and files come out, and bad input gets one line.
 #include "ScratchFolder.h"
+#include "ToolChecks.h"
 #include "ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,6 @@
 namespace {
 
 using nlohmann::json;
-
-ToolRun RunOk(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
-  ToolRun run = ToolRun::Of(arguments, folder.Path());
-  EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
-  return run;
-}
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
