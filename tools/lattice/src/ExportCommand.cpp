@@ -7,15 +7,32 @@
 
 #include <sstream>
 
+namespace {
+
+// The formats export writes: the export job's, and the deck job's where it is built.
+#if defined(LATTICE_TOOL_HAS_MECHANICS)
+const std::vector<std::string> Formats = {"3mf", "vtk", "svg", "inp"};
+const char* const FormatNames = "3MF, VTK, SVG or a CalculiX deck";
+const char* const Extensions = ".3mf, .vtk, .svg or .inp";
+#else
+const std::vector<std::string> Formats = {"3mf", "vtk", "svg"};
+const char* const FormatNames = "3MF, VTK or SVG";
+const char* const Extensions = ".3mf, .vtk or .svg";
+#endif
+
+} // namespace
+
 ExportCommand::ExportCommand(CLI::App& app) {
-  Command = app.add_subcommand("export", "Write a lattice file as 3MF, VTK or SVG.");
+  Command =
+      app.add_subcommand("export", std::string("Write a lattice file as ") + FormatNames + ".");
   Command->add_option("file", Options.Input, "Lattice file to read")->required();
-  Command->add_option("-o,--output", Options.Output, "File to write (.3mf, .vtk or .svg)")
+  Command
+      ->add_option("-o,--output", Options.Output, std::string("File to write (") + Extensions + ")")
       ->required();
   Command
       ->add_option("-f,--format", Options.Format,
-                   "3mf, vtk or svg (default: from the output's extension)")
-      ->check(CLI::IsMember({"3mf", "vtk", "svg"}, CLI::ignore_case));
+                   CLI::detail::join(Formats, ", ") + " (default: from the output's extension)")
+      ->check(CLI::IsMember(Formats, CLI::ignore_case));
   Command->add_option("--svg-width", Options.PictureWidth, "Width of the SVG picture in pixels")
       ->check(CLI::Range(LatticeSvgWriter::NarrowestWidth, LatticeSvgWriter::WidestWidth))
       ->capture_default_str();

@@ -101,6 +101,10 @@ TEST(StiffnessToolTest, WritesTheResultAndTheCalculixDeck) {
     }
   }
   EXPECT_EQ(elements, 3 * beams);
+  // --format names the deck whatever the output's extension.
+  RunOk(folder, {"export", "octet.zms", "-o", "model.txt", "--format", "inp", "--modulus", "1000",
+                 "--elements-per-beam", "3"});
+  EXPECT_EQ(folder.Read("model.txt"), deck);
 }
 
 TEST(StiffnessToolTest, BadInputGetsOneLine) {
