@@ -6,6 +6,7 @@
 #include "EdgeCollapser.h"
 #include "FieldProbe.h"
 #include "LatticeNBModel.h"
+#include "MemoryText.h"
 #include "MeshError.h"
 #include "PartShaper.h"
 #include "ProgressStage.h"
@@ -39,17 +40,6 @@ void Refuse(const std::string& message) {
 // LATTICE_MEMORY_LIMIT).
 std::uint64_t DefaultMemoryLimit() {
   return LatticeMemory::AvailableBytes();
-}
-
-std::string Bytes(std::uint64_t bytes) {
-  std::ostringstream text;
-  text.precision(3);
-  if (bytes >= (std::uint64_t{1} << 30)) {
-    text << static_cast<double>(bytes) / static_cast<double>(std::uint64_t{1} << 30) << " GiB";
-  } else {
-    text << static_cast<double>(bytes) / static_cast<double>(std::uint64_t{1} << 20) << " MiB";
-  }
-  return text.str();
 }
 
 void CheckSettings(const MeshSettings& settings) {
@@ -136,7 +126,7 @@ LatticeLevelSet LatticeLevelSet::Rasterise(const LatticeNBModel& lattice,
     std::ostringstream message;
     message.precision(4);
     message << "meshing at voxel size " << voxel << " as one field would take about "
-            << Bytes(estimate) << ", more than the " << Bytes(limit)
+            << MemoryText(estimate) << ", more than the " << MemoryText(limit)
             << " allowed; mesh it in tiles (MeshLattice does) or raise the memory limit";
     Refuse(message.str());
   }

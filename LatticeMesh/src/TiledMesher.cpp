@@ -4,6 +4,7 @@
 #include "EdgeCollapser.h"
 #include "FieldProbe.h"
 #include "MemoryCosts.h"
+#include "MemoryText.h"
 #include "MeshError.h"
 #include "PartShaper.h"
 #include "ProgressStage.h"
@@ -50,17 +51,6 @@ constexpr int SmallestTile = 16;
 constexpr int ParallelTile = 64;
 // More tiles than this are not planned: their lists alone would be large.
 constexpr double MaxTiles = 1 << 20;
-
-std::string Bytes(std::uint64_t bytes) {
-  std::ostringstream text;
-  text.precision(3);
-  if (bytes >= (std::uint64_t{1} << 30)) {
-    text << static_cast<double>(bytes) / static_cast<double>(std::uint64_t{1} << 30) << " GiB";
-  } else {
-    text << static_cast<double>(bytes) / static_cast<double>(std::uint64_t{1} << 20) << " MiB";
-  }
-  return text.str();
-}
 
 int FloorDiv(long long a, long long b) {
   return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b));
@@ -750,8 +740,8 @@ TiledMesher::Result TiledMesher::Mesh(const std::vector<BeamSolids::Segment>& se
     std::ostringstream message;
     message.precision(4);
     message << "meshing at voxel size " << voxel << " " << what << " would take about "
-            << Bytes(bytes >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(bytes))
-            << ", more than the " << Bytes(limit) << " allowed; " << advice;
+            << MemoryText(bytes >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(bytes))
+            << ", more than the " << MemoryText(limit) << " allowed; " << advice;
     throw MeshError(message.str());
   };
   const bool tiled = settings.Tiled;
