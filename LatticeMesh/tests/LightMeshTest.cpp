@@ -248,13 +248,9 @@ TEST(LightMeshTest, VoxelsThatCannotResolveTheBeamsAreRefused) {
     settings.Adaptivity = c.Adaptivity;
     settings.MaxError = c.MaxError;
     settings.MemoryLimit = c.MemoryLimit;
-    try {
-      MeshLattice(*block, settings);
-      ADD_FAILURE() << c.Name << ": no refusal";
-    } catch (const LatticeMesh::MeshError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos)
-          << c.Name << ": " << error.what();
-    }
+    const std::string refusal = MeshFixtures::RefusalOf(*block, settings);
+    EXPECT_NE(refusal.find(c.Message), std::string::npos)
+        << c.Name << ": " << (refusal.empty() ? "no refusal" : refusal);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "MeshFixtures.h"
 
+#include "LatticeMeshing.h"
+#include "MeshError.h"
 #include "StlWriting.h"
 
 #include <unistd.h>
@@ -221,6 +223,15 @@ std::string TemporaryPath(const std::string& name) {
   const char* folder = std::getenv("TMPDIR");
   return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/latticemesh-" +
          std::to_string(getpid()) + "-" + name;
+}
+
+std::string RefusalOf(const LatticeNBModel& lattice, const LatticeMesh::MeshSettings& settings) {
+  try {
+    LatticeMesh::MeshLattice(lattice, settings);
+  } catch (const LatticeMesh::MeshError& error) {
+    return error.what();
+  }
+  return "";
 }
 
 } // namespace MeshFixtures

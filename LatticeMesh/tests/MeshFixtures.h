@@ -4,6 +4,7 @@
 #define LATTICEMESH_TESTS_MESHFIXTURES_H
 
 #include "LatticeNBModel.h"
+#include "MeshSettings.h"
 #include "SurfaceMesh.h"
 
 #include <memory>
@@ -47,6 +48,9 @@ AdmeshReport AdmeshOf(const std::string& admesh, const LatticeMesh::SurfaceMesh&
 // reversed facet, no edge it had to fix and no backwards edge; else the first thing wrong and
 // admesh's output.
 std::string AdmeshFaults(const AdmeshReport& report);
+
+// The message of the MeshError that meshing lattice with settings throws; empty when it meshes.
+std::string RefusalOf(const LatticeNBModel& lattice, const LatticeMesh::MeshSettings& settings);
 
 // A path in the system's temporary folder unique to this process.
 std::string TemporaryPath(const std::string& name);

@@ -250,13 +250,9 @@ TEST(PartTest, BadSkinsAndHolesAreRefused) {
     settings.DrainHoles = c.Holes;
     settings.DrainDiameter = c.Diameter;
     std::copy(c.Up, c.Up + 3, settings.BuildDirection);
-    try {
-      MeshLattice(*block, settings);
-      ADD_FAILURE() << c.Name << ": no refusal";
-    } catch (const LatticeMesh::MeshError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos)
-          << c.Name << ": " << error.what();
-    }
+    const std::string refusal = MeshFixtures::RefusalOf(*block, settings);
+    EXPECT_NE(refusal.find(c.Message), std::string::npos)
+        << c.Name << ": " << (refusal.empty() ? "no refusal" : refusal);
   }
 }
 
