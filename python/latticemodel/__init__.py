@@ -41,6 +41,7 @@ _OPTIONAL = ("generate", "fill", "weld", "clean", "measures", "mesh", "stl_bytes
 _OPTIONAL += ("Mesh", "MeshReport", "mesh_file")
 _OPTIONAL += ("Solid", "UnitCell")
 _OPTIONAL += ("export", "ExportReport", "view", "ViewReport")
+_OPTIONAL += ("calculix_deck", "DeckReport")
 for _name in _OPTIONAL:
     if hasattr(_latticemodel, _name):
         globals()[_name] = getattr(_latticemodel, _name)

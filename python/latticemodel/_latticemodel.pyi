@@ -807,6 +807,35 @@ def stiffness(
 ) -> StiffnessResult:
     """The lattice solved as a 3-D frame: axial, periodic or from a JSON load file."""
 
+class DeckReport:
+    """What calculix_deck wrote."""
+    @property
+    def output(self) -> str:
+        """The deck's path."""
+    @property
+    def beams(self) -> int:
+        """Beams written."""
+    @property
+    def elements_per_beam(self) -> int:
+        """B32 elements each beam is written as."""
+    @property
+    def case(self) -> str:
+        """'axial case along X' or 'loads of FILE'."""
+
+def calculix_deck(
+    lattice: Lattice,
+    path: _Path,
+    modulus: float = 1.0,
+    poisson: float = 0.3,
+    density: float = 1.0,
+    axis: str = "z",
+    strain: float = 0.01,
+    loads: Optional[_Path] = None,
+    elements_per_beam: int = 4,
+    progress: _Progress = None,
+) -> DeckReport:
+    """The frame problem as a CalculiX deck, as `lattice export -o MODEL.inp` writes it."""
+
 # Present where the module was built with the design library.
 class Solid:
     """The solid a closed triangle mesh bounds: inside and distance queries, volume, bounds."""

@@ -5,6 +5,7 @@
 #include "PythonErrors.h"
 #include "PythonProgress.h"
 
+#include "CalculixDeckJob.h"
 #include "LatticeNBModel.h"
 #include "MechanicsError.h"
 #include "MechanicsResult.h"
@@ -15,7 +16,9 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,11 +50,12 @@ ParallelSession* Session = nullptr;
 
 MechanicsResult Stiffness(const LatticeHandle& lattice, double modulus, double poisson,
                           double density, const std::string& axis, double strain, bool periodic,
-                          const std::optional<std::string>& loads, bool eulerBernoulli,
+                          const std::optional<std::filesystem::path>& loads, bool eulerBernoulli,
                           const std::string& solver, std::optional<double> yieldStress,
                           std::uint64_t memoryLimit, unsigned buckling,
                           std::optional<double> partVolume,
-                          const std::optional<std::string>& output, const py::object& progress) {
+                          const std::optional<std::filesystem::path>& output,
+                          const py::object& progress) {
   LatticeJobs::StiffnessOptions options;
   options.Modulus = modulus;
   options.Poisson = poisson;
@@ -59,14 +63,14 @@ MechanicsResult Stiffness(const LatticeHandle& lattice, double modulus, double p
   options.Axis = axis;
   options.Strain = strain;
   options.Periodic = periodic;
-  options.Loads = loads.value_or("");
+  options.Loads = loads ? loads->string() : "";
   options.EulerBernoulli = eulerBernoulli;
   options.Solver = solver;
   options.YieldStress = yieldStress;
   options.MemoryLimit = memoryLimit;
   options.Buckling = buckling;
   options.PartVolume = partVolume;
-  options.Output = output.value_or("");
+  options.Output = output ? output->string() : "";
   const MechanicsSettings settings = LatticeJobs::StiffnessSettings(options);
   const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
   PythonProgress interrupter(progress);
@@ -77,6 +81,26 @@ MechanicsResult Stiffness(const LatticeHandle& lattice, double modulus, double p
     }
     return result;
   });
+}
+
+LatticeJobs::DeckReport Deck(const LatticeHandle& lattice, const std::filesystem::path& output,
+                             double modulus, double poisson, double density,
+                             const std::string& axis, double strain,
+                             const std::optional<std::filesystem::path>& loads, int elementsPerBeam,
+                             const py::object& progress) {
+  LatticeJobs::DeckOptions options;
+  options.Output = output.string();
+  options.Modulus = modulus;
+  options.Poisson = poisson;
+  options.Density = density;
+  options.Axis = axis;
+  options.Strain = strain;
+  options.Loads = loads ? loads->string() : "";
+  options.ElementsPerBeam = elementsPerBeam;
+  const LatticeAccess access(lattice, LatticeAccess::Mode::Read);
+  PythonProgress interrupter(progress);
+  return interrupter.Run(
+      [&] { return LatticeJobs::WriteDeck(lattice.Model(), options, interrupter); });
 }
 
 } // namespace
@@ -265,5 +289,26 @@ density is taken against (default: the nodes' box); output: a .vtu file the disp
 forces and stresses are written to (as `lattice stiffness -o`); progress: None or a callable
 (stage, percent). Raises ValueError for bad settings, beams of zero length, lattices that are not
 held or not periodic, and solves that do not fit in memory; KeyboardInterrupt on Ctrl-C.
+)doc");
+
+  py::class_<LatticeJobs::DeckReport>(module, "DeckReport", "What calculix_deck wrote.")
+      .def_readonly("output", &LatticeJobs::DeckReport::Output, "The deck's path.")
+      .def_readonly("beams", &LatticeJobs::DeckReport::Beams, "Beams written.")
+      .def_readonly("elements_per_beam", &LatticeJobs::DeckReport::ElementsPerBeam,
+                    "B32 elements each beam is written as.")
+      .def_readonly("case", &LatticeJobs::DeckReport::Case,
+                    "'axial case along X' or 'loads of FILE'.");
+  const LatticeJobs::DeckOptions deck;
+  module.def("calculix_deck", &Deck, py::arg("lattice"), py::arg("path"),
+             py::arg("modulus") = deck.Modulus, py::arg("poisson") = deck.Poisson,
+             py::arg("density") = deck.Density, py::arg("axis") = deck.Axis,
+             py::arg("strain") = deck.Strain, py::arg("loads") = py::none(),
+             py::arg("elements_per_beam") = deck.ElementsPerBeam, py::arg("progress") = py::none(),
+             R"doc(
+Writes the frame problem stiffness solves (the axial case along axis at strain, or the supports
+and loads of the JSON file loads) as a CalculiX input deck at path, each beam as
+elements_per_beam B32 elements, as `lattice export -o MODEL.inp` writes it (the same job, the same
+defaults). The file appears whole or not at all. Returns a DeckReport; ValueError for a setting
+out of range or a lattice the deck cannot hold.
 )doc");
 }

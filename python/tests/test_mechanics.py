@@ -2,6 +2,7 @@
 algebra, and bad settings raise ValueError."""
 
 import json
+import subprocess
 
 import numpy as np
 import pytest
@@ -84,3 +85,38 @@ def test_buckling_of_a_fixed_free_strut(tmp_path):
     assert result.buckling_factors[0] == pytest.approx(euler, rel=0.01)
     assert result.buckling_modes.shape == (2, 2, 3)
     assert np.abs(result.buckling_modes[:, 1, :2]).max() == pytest.approx(1.0)
+
+
+def test_calculix_deck_is_the_tools_deck_and_paths_are_taken(tmp_path, lattice_tool):
+    lattice = latticemodel.generate("octet", cells=2, radius=0.05)
+    lattice.save(tmp_path / "octet.zms")
+    loads = tmp_path / "loads.json"
+    loads.write_text(json.dumps({"sets": [
+        {"plane": {"axis": "z", "at": 0}, "fix": ["ux", "uy", "uz", "rx", "ry", "rz"]},
+        {"plane": {"axis": "z", "at": 2}, "force": [0, 0, -1]}]}))
+    # The defaults of both front ends, then every option given, loads as a pathlib path.
+    for tool_options, module_options in [
+        ([], {}),
+        (["--modulus", "200", "--poisson", "0.25", "--axis", "x", "--strain", "-0.02",
+          "--elements-per-beam", "3"],
+         {"modulus": 200.0, "poisson": 0.25, "axis": "x", "strain": -0.02,
+          "elements_per_beam": 3}),
+        (["--loads", "loads.json"], {"loads": loads}),
+    ]:
+        run = subprocess.run([lattice_tool, "export", "octet.zms", "-o", "tool.inp"] + tool_options,
+                             cwd=tmp_path, capture_output=True, text=True)
+        assert run.returncode == 0, run.stderr
+        report = latticemodel.calculix_deck(lattice, tmp_path / "module.inp", **module_options)
+        assert report.beams == lattice.num_beams
+        # The tool named the load file relative to its folder.
+        assert report.case.replace(f"{tmp_path}/", "") in run.stdout
+        deck = (tmp_path / "tool.inp").read_bytes()
+        assert b"*ELEMENT, TYPE=B32" in deck
+        assert deck == (tmp_path / "module.inp").read_bytes()
+    # The stiffness solve takes paths as the deck does.
+    result = latticemodel.stiffness(lattice, 100.0, 0.3, loads=loads, output=tmp_path / "r.vtu")
+    assert result.case == "custom"
+    assert (tmp_path / "r.vtu").stat().st_size > 0
+    with pytest.raises(ValueError, match="elements per beam"):
+        latticemodel.calculix_deck(lattice, tmp_path / "bad.inp", elements_per_beam=0)
+    assert not (tmp_path / "bad.inp").exists()
