@@ -9,9 +9,10 @@
 
 #include "BlockCounts.h"
 #include "BlockSettings.h"
-#include "DesignProgress.h"
 #include "LatticeDesignExport.h"
 #include "UnitCell.h"
+
+#include <Interrupter.h>
 
 #include <cstdint>
 #include <functional>
@@ -28,10 +29,14 @@ LATTICEDESIGN_API void CheckBlock(const UnitCell& cell, const BlockSettings& set
 // The exact counts of the block GenerateBlock builds. Throws as CheckBlock does.
 LATTICEDESIGN_API BlockCounts CountBlock(const UnitCell& cell, const BlockSettings& settings);
 // The joined block. Throws as CheckBlock does, and DesignError when NodeRadius gives a radius that
-// is not a positive finite number (naming the node's position). Progress counts cells.
+// is not a positive finite number (naming the node's position). Progress: checks within the
+// caller's stage as layers of cells are done.
 LATTICEDESIGN_API std::unique_ptr<LatticeNBModel>
 GenerateBlock(const UnitCell& cell, const BlockSettings& settings,
-              const ProgressCallback& progress = {});
+              LatticeProgress::Interrupter& progress);
+// GenerateBlock without progress or a way to stop.
+LATTICEDESIGN_API std::unique_ptr<LatticeNBModel> GenerateBlock(const UnitCell& cell,
+                                                                const BlockSettings& settings);
 
 } // namespace LatticeDesign
 

@@ -6,8 +6,9 @@
 #include "CleanReport.h"
 #include "CleanResult.h"
 #include "CleanSettings.h"
-#include "DesignProgress.h"
 #include "LatticeDesignExport.h"
+
+#include <Interrupter.h>
 
 #include <cstdint>
 #include <memory>
@@ -18,10 +19,13 @@ namespace LatticeDesign {
 
 // A new lattice without what settings remove. The nodes and beams that stay keep their
 // order, positions and end radii and are numbered again from 0. Throws DesignError when
-// ZeroLength is negative or NaN. Progress counts beams.
+// ZeroLength is negative or NaN. Progress: checks within the caller's stage as beams are done.
 LATTICEDESIGN_API CleanResult CleanLattice(const LatticeNBModel& lattice,
                                            const CleanSettings& settings,
-                                           const ProgressCallback& progress = {});
+                                           LatticeProgress::Interrupter& progress);
+// CleanLattice without progress or a way to stop.
+LATTICEDESIGN_API CleanResult CleanLattice(const LatticeNBModel& lattice,
+                                           const CleanSettings& settings);
 
 } // namespace LatticeDesign
 

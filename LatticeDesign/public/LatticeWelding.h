@@ -2,10 +2,11 @@
 #ifndef LATTICEDESIGN_LATTICEWELDING_H
 #define LATTICEDESIGN_LATTICEWELDING_H
 
-#include "DesignProgress.h"
 #include "LatticeDesignExport.h"
 #include "WeldReport.h"
 #include "WeldResult.h"
+
+#include <Interrupter.h>
 
 #include <cstdint>
 #include <memory>
@@ -20,9 +21,11 @@ namespace LatticeDesign {
 // repeat a pair of nodes already joined. Nodes and beams are numbered again from 0. Nodes
 // with a coordinate that is not finite are never merged. Throws DesignError when tolerance
 // is negative or not finite, or so small against the coordinates that the search grid would
-// overflow. Progress counts nodes, then beams.
+// overflow. Progress: checks within the caller's stage as nodes, then beams, are done.
 LATTICEDESIGN_API WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
-                                         const ProgressCallback& progress = {});
+                                         LatticeProgress::Interrupter& progress);
+// WeldLattice without progress or a way to stop.
+LATTICEDESIGN_API WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance);
 
 } // namespace LatticeDesign
 

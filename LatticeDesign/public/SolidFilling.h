@@ -8,13 +8,14 @@
 #ifndef LATTICEDESIGN_SOLIDFILLING_H
 #define LATTICEDESIGN_SOLIDFILLING_H
 
-#include "DesignProgress.h"
 #include "FillEstimate.h"
 #include "FillSettings.h"
 #include "FilledSolid.h"
 #include "LatticeDesignExport.h"
 #include "MeshSolid.h"
 #include "UnitCell.h"
+
+#include <Interrupter.h>
 
 #include <array>
 #include <cstdint>
@@ -37,17 +38,24 @@ LATTICEDESIGN_API FillEstimate PlanFill(const UnitCell& cell, const MeshSolid& s
 
 // The filled lattice: node ids from 0 in the order nodes were first kept, beam ids from 0.
 // Throws as PlanFill does, DesignError when NodeRadius gives a radius that is not a positive
-// finite number, and DesignError when no beam lies inside the solid. Progress advances
-// through each block of the box as its nodes and beams are done (a thousandth at a time).
+// finite number, and DesignError when no beam lies inside the solid. Progress: checks within the
+// caller's stage through each block of the box as its nodes and beams are done (a thousandth at
+// a time).
 LATTICEDESIGN_API std::unique_ptr<LatticeNBModel> FillSolid(const UnitCell& cell,
                                                             const MeshSolid& solid,
                                                             const FillSettings& settings,
-                                                            const ProgressCallback& progress = {});
+                                                            LatticeProgress::Interrupter& progress);
+// FillSolid without progress or a way to stop.
+LATTICEDESIGN_API std::unique_ptr<LatticeNBModel>
+FillSolid(const UnitCell& cell, const MeshSolid& solid, const FillSettings& settings);
 
 // FillSolid, with its report.
 LATTICEDESIGN_API FilledSolid FillSolidReporting(const UnitCell& cell, const MeshSolid& solid,
                                                  const FillSettings& settings,
-                                                 const ProgressCallback& progress = {});
+                                                 LatticeProgress::Interrupter& progress);
+// FillSolidReporting without progress or a way to stop.
+LATTICEDESIGN_API FilledSolid FillSolidReporting(const UnitCell& cell, const MeshSolid& solid,
+                                                 const FillSettings& settings);
 
 } // namespace LatticeDesign
 

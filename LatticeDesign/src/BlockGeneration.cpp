@@ -1,6 +1,7 @@
 #include "BlockGeneration.h"
 
 #include "DesignError.h"
+#include "DesignProgress.h"
 #include "JoinedCellEnumeration.h"
 #include "LatticeNBModel.h"
 
@@ -97,8 +98,11 @@ BlockCounts CountBlock(const UnitCell& cell, const BlockSettings& settings) {
   return counts;
 }
 
-std::unique_ptr<LatticeNBModel> GenerateBlock(const UnitCell& cell, const BlockSettings& settings,
-                                              const ProgressCallback& progress) {
+namespace {
+
+std::unique_ptr<LatticeNBModel> GenerateWithSteps(const UnitCell& cell,
+                                                  const BlockSettings& settings,
+                                                  const ProgressCallback& progress) {
   const BlockCounts counts = CountBlock(cell, settings);
   const JoinedCellEnumeration enumeration(cell, settings.CornerRadius, settings.InnerRadius);
   const std::int64_t denominator = cell.Denominator();
@@ -147,6 +151,17 @@ std::unique_ptr<LatticeNBModel> GenerateBlock(const UnitCell& cell, const BlockS
     lattice->SetMinRadius(*settings.MinRadius);
   }
   return lattice;
+}
+
+} // namespace
+
+std::unique_ptr<LatticeNBModel> GenerateBlock(const UnitCell& cell, const BlockSettings& settings,
+                                              LatticeProgress::Interrupter& progress) {
+  return GenerateWithSteps(cell, settings, StepsOf(progress));
+}
+
+std::unique_ptr<LatticeNBModel> GenerateBlock(const UnitCell& cell, const BlockSettings& settings) {
+  return GenerateWithSteps(cell, settings, {});
 }
 
 } // namespace LatticeDesign

@@ -1,6 +1,7 @@
 #include "LatticeCleaning.h"
 
 #include "DesignError.h"
+#include "DesignProgress.h"
 #include "DisjointSets.h"
 #include "LatticeNBModel.h"
 
@@ -21,10 +22,8 @@ struct Ends {
   std::uint32_t B;
 };
 
-} // namespace
-
-CleanResult CleanLattice(const LatticeNBModel& lattice, const CleanSettings& settings,
-                         const ProgressCallback& progress) {
+CleanResult CleanWithSteps(const LatticeNBModel& lattice, const CleanSettings& settings,
+                           const ProgressCallback& progress) {
   if (!(settings.ZeroLength >= 0.0)) {
     std::ostringstream text;
     text << "the zero length must be at least 0, not " << settings.ZeroLength;
@@ -194,6 +193,17 @@ CleanResult CleanLattice(const LatticeNBModel& lattice, const CleanSettings& set
     progress(beamCount, beamCount);
   }
   return {std::move(cleaned), report};
+}
+
+} // namespace
+
+CleanResult CleanLattice(const LatticeNBModel& lattice, const CleanSettings& settings,
+                         LatticeProgress::Interrupter& progress) {
+  return CleanWithSteps(lattice, settings, StepsOf(progress));
+}
+
+CleanResult CleanLattice(const LatticeNBModel& lattice, const CleanSettings& settings) {
+  return CleanWithSteps(lattice, settings, {});
 }
 
 } // namespace LatticeDesign

@@ -1,6 +1,7 @@
 #include "LatticeWelding.h"
 
 #include "DesignError.h"
+#include "DesignProgress.h"
 #include "DisjointSets.h"
 #include "LatticeNBModel.h"
 
@@ -145,8 +146,10 @@ private:
 
 } // namespace
 
-WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
-                       const ProgressCallback& progress) {
+namespace {
+
+WeldResult WeldWithSteps(const LatticeNBModel& lattice, double tolerance,
+                         const ProgressCallback& progress) {
   if (!(tolerance >= 0.0) || !std::isfinite(tolerance)) {
     std::ostringstream text;
     text << "the weld tolerance must be a finite number of at least 0, not " << tolerance;
@@ -322,6 +325,17 @@ WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
     }
   }
   return {std::move(welded), report};
+}
+
+} // namespace
+
+WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance,
+                       LatticeProgress::Interrupter& progress) {
+  return WeldWithSteps(lattice, tolerance, StepsOf(progress));
+}
+
+WeldResult WeldLattice(const LatticeNBModel& lattice, double tolerance) {
+  return WeldWithSteps(lattice, tolerance, {});
 }
 
 } // namespace LatticeDesign

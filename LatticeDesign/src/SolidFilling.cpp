@@ -420,14 +420,26 @@ FillEstimate PlanFill(const UnitCell& cell, const MeshSolid& solid, double volum
 
 std::unique_ptr<LatticeNBModel> FillSolid(const UnitCell& cell, const MeshSolid& solid,
                                           const FillSettings& settings,
-                                          const ProgressCallback& progress) {
+                                          LatticeProgress::Interrupter& progress) {
   return FillSolidReporting(cell, solid, settings, progress).Lattice;
 }
 
+std::unique_ptr<LatticeNBModel> FillSolid(const UnitCell& cell, const MeshSolid& solid,
+                                          const FillSettings& settings) {
+  return FillSolidReporting(cell, solid, settings).Lattice;
+}
+
 FilledSolid FillSolidReporting(const UnitCell& cell, const MeshSolid& solid,
-                               const FillSettings& settings, const ProgressCallback& progress) {
+                               const FillSettings& settings,
+                               LatticeProgress::Interrupter& progress) {
   Filler filler(cell, solid, settings);
-  return filler.Run(progress);
+  return filler.Run(StepsOf(progress));
+}
+
+FilledSolid FillSolidReporting(const UnitCell& cell, const MeshSolid& solid,
+                               const FillSettings& settings) {
+  Filler filler(cell, solid, settings);
+  return filler.Run({});
 }
 
 } // namespace LatticeDesign

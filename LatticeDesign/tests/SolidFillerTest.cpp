@@ -2,6 +2,8 @@
 // out, checked by brute force over every triangle rather than through the library's hierarchy.
 #include "BlockGeneration.h"
 #include "DesignError.h"
+#include "Interrupted.h"
+#include "Interrupter.h"
 #include "LatticeNBModel.h"
 #include "MeshSolid.h"
 #include "SolidFilling.h"
@@ -358,35 +360,51 @@ TEST(SolidFilling, CutEndsTakeTheTaperedBeamsRadiusAtTheCut) {
 
 namespace {
 
-TEST(SolidFilling, ProgressAdvancesThroughTheFill) {
+// Records the percents the fill reports, and asks it to stop from StopAt on.
+struct RecordingProgress : LatticeProgress::Interrupter {
+  std::vector<int> Percents;
+  int StopAt = 101;
+  bool wasInterrupted(int percent) override {
+    Percents.push_back(percent);
+    return percent >= StopAt;
+  }
+};
+
+TEST(SolidFilling, ProgressAdvancesThroughTheFillAndStopsIt) {
   // A sphere of 20 cells across: even when the whole box is one block, the fill reports its way
-  // through it, in order, ending at the total.
+  // through it, in order, ending at 100 %.
   const TriangleMesh sphere = TestSolids::Sphere({0.0, 0.0, 0.0}, 5.0, 24, 48);
   const MeshSolid solid(sphere, "sphere");
   FillSettings settings;
   settings.CellSize = {0.5, 0.5, 0.5};
   settings.CornerRadius = settings.InnerRadius = 0.02;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-  FillSolid(UnitCell::BuiltIn("bcc"), solid, settings,
-            [&calls](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
-  ASSERT_FALSE(calls.empty());
-  const std::uint64_t total = calls.back().second;
-  EXPECT_EQ(calls.back().first, total);
-  std::set<std::uint64_t> between;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    EXPECT_EQ(calls[i].second, total);
-    EXPECT_LE(calls[i].first, total);
+  RecordingProgress progress;
+  FillSolid(UnitCell::BuiltIn("bcc"), solid, settings, progress);
+  const std::vector<int>& percents = progress.Percents;
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.back(), 100);
+  std::set<int> between;
+  for (std::size_t i = 0; i < percents.size(); ++i) {
+    EXPECT_GE(percents[i], 0);
     if (i > 0) {
-      EXPECT_GE(calls[i].first, calls[i - 1].first) << "call " << i;
+      EXPECT_GE(percents[i], percents[i - 1]) << "report " << i;
     }
-    if (calls[i].first > 0 && calls[i].first < total) {
-      between.insert(calls[i].first * 100 / total);
+    if (percents[i] > 0 && percents[i] < 100) {
+      between.insert(percents[i]);
     }
   }
   // Whole percentages seen before the end, spread over the work.
   EXPECT_GE(between.size(), 20u);
-  EXPECT_LE(*between.begin(), 10u);
-  EXPECT_GE(*between.rbegin(), 90u);
+  EXPECT_LE(*between.begin(), 10);
+  EXPECT_GE(*between.rbegin(), 90);
+
+  // Asked to stop halfway, the fill throws at its next check.
+  RecordingProgress stopping;
+  stopping.StopAt = 50;
+  EXPECT_THROW(FillSolid(UnitCell::BuiltIn("bcc"), solid, settings, stopping),
+               LatticeProgress::Interrupted);
+  ASSERT_FALSE(stopping.Percents.empty());
+  EXPECT_LT(stopping.Percents.back(), 60);
 }
 
 } // namespace

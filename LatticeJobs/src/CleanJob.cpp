@@ -58,7 +58,7 @@ CleanedLattice Clean(const LatticeNBModel& lattice, const CleanOptions& options,
     {
       JobStage stage(progress, "cleaning " + what);
       LatticeDesign::CleanResult result =
-          LatticeDesign::CleanLattice(lattice, SettingsOf(options), stage.Steps());
+          LatticeDesign::CleanLattice(lattice, SettingsOf(options), progress);
       cleaned.Lattice = std::move(result.Lattice);
       static_cast<LatticeDesign::CleanReport&>(cleaned.Report) = result.Report;
     }

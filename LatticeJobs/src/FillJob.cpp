@@ -159,7 +159,7 @@ LatticeJobs::FilledLattice Fill(const FillOptions& options, const LatticeJobs::F
     LatticeDesign::FilledSolid filled;
     {
       JobStage stage(progress, "filling " + options.Solid);
-      filled = LatticeDesign::FillSolidReporting(cell, *read.Solid, settings, stage.Steps());
+      filled = LatticeDesign::FillSolidReporting(cell, *read.Solid, settings, progress);
     }
     result.Lattice = std::move(filled.Lattice);
     FillReport& report = result.Report;

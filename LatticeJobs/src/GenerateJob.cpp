@@ -88,7 +88,7 @@ std::unique_ptr<LatticeNBModel> Joined(const GenerateOptions& options,
     block.NodeRadius = grade->Bind();
   }
   LatticeJobs::JobStage stage(progress, "building " + BlockText(options, cell));
-  return LatticeDesign::GenerateBlock(cell, block, stage.Steps());
+  return LatticeDesign::GenerateBlock(cell, block, progress);
 }
 
 LatticeJobs::GeneratePlan StampedPlan(const GenerateOptions& settings,
@@ -149,7 +149,7 @@ std::unique_ptr<LatticeNBModel> Stamped(const GenerateOptions& settings,
   }
   LatticeJobs::JobStage stage(progress, "stamping " + std::to_string(cells) + " cells");
   for (std::uint32_t k = 0; k < settings.Cells[2]; ++k) {
-    stage.Steps()(k, settings.Cells[2]);
+    progress.checkSteps(k, settings.Cells[2]);
     for (std::uint32_t j = 0; j < settings.Cells[1]; ++j) {
       for (std::uint32_t i = 0; i < settings.Cells[0]; ++i) {
         lattice->AddPattern(settings.Origin[0] + i * settings.CellSize[0],

@@ -42,8 +42,7 @@ WeldedLattice Weld(const LatticeNBModel& lattice, double tolerance, const std::s
     WeldedLattice welded;
     {
       JobStage stage(progress, "welding " + what);
-      LatticeDesign::WeldResult result =
-          LatticeDesign::WeldLattice(lattice, tolerance, stage.Steps());
+      LatticeDesign::WeldResult result = LatticeDesign::WeldLattice(lattice, tolerance, progress);
       welded.Lattice = std::move(result.Lattice);
       static_cast<LatticeDesign::WeldReport&>(welded.Report) = result.Report;
     }
