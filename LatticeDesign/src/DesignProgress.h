@@ -17,9 +17,7 @@ using ProgressCallback = std::function<void(std::uint64_t done, std::uint64_t to
 // The callback that checks progress with each report (LatticeProgress::Interrupted thrown out of
 // the loop when the host asks to stop); progress must outlive it.
 inline ProgressCallback StepsOf(LatticeProgress::Interrupter& progress) {
-  return [&progress](std::uint64_t done, std::uint64_t total) {
-    progress.checkSteps(done, total);
-  };
+  return [&progress](std::uint64_t done, std::uint64_t total) { progress.checkSteps(done, total); };
 }
 
 } // namespace LatticeDesign

@@ -47,6 +47,10 @@ struct DeckReport {
   std::vector<std::string> Warnings;
 };
 
+// Whether an export to output with format (empty: Output's extension) writes a deck: format
+// "inp", or no format and an output ending in .inp, in any case.
+LATTICEJOBS_API bool WritesDeck(const std::string& output, const std::string& format);
+
 // The solver's settings for options (the load file read), checked. Throws
 // LatticeMechanics::MechanicsError for a setting out of range or a load file it cannot read.
 LATTICEJOBS_API LatticeMechanics::MechanicsSettings DeckSettings(const DeckOptions& options);

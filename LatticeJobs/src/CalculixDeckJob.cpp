@@ -9,6 +9,11 @@
 
 namespace LatticeJobs {
 
+bool WritesDeck(const std::string& output, const std::string& format) {
+  return format.empty() ? PathNames::LoweredExtension(output) == "inp"
+                        : PathNames::Lowered(format) == "inp";
+}
+
 LatticeMechanics::MechanicsSettings DeckSettings(const DeckOptions& options) {
   using namespace LatticeMechanics;
   MechanicsSettings settings;

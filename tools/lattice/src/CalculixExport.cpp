@@ -1,6 +1,5 @@
 #include "CalculixExport.h"
 
-#include "FileNames.h"
 #include "LatticeFile.h"
 #include "StageProgress.h"
 
@@ -31,8 +30,7 @@ CalculixExport::CalculixExport(CLI::App& exporting) {
 }
 
 bool CalculixExport::Chosen(const std::string& output, const std::string& format) {
-  return format.empty() ? FileNames::LoweredExtension(output) == "inp"
-                        : FileNames::Lowered(format) == "inp";
+  return LatticeJobs::WritesDeck(output, format);
 }
 
 void CalculixExport::Run(const std::string& input, const std::string& output,

@@ -15,7 +15,7 @@ public:
   // Adds the deck's options to the export subcommand.
   explicit CalculixExport(CLI::App& exporting);
 
-  // Whether the export writes a deck: --format inp, or an output ending in .inp.
+  // Whether the export writes a deck (the deck job's LatticeJobs::WritesDeck).
   static bool Chosen(const std::string& output, const std::string& format);
   // Runs the deck job on input and output and prints its report. Throws the job's errors.
   void Run(const std::string& input, const std::string& output, std::ostream& out) const;
